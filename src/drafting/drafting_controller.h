@@ -197,6 +197,10 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   TCursor previousCursor_ = TCursor::Arrow;
   TCursor zoomCursor_ = TCursor::Arrow;
   TPointD frameCorner1_{}, frameCorner2_{};
+  TPointD dragStart_{};  // where a frame handle was taken up
+  // The release that follows a press on a frame label went to the modal
+  // box the press opened, not to the view.
+  bool releaseToBox_ = false;
   std::unique_ptr<TCadObj> trimClone1_, trimClone2_;
   TEntityRef<TCadObj> lastFirst_, lastSecond_;
   bool attached_ = false;

@@ -116,8 +116,6 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // The marking frame's animation timer (80 ms).
   virtual void StopFrameTimer() {}
   virtual void StartFrameTimer() {}
-  // The view changed its window by itself (pan): the scales follow.
-  virtual void ViewWindowChanged() {}
   // The view's zoom window completed: the scales and the drawing follow.
   virtual void ZoomWindowDone() {}
 

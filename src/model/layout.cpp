@@ -500,7 +500,12 @@ bool TCadLayout::MarkInWindow(TCanvas& canvas, bool shift, TPointD point, int la
                               TMarkGroup& markGroup) {
   ClearVisited();
   std::unique_ptr<TChainMarking> chains;
-  if (markMode == kMarkChained && chainMarking_) chains = chainMarking_(*this);
+  if (markMode == kMarkChained) {
+    // Without a chain builder every member counts as a chain of its own:
+    // what the band touches is marked, as in part-in marking.
+    if (chainMarking_) chains = chainMarking_(*this);
+    else markMode = kMarkPartIn;
+  }
 
   // The band in world units, widened as the curves' own band test widens it
   // (a point within half a pixel of the band rounds into it).

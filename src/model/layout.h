@@ -113,7 +113,7 @@ class TOverlapList {
 // MarkInWindow call through the factory it was given, hands it every member
 // in the band in scan order, lets it bring the mark group up to date, and
 // frees it (which clears its temporary chains). Without a factory, mode 2
-// marks nothing.
+// treats every member as a chain of its own and marks as mode 1 does.
 class TChainMarking {
  public:
   virtual ~TChainMarking() = default;

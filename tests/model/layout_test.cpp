@@ -401,7 +401,11 @@ TEST_F(LayoutTest, ChainedMarkingGoesThroughItsHook) {
   RecordingCanvas canvas;
   canvas.band[0] = 0, canvas.band[1] = 0, canvas.band[2] = 5, canvas.band[3] = 5;
   TMarkGroup marks;
-  EXPECT_FALSE(layout.MarkInWindow(canvas, false, {1, 1}, TCadLayout::kLayerAll, TCadLayout::kMarkChained, marks));
+  // Without a chain builder each touched member is a chain of its own.
+  EXPECT_TRUE(layout.MarkInWindow(canvas, false, {1, 1}, TCadLayout::kLayerAll, TCadLayout::kMarkChained, marks));
+  EXPECT_EQ(marks.MemberList(), (std::vector<TCadObj*>{a, b}));
+  layout.Unmark();
+  marks.ClearMarked();
   std::vector<TCadObj*> seen;
   layout.SetChainMarking([&](TCadLayout&) { return std::make_unique<Chains>(&seen); });
   EXPECT_TRUE(layout.MarkInWindow(canvas, false, {1, 1}, TCadLayout::kLayerAll, TCadLayout::kMarkChained, marks));

@@ -1,0 +1,163 @@
+// The drafting tool box's rules: what each button does to the tool, the
+// snap mode and the boxes.
+#include "drafting/draft_toolbox.h"
+
+#include <gtest/gtest.h>
+
+#include "drafting_fixture.h"
+#include "platform/registry.h"
+#include "test_support.h"
+
+namespace qm::test {
+namespace {
+
+using B = TDraftButton;
+
+TEST(DraftToolBox, StartsMarkingWithFreeSnapAndChainedMarking) {
+  InputBoxes boxes;
+  TDraftToolBox box(boxes);
+  EXPECT_EQ(box.ToolCode(), 0);
+  EXPECT_EQ(box.SnapMode(), 1);
+  EXPECT_EQ(box.LastSnapButton(), B::SBFree);
+  EXPECT_EQ(box.MarkMode(), kMarkChained);
+  EXPECT_EQ(box.MarkLayers(), kMarkAllLayers);
+  EXPECT_TRUE(box.IsDown(B::btnMark));
+  EXPECT_FALSE(box.IsEnabled(B::btnAnchor));
+  EXPECT_EQ(box.MarkGlyph(), "MARKCHAINALL");
+  // Every button can be found by the hint a user reads.
+  for (const TDraftButtonInfo& b : DraftButtons())
+    if (!b.hint.empty()) {
+      EXPECT_EQ(FindDraftButton(b.hint), &b) << b.name;
+    }
+  EXPECT_EQ(FindDraftButton("Circle by Center and Radius")->code, 143);
+}
+
+TEST_F(DraftingTest, ADrawingToolPressesTheLastSnapButtonAgain) {
+  Tool(B::SBEnd);
+  Tool(B::Circ3Pnts);
+  EXPECT_TRUE(toolBox.IsDown(B::SBEnd));
+  EXPECT_EQ(toolBox.SnapMode(), snap::End);
+  EXPECT_FALSE(toolBox.IsDown(B::btnMark));
+
+  // The trim tool presses SBEnd and that becomes the last choice.
+  Tool(B::SBMid);
+  Tool(B::Trim1);
+  EXPECT_EQ(toolBox.ToolCode(), 151);
+  EXPECT_EQ(toolBox.LastSnapButton(), B::SBEnd);
+  for (B b : {B::SBFree, B::SBCtr, B::SBInter, B::SBXY, B::SBdeltaXY, B::SBpolar, B::SBTangent, B::SBNormal,
+              B::SBMidDist, B::SBGrid})
+    EXPECT_FALSE(toolBox.IsEnabled(b)) << DraftButton(b).name;
+  EXPECT_TRUE(toolBox.IsEnabled(B::SBEnd));
+  EXPECT_TRUE(toolBox.IsEnabled(B::SBMid));
+  Tool(B::LineHorz);
+  EXPECT_TRUE(toolBox.IsDown(B::SBEnd));
+  EXPECT_EQ(toolBox.SnapMode(), snap::End);
+  EXPECT_TRUE(toolBox.IsEnabled(B::SBTangent));
+  EXPECT_FALSE(toolBox.IsEnabled(B::SBGrid));  // no grid shown
+}
+
+TEST_F(DraftingTest, ToolsShowTheirBoxes) {
+  const struct {
+    B tool;
+    const TInputBox* shown;
+  } cases[] = {
+      {B::LineAngL, &boxes.LALineDlg}, {B::Arc2PntR, &boxes.RadDlg},   {B::ArcC2PtR, &boxes.RadDlg},
+      {B::Circ2PntR, &boxes.RadDlg},   {B::CircCtrRad, &boxes.RadDlg}, {B::Blend, &boxes.BlenDlg},
+      {B::Chamfer, &boxes.ChamfDlg},   {B::LineDiag, nullptr},        {B::Circ3Pnts, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DraftButton(c.tool).name);
+    Tool(c.tool);
+    for (const TInputBox* b : {static_cast<const TInputBox*>(&boxes.LALineDlg), static_cast<const TInputBox*>(&boxes.RadDlg),
+                               static_cast<const TInputBox*>(&boxes.BlenDlg), static_cast<const TInputBox*>(&boxes.ChamfDlg)})
+      EXPECT_EQ(b->Visible(), b == c.shown) << b->Caption();
+  }
+  Tool(B::btnMark);
+  EXPECT_FALSE(boxes.ChamfDlg.Visible());
+}
+
+TEST_F(DraftingTest, TheMarkButtonStepsItsModeAndGlyph) {
+  // Not beyond the button's width from its corner: nothing.
+  EXPECT_FALSE(toolBox.PressMarkButton(20, 20, false));
+  EXPECT_EQ(toolBox.MarkMode(), kMarkChained);
+  EXPECT_TRUE(toolBox.PressMarkButton(30, 30, false));
+  EXPECT_EQ(toolBox.MarkMode(), kMarkAllIn);
+  EXPECT_EQ(toolBox.MarkGlyph(), "MARKALLALL");
+  toolBox.ChooseMarkItem(TMarkMenuItem::ActiveLayer);
+  EXPECT_EQ(toolBox.MarkGlyph(), "MARKALLACTIVE");
+  EXPECT_TRUE(toolBox.PressMarkButton(30, 30, false));
+  EXPECT_EQ(toolBox.MarkGlyph(), "MARKPARTACTIVE");
+  EXPECT_TRUE(toolBox.MarkItemChecked(TMarkMenuItem::MarkPartIn));
+  // The right button only makes the marking menu the pop-up menu.
+  Tool(B::LineDiag);
+  EXPECT_EQ(toolBox.PopupMenu(), TToolBoxMenu::None);
+  EXPECT_FALSE(toolBox.PressMarkButton(40, 40, true));
+  EXPECT_EQ(toolBox.PopupMenu(), TToolBoxMenu::Mark);
+  // A pressed-up mark button does not step.
+  EXPECT_FALSE(toolBox.PressMarkButton(40, 40, false));
+  EXPECT_EQ(toolBox.MarkMode(), kMarkPartIn);
+}
+
+TEST_F(DraftingTest, EditingKeepsTheDialogOfTheToolsClass) {
+  const struct {
+    B tool;
+    TEditDialogKind kept;
+  } cases[] = {
+      {B::LineAngL, TEditDialogKind::Line},   {B::Arc3Pnts, TEditDialogKind::Arc},
+      {B::ArcC2Pnt, TEditDialogKind::Arc},    {B::ArcC2PtR, TEditDialogKind::Arc},
+      {B::Circ2PntR, TEditDialogKind::Circle}, {B::CircCtrEdge, TEditDialogKind::Circle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DraftButton(c.tool).name);
+    Tool(c.tool);
+    window.hiddenDialogs.clear();
+    Tool(B::btnEdit);
+    EXPECT_TRUE(controller.EditMode());
+    EXPECT_EQ(toolBox.ToolCode(), 0);
+    EXPECT_EQ(toolBox.SnapMode(), snap::Mid);
+    EXPECT_EQ(window.hiddenDialogs.size(), 2u);
+    for (TEditDialogKind k : window.hiddenDialogs) EXPECT_NE(k, c.kept);
+    Tool(B::btnEdit);  // up: editing ends, marking again
+    EXPECT_FALSE(controller.EditMode());
+    EXPECT_TRUE(toolBox.IsDown(B::btnMark));
+  }
+}
+
+TEST_F(DraftingTest, SnapButtonsChangeTheModeWhateverTheTool) {
+  Tool(B::LineDiag);
+  Tool(B::SBXY);
+  EXPECT_EQ(toolBox.SnapMode(), snap::XY);
+  EXPECT_TRUE(boxes.XYAbsoluteDlg.Visible());
+  Tool(B::SBCtr);
+  EXPECT_EQ(toolBox.SnapMode(), snap::Center);
+  EXPECT_FALSE(boxes.XYAbsoluteDlg.Visible());
+  EXPECT_EQ(toolBox.LastSnapButton(), B::SBCtr);
+  // The two offset boxes exclude each other.
+  Tool(B::SBdeltaXY);
+  Tool(B::SBpolar);
+  EXPECT_FALSE(boxes.XYDeltaDlg.Visible());
+  EXPECT_TRUE(boxes.RTDeltaDlg.Visible());
+  EXPECT_FALSE(toolBox.IsDown(B::SBdeltaXY));
+}
+
+TEST_F(DraftingTest, TheToolBoxKeepsItsPlaceInTheRegistryFile) {
+  TempDir dir;
+  platform::FormRegistry registry(dir.path());
+  toolBox.OnShow(registry);
+  toolBox.MoveTo(300, 120);
+  toolBox.OnHide(registry);
+  InputBoxes otherBoxes;
+  TDraftToolBox other(otherBoxes);
+  other.OnShow(registry);
+  EXPECT_EQ(other.Bounds().left, 300);
+  EXPECT_EQ(other.Bounds().top, 120);
+  // The length/angle box goes above the tool box, right-aligned with it.
+  other.SetBoxSize(otherBoxes.LALineDlg, 200, 80);
+  other.Click(B::LineAngL);
+  TFormRect r;
+  ASSERT_TRUE(other.BoxPlacement(otherBoxes.LALineDlg, r));
+  EXPECT_EQ(r, (TFormRect{228, 40, 200, 80}));
+}
+
+}  // namespace
+}  // namespace qm::test
