@@ -16,6 +16,12 @@ const std::vector<Verb>& Verbs() {
        "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG.",
        {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}},
        RunRender},
+      {"script", "script FILE",
+       "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
+       "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "
+       "argument stops it with exit status 2. See docs/script.md.",
+       {},
+       RunScript},
   };
   return kVerbs;
 }

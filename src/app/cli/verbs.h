@@ -8,5 +8,6 @@ namespace qm::cli {
 int RunConfig(const Options& opts, std::ostream& out, std::ostream& err);
 int RunInfo(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);
+int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace qm::cli

@@ -1,0 +1,26 @@
+// quillmar-cli script: runs a drafting script through the drafting tools.
+#include <fstream>
+#include <iostream>
+
+#include "app/cli/verbs.h"
+#include "app/script.h"
+
+namespace qm::cli {
+
+int RunScript(const Options& opts, std::ostream& out, std::ostream& err) {
+  if (opts.positional.size() != 1) {
+    err << "quillmar-cli script: expected one script file (- for standard input)\n";
+    return kExitUsage;
+  }
+  const std::string& name = opts.positional[0];
+  app::TScriptRunner runner(out, err);
+  if (name == "-") return runner.Run(std::cin, "-");
+  std::ifstream in(name);
+  if (!in) {
+    err << "quillmar-cli script: cannot read " << name << "\n";
+    return kExitFailure;
+  }
+  return runner.Run(in, name);
+}
+
+}  // namespace qm::cli

@@ -1,0 +1,593 @@
+#include "app/script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <unistd.h>
+
+#include "app/actions.h"
+#include "app/document.h"
+#include "app/file_commands.h"
+#include "app/layer_colors.h"
+#include "drafting/draft_toolbox.h"
+#include "drafting/drafting_controller.h"
+#include "drafting/input_boxes.h"
+#include "platform/paths.h"
+#include "view/grid.h"
+#include "view/layout_content.h"
+#include "view/open_canvas.h"
+
+namespace qm::app {
+
+bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& error) {
+  words.clear();
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (i < n) {
+    while (i < n && blank(line[i])) ++i;
+    if (i >= n || line[i] == '#') break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        const char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) {
+          word += line[i++];
+          continue;
+        }
+        word += c;
+      }
+      if (!closed) {
+        error = "a quoted word is not closed";
+        return false;
+      }
+    } else {
+      while (i < n && !blank(line[i]) && line[i] != '#') word += line[i++];
+    }
+    words.push_back(std::move(word));
+  }
+  return true;
+}
+
+namespace {
+
+constexpr int kViewPixels = 1024;
+
+// A number as a script writes it: finite, nothing after it.
+bool ParseNumber(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+struct TSnapWord {
+  std::string_view word;
+  TDraftButton button;
+};
+constexpr TSnapWord kSnapWords[] = {
+    {"free", TDraftButton::SBFree},         {"end", TDraftButton::SBEnd},
+    {"middle", TDraftButton::SBMid},        {"mid", TDraftButton::SBMid},
+    {"intersection", TDraftButton::SBInter}, {"centre", TDraftButton::SBCtr},
+    {"center", TDraftButton::SBCtr},        {"tangent", TDraftButton::SBTangent},
+    {"normal", TDraftButton::SBNormal},     {"xy", TDraftButton::SBXY},
+    {"grid", TDraftButton::SBGrid},
+};
+
+// Stops the run: the status and what the error stream says.
+struct TStop {
+  int status = kScriptOk;
+  std::string message;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The session: a drawing with its undo list, a view and the drafting tools,
+// wired as the main window wires them.
+// ---------------------------------------------------------------------------
+
+struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
+  // The drawing tells the session what the main window would be told.
+  struct LayoutHost : TLayoutHost {
+    explicit LayoutHost(Session& s) : s(s) {}
+    void SetModified() override { s.actions.SetModified(true); }
+    void ResetActivity(bool redraw) override {
+      if (s.controller) s.controller->ResetActivity(redraw);
+    }
+    void RecordAction(std::string_view name) override { s.actions.RecordAction(name); }
+    std::int16_t CurrentColor() const override { return s.currentColor; }
+    TPickToolState PickToolState() const override {
+      return s.controller ? s.controller->PickToolState() : TPickToolState{};
+    }
+    void Redraw() override { s.view.RebuildView(); }
+    Session& s;
+  };
+
+  Session(std::ostream& o, std::ostream& e, const std::string& tempDir)
+      : out(o), err(e), layoutHost(*this), actions(*this), document(&layoutHost), content(document.Layout()) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = tempDir.empty() ? fs::temp_directory_path(ec) : fs::path(tempDir);
+    std::string tmpl = (base / "quillmar-script-XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) snapshotDir = tmpl;
+    view.SetViewBounds(0, 0, kViewPixels, kViewPixels);
+    view.SetContent(&content);
+    view.SetOverlay(view::Overlay::Grid, [this](view::TOpenCanvas& v) { view::DrawGrid(grid, v); });
+    document.SetPreviewSource([this] {
+      const view::TRaster& b = std::as_const(view).BufferImage();
+      return TPreviewSource{b.Width(), b.Height(), b.StridePixels(), b.Data()};
+    });
+    document.SetReplacedHandler([this] {
+      if (controller) controller->DrawingReplaced();
+    });
+    controller = std::make_unique<TDraftingController>(document.Layout(), document.MarkGroup(),
+                                                       document.EditGroup(), view, toolBox, *this);
+    controller->SetGrid(this);
+    controller->AttachToView();
+    if (!snapshotDir.empty())
+      undo = std::make_unique<TUndoList>(snapshotDir, std::to_string(::getpid()), document, nullptr, 100);
+    boxes.XYAbsoluteDlg.SetOnApply([this] {
+      // The box's Apply sends a click at the view's origin; with the XY snap
+      // the typed point is taken.
+      controller->LeftPress(0, 0);
+      controller->LeftRelease(0, 0);
+    });
+    NewDrawing();
+  }
+
+  ~Session() override {
+    controller->DetachFromView();
+    view.SetOverlay(view::Overlay::Grid, {});
+    controller.reset();
+    undo.reset();
+    view.SetContent(nullptr);
+    document.SetReplacedHandler({});
+    document.SetPreviewSource({});
+    if (!snapshotDir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(snapshotDir, ec);
+    }
+  }
+
+  void ApplyView() {
+    view.SetWindow(window);
+    view.RebuildView();
+    view.Refresh();
+  }
+
+  void NewDrawing() {
+    if (controller) controller->EndDrafting();
+    document.New();
+    actions.StartedNewDrawing();
+    if (TCadGroup* layer = document.Layout().CurrentLayer()) currentColor = layer->ColorIndex();
+    ApplyView();
+  }
+
+  std::string Resolve(const std::string& name) const {
+    if (name.empty() || name[0] == '/' || baseDir.empty()) return name;
+    return baseDir + "/" + name;
+  }
+
+  // ---- TUndoSteps ----------------------------------------------------------------------
+  bool Record(std::string_view name) override { return undo && undo->Record(name); }
+  bool Undo() override { return undo && undo->Undo(); }
+  bool Redo() override { return undo && undo->Redo(); }
+  void ClearAll() override {
+    if (undo) undo->ClearAll();
+  }
+  void SetChangePending(bool pending) override {
+    if (undo) undo->SetChangePending(pending);
+  }
+
+  // ---- TDraftingWindow ------------------------------------------------------------------
+  bool ChangePending() const override { return actions.ChangePending(); }
+  void NoteChange() override { actions.NoteChange(toolBox.StatusName()); }
+  bool RedrawPending() const override { return actions.RedrawPending(); }
+  void SetRedrawPending(bool pending) override { actions.SetRedrawPending(pending); }
+  bool RecordAction(std::string_view name) override { return actions.RecordAction(name); }
+  void ShowError(std::string_view text) override { err << where << ": " << text << "\n"; }
+  bool GridShown() const override { return grid.show; }
+  void SelectLayerTab(int index) override {
+    if (TCadGroup* layer = document.Layout().LayerAt(index)) currentColor = layer->ColorIndex();
+  }
+  std::int16_t CurrentColor() const override { return currentColor; }
+
+  // ---- TGridSnap -------------------------------------------------------------------------
+  bool Shown() const override { return grid.show; }
+  TPointD GridPoint(TPointD p) const override { return view::GridPoint(grid, 1, p); }
+
+  std::ostream& out;
+  std::ostream& err;
+  std::string name = "script";  // the script, in messages
+  std::string where;            // "name:line" of the command being run
+  std::string baseDir;  // relative file names are taken from here
+  std::string snapshotDir;
+  LayoutHost layoutHost;
+  TActionLog actions;
+  TDrawingDocument document;
+  view::TOpenCanvas view;
+  view::TLayoutContent content;
+  view::TWindowRect window{0, 0, 64, 64};
+  view::TGridSettings grid;
+  InputBoxes boxes;
+  TDraftToolBox toolBox{boxes};
+  std::unique_ptr<TUndoList> undo;
+  std::unique_ptr<TDraftingController> controller;
+  std::int16_t currentColor = 0;
+};
+
+TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir)
+    : s_(std::make_unique<Session>(out, err, tempDir)) {}
+
+TScriptRunner::~TScriptRunner() = default;
+
+TCadLayout& TScriptRunner::Layout() { return s_->document.Layout(); }
+
+namespace {
+
+class TCommandRunner {
+ public:
+  explicit TCommandRunner(TScriptRunner::Session& s) : s_(s) {}
+
+  TStop Run(const std::vector<std::string>& w) {
+    words_ = &w;
+    const std::string& c = w[0];
+    if (c == "new") return Args(0) ? New() : Bad("new takes no arguments");
+    if (c == "open") return Args(1) ? Open(w[1]) : Bad("open wants a file name");
+    if (c == "save") return Args(1) ? Save(w[1]) : Bad("save wants a file name");
+    if (c == "tool") return Args(1) ? Tool(w[1]) : Bad("tool wants a button's hint in quotes");
+    if (c == "snap") return Args(1) ? Snap(w[1]) : Bad("snap wants a mode");
+    if (c == "delta") return Toggle(TDraftButton::SBdeltaXY);
+    if (c == "polar") return Toggle(TDraftButton::SBpolar);
+    if (c == "middist") return Toggle(TDraftButton::SBMidDist);
+    if (c == "view") return View();
+    if (c == "click") return Click({});
+    if (c == "shift-click") return Click({.shift = true});
+    if (c == "ctrl-click") return Click({.ctrl = true});
+    if (c == "double-click") return DoubleClick();
+    if (c == "drag") return Drag({});
+    if (c == "shift-drag") return Drag({.shift = true});
+    if (c == "ctrl-drag") return Drag({.ctrl = true});
+    if (c == "move") return Move();
+    if (c == "input") return Input();
+    if (c == "apply") return Args(0) ? Apply() : Bad("apply takes no arguments");
+    if (c == "escape") return Args(0) ? Escape() : Bad("escape takes no arguments");
+    if (c == "undo") return Args(0) ? Undo(true) : Bad("undo takes no arguments");
+    if (c == "redo") return Args(0) ? Undo(false) : Bad("redo takes no arguments");
+    if (c == "layer") return Args(1) ? Layer(w[1]) : Bad("layer wants a name");
+    if (c == "delete") return Args(0) ? Delete() : Bad("delete takes no arguments");
+    if (c == "unmark") return Args(0) ? Unmark() : Bad("unmark takes no arguments");
+    if (c == "markmode") return Args(1) ? MarkMode(w[1]) : Bad("markmode wants all-in, part-in or chained");
+    if (c == "marklayers") return Args(1) ? MarkLayers(w[1]) : Bad("marklayers wants active or all");
+    if (c == "check") return Args(2) ? Check(w[1], w[2]) : Bad("check wants a box and on or off");
+    if (c == "grid") return Grid();
+    if (c == "echo") return Echo();
+    return {kScriptUsage, "unknown command \"" + c + "\""};
+  }
+
+ private:
+  bool Args(std::size_t n) const { return words_->size() == n + 1; }
+  static TStop Bad(std::string message) { return {kScriptUsage, std::move(message)}; }
+  TDraftingController& C() { return *s_.controller; }
+
+  bool Point(std::size_t i, TPointD& p) const {
+    return ParseNumber((*words_)[i], p.x) && ParseNumber((*words_)[i + 1], p.y);
+  }
+  // The pixel a mouse at the world point would be on (rounded as the view
+  // rounds), refused when it lies outside the view.
+  bool Pixel(TPointD p, view::TPixelPoint& px) const {
+    const double fx = s_.view.WorldToPixelX(p.x), fy = s_.view.WorldToPixelY(p.y);
+    // The view's edges count as inside, so the default view takes clicks
+    // from 0 to 64 in both directions.
+    constexpr double kLimit = kViewPixels + 0.5;
+    if (!(fx >= -0.5 && fy >= -0.5 && fx <= kLimit && fy <= kLimit)) return false;
+    px = s_.view.WorldToPixel(p);
+    return true;
+  }
+  TStop PixelOf(std::size_t i, view::TPixelPoint& px) const {
+    TPointD p;
+    if (!Point(i, p)) return Bad("expected two numbers X Y");
+    if (!Pixel(p, px)) return Bad("the point lies outside the view; widen it with \"view\"");
+    return {};
+  }
+
+  TStop New() {
+    s_.NewDrawing();
+    return {};
+  }
+
+  TStop Open(const std::string& name) {
+    const std::string path = s_.Resolve(name);
+    const TFileKind kind = LoadKindOf(path);
+    if (kind == TFileKind::Converter || kind == TFileKind::Picture)
+      return {kScriptFailed, "cannot open " + name + ": a script opens drawings only"};
+    C().EndDrafting();
+    const int r = s_.document.Load(path, kind == TFileKind::Snapshot ? TFileKind::Native : kind);
+    if (r != 0) {
+      const std::string& said = s_.document.LastLoadReport().message;
+      return {kScriptFailed, "cannot open " + name + " (result " + std::to_string(r) + ")" +
+                                 (said.empty() ? std::string() : ": " + said)};
+    }
+    s_.actions.LoadedNativeDrawing();
+    if (TCadGroup* layer = s_.document.Layout().CurrentLayer()) s_.currentColor = layer->ColorIndex();
+    s_.ApplyView();
+    return {};
+  }
+
+  TStop Save(const std::string& name) {
+    const std::string path = WithDrawingExtension(s_.Resolve(name));
+    if (SaveKindOf(path) != TFileKind::Native) return {kScriptFailed, "cannot save " + name + ": a script saves drawings only"};
+    s_.view.RebuildView();  // the preview shows the drawing as it is now
+    s_.document.PrepareSave();
+    const int r = s_.document.Save(path, TFileKind::Native);
+    if (r != 0) {
+      const int e = s_.document.LastSaveError();
+      return {kScriptFailed, "cannot save " + name + " (result " + std::to_string(r) + ")" +
+                                 (e ? std::string(": ") + std::strerror(e) : std::string())};
+    }
+    s_.actions.SetModified(false);
+    return {};
+  }
+
+  TStop Tool(const std::string& hint) {
+    const TDraftButtonInfo* b = FindDraftButton(hint);
+    if (!b) return Bad("no tool-box button has the hint \"" + hint + "\"");
+    if (!s_.toolBox.Click(b->id)) return Bad("the button \"" + hint + "\" is disabled now");
+    return {};
+  }
+
+  TStop Snap(const std::string& mode) {
+    for (const TSnapWord& s : kSnapWords) {
+      if (mode != s.word) continue;
+      // A snap button that is down already stays down, as the tool box's
+      // radio buttons do (only the XY button goes up when pressed again).
+      if (s.button == TDraftButton::SBXY && s_.toolBox.IsDown(s.button)) return {};
+      if (!s_.toolBox.Click(s.button)) return Bad("the snap mode \"" + mode + "\" is disabled now");
+      return {};
+    }
+    return Bad("unknown snap mode \"" + mode + "\" (free, end, middle, intersection, centre, tangent, normal, xy, grid)");
+  }
+
+  TStop Toggle(TDraftButton b) {
+    if (!Args(1) || ((*words_)[1] != "on" && (*words_)[1] != "off"))
+      return Bad((*words_)[0] + " wants on or off");
+    const bool on = (*words_)[1] == "on";
+    if (s_.toolBox.IsDown(b) == on) return {};
+    if (!s_.toolBox.Click(b)) return Bad("the button " + std::string(DraftButton(b).name) + " is disabled now");
+    return {};
+  }
+
+  TStop View() {
+    if (!Args(4)) return Bad("view wants X1 Y1 X2 Y2");
+    TPointD a, b;
+    if (!Point(1, a) || !Point(3, b)) return Bad("view wants four numbers");
+    if (!(a.x < b.x && a.y < b.y)) return Bad("view wants X1 < X2 and Y1 < Y2");
+    // The window is square, as the view is; a taller or wider rectangle
+    // shows at its larger side, from its lower left corner.
+    const double side = std::max(b.x - a.x, b.y - a.y);
+    s_.window = {a.x, a.y, a.x + side, a.y + side};
+    s_.ApplyView();
+    return {};
+  }
+
+  TStop Click(TMouseMods mods) {
+    if (!Args(2)) return Bad((*words_)[0] + " wants X Y");
+    view::TPixelPoint p;
+    if (TStop st = PixelOf(1, p); st.status) return st;
+    C().MouseMove(p.x, p.y, mods);
+    C().LeftPress(p.x, p.y, mods);
+    C().LeftRelease(p.x, p.y, mods);
+    return {};
+  }
+
+  TStop DoubleClick() {
+    if (!Args(2)) return Bad("double-click wants X Y");
+    view::TPixelPoint p;
+    if (TStop st = PixelOf(1, p); st.status) return st;
+    C().MouseMove(p.x, p.y);
+    C().LeftPress(p.x, p.y);
+    C().LeftRelease(p.x, p.y);
+    C().DoubleClick(p.x, p.y);
+    C().LeftRelease(p.x, p.y);
+    return {};
+  }
+
+  TStop Drag(TMouseMods mods) {
+    if (!Args(4)) return Bad((*words_)[0] + " wants X1 Y1 X2 Y2");
+    view::TPixelPoint a, b;
+    if (TStop st = PixelOf(1, a); st.status) return st;
+    if (TStop st = PixelOf(3, b); st.status) return st;
+    C().MouseMove(a.x, a.y, mods);
+    C().LeftPress(a.x, a.y, mods);
+    C().MouseMove(b.x, b.y, mods);
+    C().LeftRelease(b.x, b.y, mods);
+    return {};
+  }
+
+  TStop Move() {
+    if (!Args(2)) return Bad("move wants X Y");
+    view::TPixelPoint p;
+    if (TStop st = PixelOf(1, p); st.status) return st;
+    C().MouseMove(p.x, p.y);
+    return {};
+  }
+
+  TStop Input() {
+    if (!Args(2)) return Bad("input wants a field and a value");
+    const std::string& field = (*words_)[1];
+    const InputResult r = s_.boxes.Input(field, (*words_)[2]);
+    switch (r.status) {
+      case InputStatus::Ok: return {};
+      case InputStatus::UnknownField: return Bad("no input box has a field \"" + field + "\"");
+      case InputStatus::NotShown: return Bad("the box with the field \"" + field + "\" is not shown");
+      case InputStatus::Disabled: return Bad("the field \"" + field + "\" is disabled");
+      case InputStatus::Refused:
+        return Bad("\"" + (*words_)[2] + "\" is refused by the field \"" + field + "\": " + CalcErrorText(r.error));
+    }
+    return {};
+  }
+
+  TStop Apply() {
+    if (!s_.boxes.XYAbsoluteDlg.Visible()) return Bad("the XY box is not shown (snap xy shows it)");
+    if (!s_.boxes.XYAbsoluteDlg.Apply()) return Bad("the XY box's fields do not hold values");
+    return {};
+  }
+
+  TStop Escape() {
+    C().Escape();
+    return {};
+  }
+
+  TStop Undo(bool back) {
+    C().EndDrafting();
+    const bool done = back ? s_.actions.Undo() : s_.actions.Redo();
+    s_.document.Layout().UpdateExtents();
+    C().DrawingReplaced();
+    s_.view.RebuildView();
+    s_.view.Refresh();
+    if (!done) s_.err << s_.where << ": nothing to " << (back ? "undo" : "redo") << "\n";
+    return {};
+  }
+
+  TStop Layer(const std::string& name) {
+    TCadLayout& layout = s_.document.Layout();
+    int index = -1;
+    for (int i = 0; i < layout.LayerCount(); ++i)
+      if (layout.LayerAt(i)->Name() == name) index = i;
+    if (index < 0) {
+      if (name.empty()) return Bad("a layer needs a name");
+      C().ResetActivity(false);
+      const TNewLayerColor c = ChooseNewLayerColor(s_.currentColor, s_.view.BackgroundIndex(),
+                                                   s_.view.Colors().Count(), layout.LayerCount() > 0);
+      s_.actions.AddLayer([&] { layout.AddLayer(name, static_cast<std::int16_t>(c.layerColor)); });
+      index = layout.LayerCount() - 1;
+    }
+    layout.SetActiveLayer(index);
+    s_.SelectLayerTab(index);
+    C().ActiveLayerChanged();
+    return {};
+  }
+
+  TStop Delete() {
+    C().DeleteItem();
+    return {};
+  }
+
+  TStop Unmark() {
+    C().UnmarkAll();
+    return {};
+  }
+
+  TStop MarkMode(const std::string& m) {
+    if (m == "all-in") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkAllIn);
+    else if (m == "part-in") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
+    else if (m == "chained") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkChain);
+    else return Bad("markmode wants all-in, part-in or chained");
+    return {};
+  }
+
+  TStop MarkLayers(const std::string& m) {
+    if (m == "active") s_.toolBox.ChooseMarkItem(TMarkMenuItem::ActiveLayer);
+    else if (m == "all") s_.toolBox.ChooseMarkItem(TMarkMenuItem::AllLayers);
+    else return Bad("marklayers wants active or all");
+    return {};
+  }
+
+  // The check boxes of the input boxes.
+  TStop Check(const std::string& box, const std::string& state) {
+    if (state != "on" && state != "off") return Bad("check wants on or off");
+    const bool on = state == "on";
+    InputBoxes& b = s_.boxes;
+    if (box == "force-length") b.LALineDlg.SetForceLen(on);
+    else if (box == "force-angle") b.LALineDlg.SetForceAng(on);
+    else if (box == "blend-trim") b.BlenDlg.SetDoTrim(on);
+    else if (box == "chamfer-trim") b.ChamfDlg.SetDoTrim(on);
+    else return Bad("check knows force-length, force-angle, blend-trim and chamfer-trim");
+    return {};
+  }
+
+  TStop Grid() {
+    const std::vector<std::string>& w = *words_;
+    view::TGridSettings& g = s_.grid;
+    if (Args(1) && w[1] == "off") {
+      g.show = false;
+    } else if (Args(1) || Args(2) || Args(4)) {
+      double sx = 0, sy = 0;
+      if (!ParseNumber(w[1], sx) || (w.size() >= 3 && !ParseNumber(w[2], sy)))
+        return Bad("grid wants a spacing (or off)");
+      if (w.size() < 3) sy = sx;
+      if (sx < view::kGridMinSpacing || sy < view::kGridMinSpacing || sx > view::kGridMaxSpacing ||
+          sy > view::kGridMaxSpacing)
+        return Bad("a grid spacing lies between 1e-05 and 10000000");
+      TPointD origin{0, 0};
+      if (w.size() == 5 && !Point(3, origin)) return Bad("grid wants SX SY X0 Y0");
+      g.show = true;
+      g.xSpacing = sx;
+      g.ySpacing = sy;
+      g.xOrigin = origin.x;
+      g.yOrigin = origin.y;
+    } else {
+      return Bad("grid wants SPACING, SX SY, SX SY X0 Y0 or off");
+    }
+    s_.toolBox.UpdateSnapButtons();
+    s_.view.Refresh();
+    return {};
+  }
+
+  TStop Echo() {
+    const std::vector<std::string>& w = *words_;
+    for (std::size_t i = 1; i < w.size(); ++i) s_.out << (i > 1 ? " " : "") << w[i];
+    s_.out << "\n";
+    return {};
+  }
+
+  TScriptRunner::Session& s_;
+  const std::vector<std::string>* words_ = nullptr;
+};
+
+}  // namespace
+
+int TScriptRunner::RunLine(std::string_view line, int lineNumber) {
+  std::vector<std::string> words;
+  std::string error;
+  s_->where = s_->name + ":" + std::to_string(lineNumber);
+  if (!SplitScriptLine(line, words, error)) {
+    s_->err << s_->where << ": " << error << "\n";
+    return kScriptUsage;
+  }
+  if (words.empty()) return kScriptOk;
+  TCommandRunner runner(*s_);
+  const TStop stop = runner.Run(words);
+  if (stop.status != kScriptOk) s_->err << s_->where << ": " << stop.message << "\n";
+  return stop.status;
+}
+
+int TScriptRunner::Run(std::istream& script, std::string_view name, const std::string& baseDir) {
+  s_->baseDir = baseDir;
+  s_->name = std::string(name);
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (line.size() > 65536) {
+      s_->err << name << ":" << number << ": the line is too long\n";
+      return kScriptUsage;
+    }
+    const int r = RunLine(line, number);
+    if (r != kScriptOk) return r;
+  }
+  return kScriptOk;
+}
+
+}  // namespace qm::app

@@ -1,0 +1,59 @@
+#pragma once
+// Drafting scripts: a text of drafting actions — open or start a drawing,
+// choose a tool by its hint, choose a snap mode, click at world points, type
+// into the input boxes, Escape, undo, save — run through the same drafting
+// controller the mouse drives in the program, over a virtual view of
+// 1024 × 1024 pixels. The language is described in docs/script.md.
+//
+// Refused constructions and picks print their message on the error stream
+// ("line 7: Cannot Blend Radius This Way") and the script goes on; an
+// unknown command or a bad argument stops it.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+class TCadLayout;
+}
+
+namespace qm::app {
+
+// Exit statuses of a script run.
+inline constexpr int kScriptOk = 0;
+inline constexpr int kScriptFailed = 1;  // a command failed (a file could not be read or written)
+inline constexpr int kScriptUsage = 2;   // an unknown command or a bad argument
+
+// One line split into words: blanks separate words, double quotes group
+// (with \" and \\ inside them), and "#" outside quotes starts a comment.
+// False with a message for an unterminated quote.
+bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& error);
+
+class TScriptRunner {
+ public:
+  // `out` receives what the script asks to print, `err` the messages.
+  // Undo snapshots go to a private directory made under `tempDir` (the
+  // system's temporary directory when empty) and removed at the end.
+  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir = {});
+  ~TScriptRunner();
+  TScriptRunner(const TScriptRunner&) = delete;
+  TScriptRunner& operator=(const TScriptRunner&) = delete;
+
+  // Runs the script; `name` names it in messages. Relative file names are
+  // taken from `baseDir` (the current directory when empty).
+  int Run(std::istream& script, std::string_view name, const std::string& baseDir = {});
+  // One line (for tests and interactive use); kScriptOk, or the status the
+  // run would stop with.
+  int RunLine(std::string_view line, int lineNumber);
+
+  // The drawing as the script has left it.
+  TCadLayout& Layout();
+
+  struct Session;
+
+ private:
+  std::unique_ptr<Session> s_;
+};
+
+}  // namespace qm::app
