@@ -71,12 +71,10 @@ click 9 9
 click 9 9
 click 12 4
 escape
-save lines.qmd
 )"),
             app::kScriptOk)
       << err.str();
   EXPECT_EQ(Members().size(), 3u);
-  // Files are taken from the current directory: give the path instead.
   ASSERT_EQ(Run("save " + dir / "lines.qmd"), app::kScriptOk) << err.str();
   const std::string j = Info(dir / "lines.qmd");
   EXPECT_NE(j.find("\"p1\": [1, 1], \"p2\": [5, 3]"), std::string::npos) << j;
