@@ -14,10 +14,11 @@
 #include <string_view>
 
 #include "geom/geometry.h"
+// The hooks hand entities around by unique_ptr.
+#include "model/object.h"
 
 namespace qm {
 
-class TCadObj;
 class TEditHost;
 
 // The cursors of the drafting tools. The numbered ones are the program's

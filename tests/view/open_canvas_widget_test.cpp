@@ -88,12 +88,13 @@ TEST(OpenCanvasWidget, ForwardsResizeAndMouseToTheViewFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"window"}));
   EXPECT_NEAR(v.Window().x1, 10 - 60.0 / 600 * 15, 1e-6);
 
-  // The second press of a double click is a press too.
+  // The double click comes first; its second press is a press too.
   log.clear();
   Send(w, QEvent::MouseButtonDblClick, 20, 20, Qt::LeftButton, Qt::LeftButton);
   Send(w, QEvent::MouseButtonRelease, 20, 20, Qt::LeftButton, Qt::NoButton);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[1], "double");
+  EXPECT_EQ(log[0], "double");
+  EXPECT_EQ(log[1].rfind("press 20,20", 0), 0u);
 }
 
 TEST(OpenCanvasWidget, PaintsTheWindowRasterAsItIs) {

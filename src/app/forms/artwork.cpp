@@ -502,6 +502,9 @@ QCursor WindowCursor(int number) {
           },
           12, 24);
     case kCursorMove: return QCursor(Qt::SizeAllCursor);
+    case kCursorCross: return QCursor(Qt::CrossCursor);
+    case kCursorNoEntry: return QCursor(Qt::ForbiddenCursor);
+    case kCursorHelp: return QCursor(Qt::WhatsThisCursor);
     case kCursorDelete:
       return PixmapCursor(
           [](QPainter& p) {

@@ -19,5 +19,8 @@ QIcon ProgramIcon();
 QCursor WindowCursor(int number);
 inline constexpr int kCursorArrow = 0, kCursorFinger = 2, kCursorFinger2 = 3, kCursorFinger3 = 4, kCursorHand = 12,
                      kCursorBusy = 13, kCursorApprove = 14, kCursorMove = 15, kCursorDelete = 16, kCursorAnchor = 17;
+// The system's cursors besides the arrow: cross-hair, no-entry (a pick
+// found nothing) and help (a choice is pending).
+inline constexpr int kCursorCross = 101, kCursorNoEntry = 102, kCursorHelp = 103;
 
 }  // namespace qm::app

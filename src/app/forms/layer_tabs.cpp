@@ -38,6 +38,13 @@ QFont TLayerTabBar::TabFont(int index) const {
   return f;
 }
 
+void TLayerTabBar::RefreshLooks() {
+  // Setting a tab's text makes the bar measure its tabs again, which a bold
+  // or italic name needs.
+  for (int i = 0; i < count(); ++i) setTabText(i, tabText(i));
+  update();
+}
+
 QSize TLayerTabBar::tabSizeHint(int index) const {
   QSize base = QTabBar::tabSizeHint(index);
   const TTabLook l = Look(index);

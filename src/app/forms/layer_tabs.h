@@ -35,6 +35,9 @@ class TLayerTabBar : public QTabBar {
   // Opens the name editor over the tab, 1.2 × the name's width wide (at
   // least the tab's width); Enter stores, Escape or leaving it cancels.
   void StartNameEditor(int index);
+  // The looks changed (content, visibility, colour): the tabs are measured
+  // and painted again.
+  void RefreshLooks();
   QLineEdit* NameEditor() const { return editor_; }
 
  signals:

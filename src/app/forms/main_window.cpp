@@ -23,11 +23,13 @@
 
 #include "app/forms/artwork.h"
 #include "app/forms/customize_toolbars.h"
+#include "app/forms/grid_form.h"
 #include "app/forms/help.h"
 #include "app/forms/layer_tabs.h"
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/startup.h"
+#include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "platform/paths.h"
 #include "view/forms/open_canvas_widget.h"
@@ -120,10 +122,13 @@ class TCADChild::BusyDocument : public TDocument {
   bool MarkingShown() const override { return w_.document_->MarkingShown(); }
   void New() override {
     w_.ResetActivity(false);
+    w_.EndDrafting();
     w_.document_->New();
   }
   int Load(const std::string& path, TFileKind kind) override {
     Busy busy(w_);
+    // A drawing read in replaces every entity the drafting tools refer to.
+    if (kind != TFileKind::Picture) w_.EndDrafting();
     return w_.document_->Load(path, kind);
   }
   int Save(const std::string& path, TFileKind kind) override {
@@ -213,6 +218,61 @@ class TCADChild::FileDialogs : public TFileDialogs {
   TCADChild& w_;
 };
 
+// What the drafting tools ask of the window.
+class TCADChild::DraftingWindow : public TDraftingWindow, public TGridSnap {
+ public:
+  explicit DraftingWindow(TCADChild& w) : w_(w) {}
+
+  // ---- the undo bookkeeping ----
+  bool ChangePending() const override { return w_.actions_->ChangePending(); }
+  void NoteChange() override { w_.NoteChange(w_.toolBox_->StatusName()); }
+  bool RedrawPending() const override { return w_.actions_->RedrawPending(); }
+  void SetRedrawPending(bool pending) override { w_.actions_->SetRedrawPending(pending); }
+  bool RecordAction(std::string_view name) override {
+    const bool recorded = w_.actions_->RecordAction(name);
+    w_.UpdateCommands();
+    return recorded;
+  }
+
+  // ---- feedback ----
+  void CursorChanged(TCursor cursor) override { w_.SetCursorShape(CursorShapeOf(cursor)); }
+  void ShowError(std::string_view text) override { w_.prompts_->Tell("Error", Q(text), TNoteIcon::Error); }
+  void ShowPosition(std::string_view text) override { w_.panels_[1]->setText(Q(text)); }
+  void RefreshLayerTabs() override { w_.tabs_->RefreshLooks(); }
+  int TabAt(int x, int y) const override {
+    const QPoint global = w_.canvas_->mapToGlobal(QPoint(x, y));
+    return w_.tabs_->tabAt(w_.tabs_->mapFromGlobal(global));
+  }
+  void SelectLayerTab(int index) override { w_.SelectTab(index); }
+  std::int16_t CurrentColor() const override { return w_.currentColor_; }
+  void StopFrameTimer() override { w_.markingFrameTimer_.stop(); }
+  void StartFrameTimer() override {
+    if (w_.document_->MarkingShown()) w_.markingFrameTimer_.start();
+  }
+  void ZoomWindowDone() override { w_.UpdateCommands(); }
+
+  // ---- what the tool box shows ----
+  bool GridShown() const override { return w_.grid_.show; }
+  void RefreshView() override { w_.canvas_->View().Refresh(); }
+
+  // ---- the grid snap ----
+  bool Shown() const override { return w_.grid_.show; }
+  TPointD GridPoint(TPointD p) const override { return view::GridPoint(w_.grid_, 1, p); }
+
+  static int CursorShapeOf(TCursor c) {
+    switch (c) {
+      case TCursor::Arrow: return kCursorArrow;
+      case TCursor::Cross: return kCursorCross;
+      case TCursor::NoEntry: return kCursorNoEntry;
+      case TCursor::Help: return kCursorHelp;
+      default: return CursorNumber(c);
+    }
+  }
+
+ private:
+  TCADChild& w_;
+};
+
 // ---- creation and destruction -------------------------------------------------------------------
 
 TCADChild::TCADChild(Configuration& config, QWidget* parent)
@@ -285,12 +345,6 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   v.SetOverlay(view::Overlay::CaptionAndLayout, [this](view::TOpenCanvas&) { UpdateCaption(); });
   v.SetOverlay(view::Overlay::StatusPanel, [this](view::TOpenCanvas&) { WriteSizePanel(); });
   v.SetOverlay(view::Overlay::CommandStates, [this](view::TOpenCanvas&) { UpdateCommands(); });
-  connect(canvas_, &view::TOpenCanvasWidget::mouseMoved, this, [this](int x, int y, Qt::MouseButtons, Qt::KeyboardModifiers) {
-    const TPointD p = canvas_->View().PixelToWorld(x, y);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%3.4f,%3.4f)", p.x, p.y);
-    panels_[1]->setText(buf);
-  });
 
   tabs_->SetLookProvider([this](int index) {
     TTabLook look;
@@ -314,6 +368,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   toolbars_ = new TToolbars(*this, [this](std::int32_t tag) { return ButtonAction(tag); });
   BuildStatusLine();
   BuildTimers();
+  BuildDrafting();
 
   connect(&family_, &platform::FamilyListener::messageReceived, this, [this](quint32 m, qint64 w, qint64 l) {
     // Only the settings notice travels between processes; the font editor's
@@ -343,6 +398,13 @@ TCADChild::~TCADChild() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmar: %s\n", e.what());
   }
+  // The drafting tools refer to the drawing and the view: they go first.
+  delete toolBoxForm_;
+  toolBoxForm_ = nullptr;
+  drafting_.reset();
+  toolBox_.reset();
+  draftingWindow_.reset();
+  canvas_->View().SetOverlay(view::Overlay::Grid, {});
   canvas_->View().SetContent(nullptr);
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
@@ -488,6 +550,13 @@ void TCADChild::FirstShow() {
                  std::strerror(err));
   undoList_ = std::make_unique<TUndoList>(config_.Record().MailDir, std::to_string(::getpid()), *document_, this, 100);
   UpdateCaption();
+  // The drafting tool box, at its place from the last run (by default at
+  // the window's top right).
+  if (toolBoxForm_) {
+    const QRect r = geometry();
+    toolBoxForm_->move(std::max(0, r.right() - TDraftToolBox::kClientWidth - 16), r.top() + 80);
+    toolBoxForm_->show();
+  }
   // The previous run's drawing, when it ended without tidying up.
   if (undoList_->RecoverLatest()) {
     files_->RecoveredDrawing();
@@ -612,6 +681,8 @@ QAction* TCADChild::ButtonAction(std::int32_t tag) const {
 void TCADChild::UpdateCommands() {
   if (!document_ || !files_) return;
   TCommandFacts f;
+  f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
+               FeatureBit(TFeature::Grid);
   f.closing = closing_;
   f.marked = document_->MarkingShown();
   f.drawingEmpty = document_->IsEmpty();
@@ -709,6 +780,9 @@ void TCADChild::Dispatch(TCommandId id) {
     case C::Undo: UndoCommand(); break;
     case C::Redo: RedoCommand(); break;
     case C::UnmarkAll: UnmarkAllCommand(); break;
+    case C::Delete: DeleteCommand(); break;
+    case C::ViewDraftToolBox: ToggleDraftToolBox(); break;
+    case C::ViewGrid: GridCommand(); break;
     case C::ResetActivity: ResetActivity(true); break;
     case C::ZoomAll:
     case C::ZoomDouble:
@@ -766,16 +840,9 @@ void TCADChild::NoteChange(std::string_view name) {
 }
 
 void TCADChild::ResetActivity(bool redraw) {
-  view::TOpenCanvas& v = canvas_->View();
-  if (v.ZoomPending() > 0) {
-    v.CancelZoomWindow();
-    SetCursorShape(kCursorArrow);
-    previousCursorShape_ = kCursorArrow;
-  }
-  v.SetBandArmed(false);
-  // The drafting tool's work becomes its undo step now.
-  if (actions_->FinishResetActivity(statusName_)) v.RebuildView();
-  if (redraw) v.Refresh();
+  // One level back; the drafting tool's work becomes its undo step now.
+  if (drafting_) drafting_->ResetActivity(redraw);
+  UpdateCommands();
 }
 
 void TCADChild::ShowError(const QString& text) {
@@ -800,6 +867,8 @@ bool TCADChild::ImportToActiveLayer(const std::string& fileName, bool zoom) {
 
 void TCADChild::SetActiveLayer(int index) {
   Layout().SetActiveLayer(index);
+  // The drafting tool's prototype moves to the new layer.
+  if (drafting_) drafting_->ActiveLayerChanged();
   if (tabs_->currentIndex() != index) {
     syncingTabs_ = true;
     tabs_->setCurrentIndex(index);
@@ -813,7 +882,7 @@ void TCADChild::SetActiveLayer(int index) {
 void TCADChild::RedrawAll() {
   canvas_->View().RebuildView();
   canvas_->View().Refresh();
-  tabs_->update();
+  tabs_->RefreshLooks();
 }
 
 void TCADChild::OpenCommandLine(const std::string& argument, const std::string& workingDir) {
@@ -879,6 +948,7 @@ void TCADChild::SaveAsCommand() {
 
 void TCADChild::UndoCommand() {
   const int previous = Layout().ActiveLayer();
+  EndDrafting();
   actions_->Undo();
   Layout().UpdateExtents();
   SelectTab(LayerAfterUndo(previous, tabs_->count()));
@@ -886,16 +956,35 @@ void TCADChild::UndoCommand() {
 }
 
 void TCADChild::RedoCommand() {
+  EndDrafting();
   actions_->Redo();
   Layout().UpdateExtents();
   RedrawAll();
 }
 
 void TCADChild::UnmarkAllCommand() {
-  Layout().Unmark();
-  document_->MarkGroup().ClearMarked();
+  drafting_->UnmarkAll();
   MarkingFrameOff();
   RedrawAll();
+}
+
+void TCADChild::DeleteCommand() {
+  // The delete tool, as the tool box's button selects it: what is marked
+  // goes at once (one step), otherwise the tool waits for a click.
+  drafting_->DeleteItem();
+  RedrawAll();
+}
+
+void TCADChild::ToggleDraftToolBox() {
+  if (!toolBoxForm_) return;
+  toolBoxForm_->setVisible(!toolBoxForm_->isVisible());
+  if (toolBoxForm_->isVisible()) toolBoxForm_->raise();
+}
+
+void TCADChild::GridCommand() {
+  if (!RunGridForm(this, grid_, config_.Colors())) return;
+  toolBox_->UpdateSnapButtons();
+  canvas_->View().Refresh();
 }
 
 void TCADChild::ZoomCommand(TCommandId id) {
@@ -909,8 +998,7 @@ void TCADChild::ZoomCommand(TCommandId id) {
     case TCommandId::ZoomSelected: view::ZoomSelected(v, Layout()); break;
     case TCommandId::ZoomWindow:
       // The next rectangle dragged in the view is zoomed to.
-      v.StartZoomWindow();
-      SetCursorShape(kCursorFinger);
+      drafting_->StartZoomWindow();
       return;
     default: return;
   }
@@ -1037,6 +1125,65 @@ void TCADChild::DrawingReplaced() {
   RebuildTabs();
   if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
   LayerVisibleChecked();
+  if (drafting_) drafting_->DrawingReplaced();
+}
+
+void TCADChild::EndDrafting() {
+  if (drafting_) drafting_->EndDrafting();
+}
+
+TPickToolState TCADChild::PickToolState() const {
+  return drafting_ ? drafting_->PickToolState() : TPickToolState{};
+}
+
+void TCADChild::BuildDrafting() {
+  boxes_ = std::make_unique<InputBoxes>();
+  toolBox_ = std::make_unique<TDraftToolBox>(*boxes_);
+  draftingWindow_ = std::make_unique<DraftingWindow>(*this);
+  drafting_ = std::make_unique<TDraftingController>(Layout(), document_->MarkGroup(), document_->EditGroup(),
+                                                    canvas_->View(), *toolBox_, *draftingWindow_);
+  drafting_->SetGrid(draftingWindow_.get());
+  drafting_->AttachToView();
+  canvas_->View().SetOverlay(view::Overlay::Grid, [this](view::TOpenCanvas& v) { view::DrawGrid(grid_, v); });
+  grid_ = view::DefaultGridSettings(config_.Record().UnitFactor, config_.Record().ScreenColorIndex,
+                                    config_.Colors().Count());
+
+  // The view's mouse goes to the drafting controller, which does the view's
+  // own part (band, pan) first.
+  canvas_->SetViewHandlesMouse(false);
+  auto mods = [](Qt::KeyboardModifiers m) {
+    return TMouseMods{(m & Qt::ControlModifier) != 0, (m & Qt::ShiftModifier) != 0};
+  };
+  connect(canvas_, &view::TOpenCanvasWidget::leftPressed, this, [this, mods](int x, int y, Qt::KeyboardModifiers m) {
+    drafting_->LeftPress(x, y, mods(m));
+    UpdateCommands();
+  });
+  connect(canvas_, &view::TOpenCanvasWidget::leftReleased, this, [this, mods](int x, int y, Qt::KeyboardModifiers m) {
+    drafting_->LeftRelease(x, y, mods(m));
+    UpdateCommands();
+  });
+  connect(canvas_, &view::TOpenCanvasWidget::mouseMoved, this,
+          [this, mods](int x, int y, Qt::MouseButtons, Qt::KeyboardModifiers m) { drafting_->MouseMove(x, y, mods(m)); });
+  connect(canvas_, &view::TOpenCanvasWidget::rightPressed, this,
+          [this](int x, int y, Qt::KeyboardModifiers) { drafting_->RightPress(x, y); });
+  connect(canvas_, &view::TOpenCanvasWidget::rightReleased, this,
+          [this](int x, int y, Qt::KeyboardModifiers) { drafting_->RightRelease(x, y); });
+  connect(canvas_, &view::TOpenCanvasWidget::doubleClicked, this,
+          [this, mods](int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
+            if (b == Qt::LeftButton) drafting_->DoubleClick(x, y, mods(m));
+          });
+
+  // The XY box's Apply is a click at the view's origin: with the XY snap the
+  // typed point is taken.
+  boxes_->XYAbsoluteDlg.SetOnApply([this] {
+    drafting_->LeftPress(0, 0);
+    drafting_->LeftRelease(0, 0);
+    UpdateCommands();
+  });
+
+  toolBoxForm_ = new TDraftToolBoxForm(*toolBox_, config_.Registry(), this);
+  toolBoxForm_->setObjectName("DraftToolBox");
+  connect(toolBoxForm_, &TDraftToolBoxForm::toolBoxChanged, this, [this] { UpdateCommands(); });
 }
 
 // ---- TLayoutHost --------------------------------------------------------------------------------

@@ -24,12 +24,20 @@
 #include "app/language.h"
 #include "app/recent_files.h"
 #include "app/toolbar_layout.h"
+#include "drafting/draft_toolbox.h"
+#include "drafting/drafting_controller.h"
+#include "drafting/input_boxes.h"
 #include "model/layout.h"
 #include "model/undo.h"
 #include "persist/forms/qt_picture_decoder.h"
 #include "platform/qt/family_listener.h"
+#include "view/grid.h"
 
 class QMenu;
+
+namespace qm {
+class TDraftToolBoxForm;
+}
 
 namespace qm::view {
 class TOpenCanvasWidget;
@@ -80,6 +88,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   bool ActiveLayerOnly() const { return activeLayerOnly_; }
   bool Closing() const { return closing_; }
   void SetCommonFileImporter(TCommonFileImporter importer) { importer_ = std::move(importer); }
+  // The drafting tools: the tool box, its form and the mouse state machine.
+  TDraftToolBox& DraftToolBox() { return *toolBox_; }
+  InputBoxes& DraftInputBoxes() { return *boxes_; }
+  TDraftToolBoxForm* DraftToolBoxForm() { return toolBoxForm_; }
+  TDraftingController& Drafting() { return *drafting_; }
+  view::TGridSettings& Grid() { return grid_; }
 
   // ---- the window's operations --------------------------------------------------------
   // Runs a menu command or tool button (nothing when it is disabled).
@@ -136,6 +150,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   void MarkingFrameOff() override;
   void FrameAround(const TBox& extents) override;
   void Redraw() override { RedrawAll(); }
+  TPickToolState PickToolState() const override;
 
   // ---- TUndoControls --------------------------------------------------------------------------
   void SetUndoState(bool enabled, const std::string& caption, const std::string& hint) override;
@@ -154,6 +169,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   class BusyDocument;
   class FileMessages;
   class FileDialogs;
+  class DraftingWindow;
 
   void BuildCommands();
   void BuildStatusLine();
@@ -193,6 +209,13 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   void CustomizeToolbarsCommand();
   void HelpCommand(TCommandId id);
   void AboutCommand();
+  void DeleteCommand();
+  void GridCommand();
+  void ToggleDraftToolBox();
+  void BuildDrafting();
+  // Before anything replaces the drawing's entities (Undo, Redo, Open,
+  // New): the drafting tools let go of them without recording.
+  void EndDrafting();
 
   // The drawing was replaced (New, a load, an undo step).
   void DrawingReplaced();
@@ -223,6 +246,13 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   std::unique_ptr<TUndoList> undoList_;
   std::unique_ptr<view::TLayoutContent> content_;
   TCommonFileImporter importer_;
+  // The drafting tools (created after the document, freed before it).
+  std::unique_ptr<InputBoxes> boxes_;
+  std::unique_ptr<TDraftToolBox> toolBox_;
+  std::unique_ptr<DraftingWindow> draftingWindow_;
+  std::unique_ptr<TDraftingController> drafting_;
+  TDraftToolBoxForm* toolBoxForm_ = nullptr;
+  view::TGridSettings grid_;
 
   // Widgets (owned by Qt's parent chain).
   QWidget* alignPanel_ = nullptr;

@@ -37,37 +37,37 @@ void TOpenCanvasWidget::resizeEvent(QResizeEvent* e) {
 void TOpenCanvasWidget::mousePressEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
-    view_.LeftPress(pos.x(), pos.y());
+    if (viewHandlesMouse_) view_.LeftPress(pos.x(), pos.y());
     emit leftPressed(pos.x(), pos.y(), e->modifiers());
   } else if (e->button() == Qt::RightButton) {
-    view_.RightPress(pos.x(), pos.y());  // the widget keeps the mouse while pressed
+    if (viewHandlesMouse_) view_.RightPress(pos.x(), pos.y());  // the widget keeps the mouse while pressed
     emit rightPressed(pos.x(), pos.y(), e->modifiers());
   }
 }
 
 void TOpenCanvasWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
-  view_.MouseMove(pos.x(), pos.y());
+  if (viewHandlesMouse_) view_.MouseMove(pos.x(), pos.y());
   emit mouseMoved(pos.x(), pos.y(), e->buttons(), e->modifiers());
 }
 
 void TOpenCanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::LeftButton) {
-    view_.LeftRelease(pos.x(), pos.y());
+    if (viewHandlesMouse_) view_.LeftRelease(pos.x(), pos.y());
     emit leftReleased(pos.x(), pos.y(), e->modifiers());
   } else if (e->button() == Qt::RightButton) {
-    view_.RightRelease(pos.x(), pos.y());
+    if (viewHandlesMouse_) view_.RightRelease(pos.x(), pos.y());
     emit rightReleased(pos.x(), pos.y(), e->modifiers());
   }
 }
 
 void TOpenCanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-  // The second press of a double click is still a press (its release
-  // follows), then the double click itself.
-  mousePressEvent(e);
+  // The double click itself, then its second press, which is still a press
+  // (its release follows).
   const QPoint pos = e->position().toPoint();
   emit doubleClicked(pos.x(), pos.y(), e->button(), e->modifiers());
+  mousePressEvent(e);
 }
 
 }  // namespace qm::view

@@ -17,6 +17,12 @@ class TOpenCanvasWidget : public QWidget {
   TOpenCanvas& View() { return view_; }
   const TOpenCanvas& View() const { return view_; }
 
+  // Whether the view's own mouse handling (the band, the pan) runs before
+  // the signals. Off when the receiver does the view's part itself, as the
+  // drafting controller does.
+  void SetViewHandlesMouse(bool on) { viewHandlesMouse_ = on; }
+  bool ViewHandlesMouse() const { return viewHandlesMouse_; }
+
  signals:
   // Positions in view pixels, after the view has handled the event.
   void leftPressed(int x, int y, Qt::KeyboardModifiers modifiers);
@@ -24,7 +30,8 @@ class TOpenCanvasWidget : public QWidget {
   void rightPressed(int x, int y, Qt::KeyboardModifiers modifiers);
   void rightReleased(int x, int y, Qt::KeyboardModifiers modifiers);
   void mouseMoved(int x, int y, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-  // After the press signal that the double click's second press also sends.
+  // The double click, before the press signal that its second press also
+  // sends (so a receiver knows the press belongs to a double click).
   void doubleClicked(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
   // The view was resized (and refitted, rebuilt and refreshed).
   void viewResized(int width, int height);
@@ -41,6 +48,7 @@ class TOpenCanvasWidget : public QWidget {
 
  private:
   TOpenCanvas view_;
+  bool viewHandlesMouse_ = true;
 };
 
 }  // namespace qm::view

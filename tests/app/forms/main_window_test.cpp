@@ -2,12 +2,19 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QToolButton>
 #include <thread>
 
+#include "app/forms/artwork.h"
 #include "app/forms/help.h"
+#include "app/startup.h"
 #include "app/forms/layer_tabs.h"
 #include "platform/family.h"
+#include "platform/paths.h"
+#include "drafting/forms/draft_toolbox_form.h"
 #include "view/forms/open_canvas_widget.h"
 #include "window_fixture.h"
 
@@ -40,11 +47,15 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
     QAction* a = w.Action(c.id);
     ASSERT_NE(a, nullptr) << c.item;
     EXPECT_EQ(Text(a->objectName()), c.item);
-    if (!c.caption.empty() && c.id != C::Undo && c.id != C::Redo) EXPECT_EQ(Text(a->text()), c.caption) << c.item;
-    if (c.buttonTag) EXPECT_EQ(w.ButtonAction(c.buttonTag), a) << c.item;
+    if (!c.caption.empty() && c.id != C::Undo && c.id != C::Redo) {
+      EXPECT_EQ(Text(a->text()), c.caption) << c.item;
+    }
+    if (c.buttonTag) {
+      EXPECT_EQ(w.ButtonAction(c.buttonTag), a) << c.item;
+    }
   }
   EXPECT_EQ(Text(w.Action(C::FileNew)->shortcut().toString(QKeySequence::PortableText)), "Ctrl+N");
-  EXPECT_EQ(Text(w.Action(C::Redo)->shortcut().toString(QKeySequence::PortableText)), "Shift+Alt+Backspace");
+  EXPECT_EQ(Text(w.Action(C::Redo)->shortcut().toString(QKeySequence::PortableText)), "Alt+Shift+Backspace");
   EXPECT_EQ(Text(w.Action(C::ZoomAll)->toolTip()), "Zoom All");
   EXPECT_EQ(Text(w.Action(C::ResetActivity)->toolTip()), "Reset Activity");
   // "Delete" selects the delete tool; it does not empty the layer.
@@ -52,11 +63,11 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands of parts not built yet are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Paste, C::Delete, C::Translate, C::ViewDraftToolBox, C::ViewGrid,
-               C::Measure, C::ViewTextToolBox, C::Parallel, C::FileSaveAs, C::UnmarkAll})
+  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Paste, C::Translate, C::Measure, C::ViewTextToolBox, C::Parallel,
+               C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
-               C::HelpContents, C::CustomizeToolbars})
+               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 
@@ -200,7 +211,9 @@ TEST_P(CloseQueryTest, AsksAboutAChangedDrawing) {
     EXPECT_TRUE(w.close());
     EXPECT_EQ(prompts.asked.size(), 1u);
   }
-  if (c.answer == TAnswer::Cancel) EXPECT_TRUE(w.Actions().Modified());
+  if (c.answer == TAnswer::Cancel) {
+    EXPECT_TRUE(w.Actions().Modified());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CloseQueryTest,
@@ -468,6 +481,154 @@ TEST_F(WindowTest, HelpCommandsOpenTheirPages) {
   EXPECT_EQ(opened, (std::vector<std::string>{dir + "/index.html", dir + "/commands.html#zoom", dir + "/keywords.html",
                                               dir + "/using-help.html", dir + "/commands.html#recent"}));
   EXPECT_EQ(config->Record().HelpFilePath, app::HelpDirectory() + "/index.html");
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
+  const QPointF local(at);
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent e(type, local, w.mapToGlobal(local), button, buttons, mods);
+  QApplication::sendEvent(&w, &e);
+}
+
+class DraftingWindowTest : public WindowTest {
+ protected:
+  // The view pixel of a world point.
+  QPoint At(TPointD p) {
+    const view::TPixelPoint q = window->Canvas().View().WorldToPixel(p);
+    return {q.x, q.y};
+  }
+  void Click(TPointD p, Qt::KeyboardModifiers mods = {}) {
+    QWidget& c = window->Canvas();
+    Mouse(c, QEvent::MouseMove, At(p), Qt::NoButton, mods);
+    Mouse(c, QEvent::MouseButtonPress, At(p), Qt::LeftButton, mods);
+    Mouse(c, QEvent::MouseButtonRelease, At(p), Qt::LeftButton, mods);
+  }
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window->Canvas(), &press);
+  }
+  // A view of (0, 0)–(64, 64) world units.
+  void SquareView() {
+    view::TOpenCanvas& v = window->Canvas().View();
+    const double aspect = static_cast<double>(v.ViewHeight()) / v.ViewWidth();
+    v.SetWindow({0, 0, 64, 64 * aspect});
+  }
+};
+
+TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheTool) {
+  app::TCADChild& w = Start();
+  SquareView();
+  ASSERT_NE(w.DraftToolBoxForm(), nullptr);
+  EXPECT_TRUE(w.DraftToolBoxForm()->isVisible());
+  QToolButton* lineButton = w.DraftToolBoxForm()->Button(TDraftButton::LineDiag);
+  ASSERT_NE(lineButton, nullptr);
+  lineButton->click();
+  EXPECT_EQ(w.DraftToolBox().ToolCode(), 101);
+  EXPECT_EQ(w.CursorShape(), app::kCursorFinger);
+
+  Click({10, 10});
+  Click({30, 20});
+  Click({30, 20});
+  Click({40, 5});
+  ASSERT_EQ(w.Layout().EntityCount(), 2);
+  const TCadObj* first = w.Layout().LayerAt(0)->MemberList()[0];
+  EXPECT_NEAR(first->P1().x, 10, w.Canvas().View().PixelSize());
+  EXPECT_NEAR(first->P2().y, 20, w.Canvas().View().PixelSize());
+  EXPECT_NE(Text(w.StatusPanelText(3)), "");
+
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(w.DraftToolBox().ToolCode(), 0);
+  EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Diagonal Straight Line)");
+  w.RunCommand(C::Undo);
+  EXPECT_EQ(w.Layout().EntityCount(), 0);
+  w.RunCommand(C::Redo);
+  EXPECT_EQ(w.Layout().EntityCount(), 2);
+
+  // Marking by a click and deleting with the Delete command: one step.
+  Click({20, 15});
+  EXPECT_TRUE(w.Action(C::UnmarkAll)->isEnabled());
+  w.RunCommand(C::Delete);
+  EXPECT_EQ(w.Layout().EntityCount(), 1);
+  EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Delete Entities. Use Right Mouse to Set.)");
+}
+
+TEST_F(DraftingWindowTest, UndoDuringAConstructionLeavesNothingDangling) {
+  app::TCADChild& w = Start();
+  SquareView();
+  DrawLine({5, 5}, {50, 5});
+  w.DraftToolBox().Click(TDraftButton::LineDiag);
+  w.DraftToolBox().Click(TDraftButton::SBEnd);
+  Click({5.5, 5});  // a click that refers to the line
+  ASSERT_EQ(w.Drafting().Identifier().Counter(), 1);
+  w.RunCommand(C::Undo);  // the line goes
+  EXPECT_EQ(w.Drafting().Identifier().Counter(), 0);
+  EXPECT_EQ(w.Layout().EntityCount(), 0);
+  EXPECT_EQ(w.DraftToolBox().ToolCode(), 101);
+  Mouse(w.Canvas(), QEvent::MouseButtonPress, At({10, 10}), Qt::LeftButton);
+  EXPECT_EQ(w.CursorShape(), app::kCursorNoEntry);  // nothing to snap to now
+  EXPECT_EQ(w.Drafting().Identifier().Counter(), 0);
+  Mouse(w.Canvas(), QEvent::MouseButtonRelease, At({10, 10}), Qt::LeftButton);
+  EXPECT_EQ(w.CursorShape(), app::kCursorFinger);
+}
+
+TEST_F(DraftingWindowTest, TheGridCommandEnablesTheGridSnap) {
+  app::TCADChild& w = Start();
+  EXPECT_FALSE(w.DraftToolBox().IsEnabled(TDraftButton::SBGrid));
+  w.Grid().show = true;
+  w.DraftToolBox().UpdateSnapButtons();
+  EXPECT_TRUE(w.DraftToolBox().IsEnabled(TDraftButton::SBGrid));
+  SquareView();
+  w.Grid().xSpacing = w.Grid().ySpacing = 5;
+  w.DraftToolBox().Click(TDraftButton::CircCtrEdge);
+  w.DraftToolBox().Click(TDraftButton::SBGrid);
+  Click({19.3, 21.2});
+  Click({26, 19});
+  ASSERT_EQ(w.Layout().EntityCount(), 1);
+  const TCadObj* c = w.Layout().LayerAt(0)->MemberList()[0];
+  EXPECT_EQ(c->P1(), (TPointD{20, 20}));
+  EXPECT_DOUBLE_EQ(c->P2().x, 5);
+}
+
+TEST_F(DraftingWindowTest, AScreenshotShowsTheDrawing) {
+  const std::string path = tmp / "plate.qmd";
+  MakeDrawing(path, {{{0, 0}, {100, 0}}, {{100, 0}, {100, 50}}, {{100, 50}, {0, 50}}, {{0, 50}, {0, 0}}}, 12);
+  prompts.openFiles.push_back(path);
+  app::TCADChild& w = Start();
+  w.RunCommand(C::FileOpen);
+  ASSERT_EQ(w.Layout().EntityCount(), 4);
+  EXPECT_EQ(Text(w.StatusPanelText(3)), "W: 100.0000 H: 50.0000");
+  QApplication::processEvents();
+  const QImage shot = w.grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  const std::string png = tmp / "window.png";
+  ASSERT_TRUE(shot.save(QString::fromStdString(png), "PNG"));
+  const QImage back(QString::fromStdString(png));
+  ASSERT_EQ(back.size(), shot.size());
+
+  // The rectangle's edges in the layer's colour, where the view shows them.
+  const platform::Rgb c = config->Colors().At(12);
+  const QColor layerColor(c.r, c.g, c.b);
+  const QPoint origin = w.Canvas().mapTo(&w, QPoint(0, 0));
+  const view::TPixelPoint bottomMid = w.Canvas().View().WorldToPixel({50, 0});
+  const view::TPixelPoint rightMid = w.Canvas().View().WorldToPixel({100, 25});
+  auto near = [&](view::TPixelPoint p) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (back.pixelColor(origin.x() + p.x + dx, origin.y() + p.y + dy) == layerColor) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(bottomMid));
+  EXPECT_TRUE(near(rightMid));
+  int count = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) count += back.pixelColor(x, y) == layerColor;
+  EXPECT_GT(count, 400);  // four edges across most of the view
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ class QtEnvironment : public ::testing::Environment {
   QApplication* app_ = nullptr;
 };
 
+inline const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
 class ScriptedPrompts : public app::TWindowPrompts {
  public:
   app::TAnswer Ask(const QString& caption, const QString& text, bool withCancel) override {
@@ -139,7 +141,9 @@ class WindowTest : public ::testing::Test {
 
   // Puts a line into the active layer and records it, as a drafting tool does.
   void DrawLine(TPointD a, TPointD b) {
-    window->Layout().InsertIntoLayer(std::make_unique<TCadLine>(a, b));
+    auto line = std::make_unique<TCadLine>(a, b);
+    line->SetLayer(window->Layout().ActiveLayer());
+    window->Layout().InsertIntoLayer(std::move(line));
     window->Layout().UpdateExtents();
     window->RecordAction("Line");
     window->RedrawAll();
