@@ -242,7 +242,7 @@ std::int16_t TCadArc::ChamferLines(const TCadObj& other, double d, TExList<TCadO
   const bool otherLine = other.GetLineData(os);
   if (!otherLine && !other.GetArcData(oa)) return construct::CannotChamfer;
   auto line = [&](TPointD a, TPointD b) {
-    result.Add(std::make_unique<TCadLine>(Layer(), Owner(), Flags(), a, b));
+    result.Add(std::make_unique<TCadLine>(Layer(), nullptr, Flags(), a, b));
   };
   std::int16_t n = 0;
   for (const TOptionMarker* m : markers) {

@@ -79,7 +79,7 @@ class TCadArc : public TCadObj {
 
  private:
   // A new arc on this arc's circle and in its direction from a to b, with
-  // this arc's Layer, Owner and Flags.
+  // this arc's Layer and Flags, and no Owner.
   std::unique_ptr<TCadArc> Piece(const TArcRec& rec, TPointD a, TPointD b) const;
 
   double bulge_ = 0;

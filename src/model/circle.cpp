@@ -91,7 +91,7 @@ std::int16_t TCadCirc::TrimPieces(const TCadObj& other, TPointD, TExList<TCadObj
   if (!Intersect(other, markers, first) || markers.Count() != 2) return construct::CannotTrim;
   const TPointD I1 = markers.At(0)->point, I2 = markers.At(1)->point;
   for (const auto& [a, b] : {std::pair{I1, I2}, std::pair{I2, I1}})
-    result.Add(std::make_unique<TCadArc>(Layer(), Owner(), Flags(), a, b, BulgeBetween(Center(), true, a, b)));
+    result.Add(std::make_unique<TCadArc>(Layer(), nullptr, Flags(), a, b, BulgeBetween(Center(), true, a, b)));
   return 2;
 }
 

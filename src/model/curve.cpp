@@ -110,27 +110,24 @@ bool SameMagnitude(double a, double b) {
 
 namespace {
 
-// Appends arcs or circles with the prototype's Layer, Owner and Flags; an
-// arc or circle too small to have a record is not produced.
+// Appends arcs or circles with the prototype's Layer and Flags. They have
+// no Owner: candidates are free until the layout inserts the chosen one
+// (into the layer their Layer names). An arc or circle too small to have a
+// record, or an arc whose ends coincide, is not produced: a case that
+// yields only those has no solution.
 class CurveSink {
  public:
   CurveSink(const TCadObj& proto, TExList<TCadObj>& result) : proto_(proto), result_(result) {}
 
   void Circle(TPointD c, double r) {
-    if (!(r > Tol6) || !std::isfinite(r)) {
-      degenerate_ = true;
-      return;
-    }
-    result_.Add(std::make_unique<TCadCirc>(proto_.Layer(), proto_.Owner(), proto_.Flags(), c, r));
+    if (!(r > Tol6) || !std::isfinite(r)) return;
+    result_.Add(std::make_unique<TCadCirc>(proto_.Layer(), nullptr, proto_.Flags(), c, r));
     ++added_;
   }
   void Arc(TPointD c, bool ccw, TPointD a, TPointD b) {
-    auto arc = std::make_unique<TCadArc>(proto_.Layer(), proto_.Owner(), proto_.Flags(), a, b, BulgeBetween(c, ccw, a, b));
+    auto arc = std::make_unique<TCadArc>(proto_.Layer(), nullptr, proto_.Flags(), a, b, BulgeBetween(c, ccw, a, b));
     TArcRec rec;
-    if (SamePoint(a, b, Tol6) || !arc->GetArcData(rec)) {
-      degenerate_ = true;
-      return;
-    }
+    if (SamePoint(a, b, Tol6) || !arc->GetArcData(rec)) return;
     result_.Add(std::move(arc));
     ++added_;
   }
@@ -146,13 +143,13 @@ class CurveSink {
     const bool ccw = Travel(ta, Angle(c, m), true) <= Travel(ta, Angle(c, b), true);
     Arc(c, ccw, a, b);
   }
-  void MarkDegenerate() { degenerate_ = true; }
   int Added() const { return added_; }
 
-  // n alternatives; −1 for degenerate results; otherwise `none`.
+  // n alternatives; otherwise `none`: −1 ("Problem in Object definition")
+  // where the case answers so when it has no solution, else a silent
+  // refusal.
   TConstructResult Done(TConstructResult none) const {
     if (added_ > 0) return TConstructResult::Count(added_);
-    if (degenerate_) return TConstructResult::Code(construct::ObjectProblem);
     return none;
   }
 
@@ -160,7 +157,6 @@ class CurveSink {
   const TCadObj& proto_;
   TExList<TCadObj>& result_;
   int added_ = 0;
-  bool degenerate_ = false;
 };
 
 const TConstructResult kSilent = TConstructResult::Refuse();
@@ -253,14 +249,16 @@ TConstructResult Construct(bool arcClass, const TCadObj& proto, TClicks fixed, T
           out.Circle(c.value.Center, c.value.Radius);
         return out.Done(kProblem);
       }
-      if (SamePoint(P, S, Eps) || SamePoint(P, Q, Eps)) return kProblem;
+      // An edge clicked on the centre has no direction, and edges in one
+      // direction leave no arc: no solution, and these tools say nothing.
+      if (SamePoint(P, S, Eps) || SamePoint(P, Q, Eps)) return kSilent;
       if (kind == TCadArc::KindCenterPoints) {
         const double r = Distance(P, Q);
         out.Arc(P, true, Q, Polar(P, r, Angle(P, S)));
       } else {  // centre, radius and edges
         out.Arc(P, true, Polar(P, R, Angle(P, Q)), Polar(P, R, Angle(P, S)));
       }
-      return out.Done(kProblem);
+      return out.Done(kSilent);
     }
 
     case 11: {

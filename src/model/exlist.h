@@ -47,7 +47,10 @@ class TExList {
   TExList& operator=(const TExList&) = delete;
   TExList(TExList&&) noexcept = default;
   TExList& operator=(TExList&&) noexcept = default;
-  ~TExList() = default;
+  // Frees the items as Clear does: whatever their destruction notifies
+  // (the owning layer, lists referring to them) finds this list already
+  // empty, never half destroyed.
+  ~TExList() { Clear(); }
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }

@@ -287,13 +287,11 @@ double TCadGroup::DistanceTo(TPointD p) const {
 
 std::unique_ptr<TCadObj> TCadGroup::Clone() const {
   if (referred_) return nullptr;
-  // Built free and given the owner last: the owner hears nothing about a
-  // copy that is not its member.
+  // Free, like every copy: whoever takes it in becomes its owner.
   auto copy = std::make_unique<TCadGroup>(nullptr, colorIndex_, name_);
   copy->SetLayer(Layer());
   copy->SetFlags(Flags());
   copy->StorePoints(P1(), P2());
-  copy->SetOwner(Owner());
   for (const TCadObj* m : members_) {
     std::unique_ptr<TCadObj> c = m->Clone();
     if (!c) continue;

@@ -295,23 +295,21 @@ bool TCadLayout::RecalcExtents(bool onlyMarked, TBox& box) {
   if (text_->Extents(onlyMarked, t)) b = MergeBoxes(b, t);
   for (int i = 0; i < layers_.Count(); ++i) {
     TCadGroup& layer = *layers_.At(i);
-    if (!layer.IsVisible()) continue;
     TLayerIndex& li = IndexAt(i);
-    if (onlyMarked) {
-      TBox m = EmptyBox;
-      bool any = false;
-      li.ForEachInOrder([&](TCadObj& e, const TBox&) {
-        if (!e.IsMarked()) return;
-        m = MergeBoxes(m, e.GetExtents());
-        any = true;
-      });
-      if (any) b = MergeBoxes(b, m);
+    if (!onlyMarked) {
+      // Every layer's stored extents are kept current, a hidden layer's too:
+      // the operations that follow (moves between layers, transformations,
+      // deletions) also change hidden layers, and the stored extents are
+      // what a drawing file records.
+      const TBox e = li.Extents();
+      if (!(e.Min == layer.P1() && e.Max == layer.P2())) layer.SetPoints(e.Min, e.Max);
+      if (layer.IsVisible() && li.Count() > 0) b = MergeBoxes(b, e);
       continue;
     }
-    // What the layer's RecalcExtents stores, from the index's boxes.
-    const TBox e = li.Extents();
-    if (!(e.Min == layer.P1() && e.Max == layer.P2())) layer.SetPoints(e.Min, e.Max);
-    if (li.Count() > 0) b = MergeBoxes(b, e);
+    if (!layer.IsVisible()) continue;
+    li.ForEachInOrder([&](TCadObj& e, const TBox&) {
+      if (e.IsMarked()) b = MergeBoxes(b, e.GetExtents());
+    });
   }
   box = b;
   return b.Min.x < 2147483647.0;
@@ -574,6 +572,8 @@ bool TCadLayout::MarkInWindow(TCanvas& canvas, bool shift, TPointD point, int la
 int TCadLayout::MoveMarkedToLayer(int target, bool copy, TMarkGroup* markGroup) {
   TCadGroup* to = layers_.At(target);
   if (!to) return -1;
+  TBox markedText;
+  const bool textMoves = text_->Extents(true, markedText);
   const auto number = static_cast<std::int16_t>(target);
   int moved = 0;
   for (int i = 0; i < layers_.Count(); ++i) {
@@ -599,7 +599,7 @@ int TCadLayout::MoveMarkedToLayer(int target, bool copy, TMarkGroup* markGroup) 
   }
   text_->MoveMarkedToLayer(number, copy);
   UpdateExtents();
-  if (moved > 0) Modified();
+  if (moved > 0 || textMoves) Modified();
   return moved;
 }
 

@@ -190,8 +190,9 @@ class TCadLayout : public TCadObj {
 
   // ---- extents --------------------------------------------------------------------
   // Extents of the text and of the visible layers (or of their marked
-  // members); false when empty. With onlyMarked false the layers' own
-  // extents are brought up to date too; the marked extents are never stored.
+  // members); false when empty. With onlyMarked false the stored extents of
+  // every layer, hidden ones included, are brought up to date too; the
+  // marked extents are never stored.
   bool RecalcExtents(bool onlyMarked, TBox& box);
   // RecalcExtents(false) into the layout's own P1/P2.
   bool UpdateExtents();
@@ -248,8 +249,9 @@ class TCadLayout : public TCadObj {
   // Moves (or copies) the marked members of the other layers, and the marked
   // text, to the target layer. A moved member keeps its visibility and loses
   // its mark and working flags (and leaves the mark group); a copy is visible
-  // and unmarked. Source, target and drawing extents follow. Answers the
-  // number of entities moved or copied; −1 for a target outside the list.
+  // and unmarked. Source, target and drawing extents follow, hidden layers'
+  // too. The drawing is modified when members or marked text moved. Answers
+  // the number of entities moved or copied; −1 for a target outside the list.
   int MoveMarkedToLayer(int target, bool copy, TMarkGroup* markGroup);
 
   // The common parts of coincident members of the visible layers, in the

@@ -363,27 +363,25 @@ bool TCadLine::ClassAccepts(const TCadObj& other) const { return dynamic_cast<co
 
 namespace {
 
-// Lines appended to the result, with the prototype's Layer, Owner and
-// Flags. A line without length is not produced.
+// Lines appended to the result, with the prototype's Layer and Flags and no
+// Owner (a candidate is free until the layout inserts it). A line without
+// length is not produced.
 class LineSink {
  public:
   LineSink(const TCadObj& proto, TExList<TCadObj>& result) : proto_(proto), result_(result) {}
   void Add(TPointD a, TPointD b) {
-    if (Distance(a, b) <= Eps) {
-      degenerate_ = true;
-      return;
-    }
-    result_.Add(std::make_unique<TCadLine>(proto_.Layer(), proto_.Owner(), proto_.Flags(), a, b));
+    if (Distance(a, b) <= Eps) return;
+    result_.Add(std::make_unique<TCadLine>(proto_.Layer(), nullptr, proto_.Flags(), a, b));
     ++added_;
   }
   void Add(const TSegment& s) { Add(s.P1, s.P2); }
-  void MarkDegenerate() { degenerate_ = true; }
   int Added() const { return added_; }
-  // n alternatives; −1 when only lines without length (or degenerate
-  // input) came out; otherwise a silent refusal.
+  // n alternatives; otherwise a silent refusal. Geometry that leaves only
+  // lines without length (a point on the circle it should be tangent to, on
+  // the line it should be normal to) is a case without a solution, like a
+  // point inside the circle: the tool starts over without a message.
   TConstructResult Done() const {
     if (added_ > 0) return TConstructResult::Count(added_);
-    if (degenerate_) return TConstructResult::Code(construct::ObjectProblem);
     return TConstructResult::Refuse();
   }
 
@@ -391,7 +389,6 @@ class LineSink {
   const TCadObj& proto_;
   TExList<TCadObj>& result_;
   int added_ = 0;
-  bool degenerate_ = false;
 };
 
 TPointD Ahead(TPointD from, TPointD toward, double length) {
@@ -434,6 +431,8 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
 
     case 2: {
       const TPointD Q = fixed[1].point;
+      // The same point clicked twice defines no line, whatever the Kind.
+      if (Distance(P, Q) <= Eps) return TConstructResult::Code(construct::ObjectProblem);
       if (kind == KindHorizontal) {
         out.Add(P, {Q.x, P.y});
       } else if (kind == KindVertical) {
@@ -442,7 +441,6 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
         const double d = Distance(P, Q);
         out.Add(P, {P.x + d * dirA.x, P.y + d * dirA.y});
       } else if (forcedLen) {
-        if (Distance(P, Q) <= Eps) return TConstructResult::Code(construct::ObjectProblem);
         out.Add(P, Ahead(P, Q, L));
       } else {
         out.Add(P, Q);
@@ -554,8 +552,7 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
       }
       if (forcedAng && !forcedLen) return refuse(construct_msg::KeepAngle);
       TSegment s1, s2;
-      const int n = E.NormalFrom(P, s1, s2);
-      if (n == 0) out.MarkDegenerate();
+      const int n = E.NormalFrom(P, s1, s2);  // none from a zero-length line
       const TSegment normals[2] = {s1, s2};
       for (int i = 0; i < n && i < 2; ++i) {
         if (forcedLen)
@@ -605,7 +602,6 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
       std::vector<TSegment> segs;
       if (E.IsLine()) {
         const TangentResult t = PerpendicularTangents(c, r, E.seg);
-        if (t.status != GeomStatus::Ok) out.MarkDegenerate();
         for (int i = 0; i < t.count; ++i) segs.push_back(t.seg[i]);
       } else {
         const TPointD m = E.center;

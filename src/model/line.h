@@ -72,7 +72,7 @@ class TCadLine : public TCadObj {
   TCadLine(const TCadLine&) = default;
 
  private:
-  // A new line with this line's Layer, Owner and Flags.
+  // A new line with this line's Layer and Flags, and no Owner.
   std::unique_ptr<TCadLine> Piece(TPointD a, TPointD b) const;
 };
 

@@ -138,8 +138,12 @@ TCadObj::TCadObj(std::int16_t layer, TCadObj* owner, std::uint16_t flags, double
                  double y2)
     : owner_(owner), p1_{x1, y1}, p2_{x2, y2}, layer_(layer), flags_(flags), id_(NextId()) {}
 
+// A copy starts free: only the group that takes it in (InsertMember) makes
+// itself the owner. A copy that kept the original's owner would call into
+// that group on every change, and the group may be freed while the copy
+// lives on as a candidate.
 TCadObj::TCadObj(const TCadObj& other)
-    : owner_(other.owner_),
+    : owner_(nullptr),
       p1_(other.p1_),
       p2_(other.p2_),
       layer_(other.layer_),
@@ -189,7 +193,7 @@ void TCadObj::SetLayer(std::int16_t layer) {
 }
 
 void TCadObj::CopyHeaderTo(TCadObj& target) const {
-  target.owner_ = owner_;
+  target.owner_ = nullptr;
   target.layer_ = layer_;
   target.flags_ = flags_;
 }

@@ -136,7 +136,9 @@ class TCadObj {
   virtual bool Intersect(const TCadObj& other, TMOptions& markers, TPointD& first) const;
   // 32: shortest distance from the point to the outline.
   virtual double DistanceTo(TPointD p) const = 0;
-  // 33: same class, geometry, Layer, Flags and Owner; a new Id.
+  // 33: same class, geometry, Layer and Flags; a new Id. The copy has no
+  // Owner until a group takes it in (InsertMember), so nothing that
+  // outlives its original's group ever calls into that group.
   virtual std::unique_ptr<TCadObj> Clone() const = 0;
   // 34: build entities from the clicks (construct.h); new entities are
   // appended to `result`.
@@ -199,10 +201,11 @@ class TCadObj {
 
   // A member of this object changed (or is inserted or removing). Default:
   // pass it on to the owner. A layout overrides it to follow its entities
-  // (for example an index over their extents). Entities that only name a
-  // group as Owner without being its member (clones, construction
-  // candidates) report too, so a follower ignores entities it does not
-  // hold. Removing comes while the entity is still whole and listed.
+  // (for example an index over their extents). Free entities (clones,
+  // pieces, construction candidates) have no Owner until a group inserts
+  // them, so they report to nobody; a follower still ignores entities it
+  // does not hold (a found overlap names the entity it covers as Owner).
+  // Removing comes while the entity is still whole and listed.
   virtual void MemberChanged(TCadObj& member, TChange change);
   // Characters answer true (their outline entities have them as Owner).
   virtual bool IsCharacter() const { return false; }
@@ -254,7 +257,7 @@ class TCadObj {
   const TRefNode* FirstReference() const { return refs_; }
 
  protected:
-  // A copy draws a new Id and is referred to by nothing.
+  // A copy draws a new Id, has no Owner and is referred to by nothing.
   TCadObj(const TCadObj& other);
   // Tells the owner about a change of this entity.
   void Changed(TChange change = TChange::Geometry) {
@@ -268,7 +271,8 @@ class TCadObj {
   // Base pen preparation of Draw.
   void PreparePen(TCanvas& canvas, std::int16_t mode) const;
   // The fields copied into a new entity made from this one (pieces,
-  // candidates): same Layer, Owner and Flags.
+  // candidates): same Layer and Flags, no Owner (the entity is free until a
+  // group takes it in).
   void CopyHeaderTo(TCadObj& target) const;
 
  private:

@@ -184,9 +184,9 @@ std::vector<TPointD> CirclesThroughPoint(TPointD p, const TCarrier& e, double R,
     }
     const double sp = f.Signed(p);
     if (std::fabs(sp) <= Eps) {
-      // On the line: the two circles touching it at p.
-      AddUnique(out, {p.x + R * f.nl.x, p.y + R * f.nl.y});
-      AddUnique(out, {p.x - R * f.nl.x, p.y - R * f.nl.y});
+      // On the line: a circle through p would touch the line at p itself,
+      // which gives an arc from p to p. Nothing.
+      SetStatus(status, GeomStatus::PointOnLine);
       return out;
     }
     const double sg = sp > 0 ? 1 : -1;

@@ -40,7 +40,9 @@ struct TCircleSol {
 std::vector<TPointD> TangentCirclesOfRadius(const TCarrier& a, const TCarrier& b, double R,
                                             std::int32_t* status = nullptr);
 
-// Centres of the circles of radius |R| through p tangent to e.
+// Centres of the circles of radius |R| through p tangent to e. Nothing when
+// p lies on a line e (status 70), when e is a zero-length line (2), when p
+// is the centre of a circle e (68), or when no circle reaches (71, 72).
 std::vector<TPointD> CirclesThroughPoint(TPointD p, const TCarrier& e, double R, std::int32_t* status = nullptr);
 
 // Radii of the circles centred at p tangent to e: a line gives the distance

@@ -147,7 +147,14 @@ TEST_F(Construct, LineCases) {
   add({"2: kind 3 forced angle", K3, In(1, 0), C().F(0, 0).F(3, 4), Gives(1), {Seg({0, 0}, {5, 0})}});
   add({"2: kind 3 forced length", K3, In(10, 0, true, false), C().F(0, 0).F(3, 4), Gives(1), {Seg({0, 0}, {6, 8})}});
   add({"2: kind 3 neither", K3, In(10, 0, false, false), C().F(0, 0).F(3, 4), Gives(1), {Seg({0, 0}, {3, 4})}});
+  // The same point twice defines no line, whatever the tool; points that
+  // only give a line without length (one above the other for a horizontal
+  // line) have no solution: the tool starts over silently.
   add({"2: coincident clicks", K0, kDefault, C().F(2, 2).F(2, 2), kProblem});
+  add({"2: kind 1, coincident clicks", K1, kDefault, C().F(2, 2).F(2, 2), kProblem});
+  add({"2: kind 3 forced angle, coincident clicks", K3, In(1, 30), C().F(2, 2).F(2, 2), kProblem});
+  add({"2: kind 1, one above the other", K1, kDefault, C().F(2, 2).F(2, 5), kSilent});
+  add({"2: kind 2, side by side", K2, kDefault, C().F(2, 2).F(5, 2), kSilent});
   add({"three clicks: no such case", K0, kDefault, C().F(0, 0).F(1, 0).F(2, 2), kSilent});
   // Case 10: a tangent at the forced angle, forced length.
   add({"10: kind 3 forced",
@@ -166,7 +173,7 @@ TEST_F(Construct, LineCases) {
        Gives(2),
        {Seg({2, 0}, {0.5, -kS3}), Seg({2, 0}, {0.5, kS3})}});
   add({"11: kind 0 inside", K0, kDefault, C().F(0.5, 0).T(Circle(0, 0, 1)), kSilent});
-  add({"11: kind 0 on the circle", K0, kDefault, C().F(1, 0).T(Circle(0, 0, 1)), kProblem});
+  add({"11: kind 0 on the circle", K0, kDefault, C().F(1, 0).T(Circle(0, 0, 1)), kSilent});  // only P → P
   add({"11: kind 1",
        K1,
        kDefault,
@@ -247,7 +254,14 @@ TEST_F(Construct, LineCases) {
        C().F(6, 8).N(Circle(0, 0, 5)),
        Gives(2),
        {Seg({6, 8}, {3, 4}), Seg({6, 8}, {-3, -4})}});
-  add({"101: kind 0, zero-length line", K0, kDefault, C().F(3, 4).N(Line(1, 1, 1, 1)), kProblem});
+  add({"101: kind 0, zero-length line", K0, kDefault, C().F(3, 4).N(Line(1, 1, 1, 1)), kSilent});  // no foot
+  add({"101: kind 0, P on the line", K0, kDefault, C().F(3, 0).N(Line(0, 0, 10, 0)), kSilent});  // only P → P
+  add({"101: kind 0, P on the circle",
+       K0,
+       kDefault,
+       C().F(3, 4).N(Circle(0, 0, 5)),
+       Gives(1),
+       {Seg({3, 4}, {-3, -4})}});  // the normal of no length is left out
   add({"101: kind 1, vertical line", K1, kDefault, C().F(1, 2).N(Line(5, 0, 5, 10)), Gives(1), {Seg({1, 2}, {5, 2})}});
   add({"101: kind 1, other line", K1, kDefault, C().F(1, 2).N(Line(0, 0, 10, 1)), Says(construct_msg::NormalToLine)});
   add({"101: kind 1, circle",
@@ -374,7 +388,7 @@ TEST_F(Construct, ResultsTakeThePrototypesHeader) {
   TExList<TCadObj> out;
   ASSERT_EQ(Clicks().F(0, 0).F(1, 1).Run(proto, out).code, 1);
   EXPECT_EQ(out.First()->Layer(), 5);
-  EXPECT_EQ(out.First()->Owner(), &layer);
+  EXPECT_EQ(out.First()->Owner(), nullptr);  // a candidate is free until inserted
   EXPECT_EQ(out.First()->Flags(), proto.Flags());
   EXPECT_EQ(layer.MemberCount(), 0);  // a candidate, not a member
 
@@ -382,7 +396,7 @@ TEST_F(Construct, ResultsTakeThePrototypesHeader) {
   cproto.SetKind(TCadCirc::KindCenterRadius);
   ASSERT_EQ(Clicks().F(2, 2).Run(cproto, out, Radius(-3)).code, 1);  // |R|
   EXPECT_EQ(out.Last()->Layer(), 5);
-  EXPECT_EQ(out.Last()->Owner(), &layer);
+  EXPECT_EQ(out.Last()->Owner(), nullptr);
   EXPECT_EQ(static_cast<TCadCirc*>(out.Last())->Radius(), 3);
 
   // An inserted result leaves the prototype state behind.
@@ -454,7 +468,11 @@ TEST_F(Construct, ArcAndCircleCases) {
   arc({"2: arc 0 waits", K0, kDefault, C().F(0, 0).F(1, 1), kWait});
   arc({"3: arc 2", K2, kDefault, C().F(0, 0).F(2, 0).F(0, 5), Gives(1), {Arc({0, 0}, 2, {2, 0}, {0, 2})}});
   arc({"3: arc 3", K3, Radius(3), C().F(0, 0).F(1, 0).F(0, -1), Gives(1), {Arc({0, 0}, 3, {3, 0}, {0, -3})}});
-  arc({"3: arc 2, centre clicked twice", K2, kDefault, C().F(0, 0).F(0, 0).F(0, 5), kProblem});
+  // No arc without a direction for an edge, or with both edges in one
+  // direction: nothing, and these tools say nothing.
+  arc({"3: arc 2, centre clicked twice", K2, kDefault, C().F(0, 0).F(0, 0).F(0, 5), kSilent});
+  arc({"3: arc 2, second edge on the centre", K2, kDefault, C().F(0, 0).F(2, 0).F(0, 0), kSilent});
+  arc({"3: arc 3, edges in one direction", K3, Radius(3), C().F(0, 0).F(1, 1).F(2, 2), kSilent});
   circle({"3: circle 0", K0, kDefault, C().F(1, 0).F(0, 1).F(-1, 0), Gives(1), {Circ({0, 0}, 1)}});
   circle({"3: circle 0 collinear", K0, kDefault, C().F(0, 0).F(1, 1).F(2, 2), kProblem});
   // Case 11: through P with radius R, or centred at P, tangent to E.
@@ -471,6 +489,11 @@ TEST_F(Construct, ArcAndCircleCases) {
        Gives(4),
        {Arc({1, 1}, 1, {0, 1}, {1, 0}), Arc({1, 1}, -1, {0, 1}, {1, 0}), Arc({-1, 1}, 1, {0, 1}, {-1, 0}),
         Arc({-1, 1}, -1, {0, 1}, {-1, 0})}});
+  // P on the line: a circle through P would touch the line at P itself.
+  circle({"11: circle 1 through P on the line", K1, Radius(1), C().F(2, 0).T(Line(-5, 0, 5, 0)), kProblem});
+  arc({"11: arc 1 through P on the line", K1, Radius(1), C().F(2, 0).T(Line(-5, 0, 5, 0)), kSilent});
+  // P on the circle: the arcs would run from P to P.
+  arc({"11: arc 1 through P on a circle", K1, Radius(1), C().F(2, 0).T(Circle(0, 0, 2)), kSilent});
   circle({"11: circle 1 through P inside a circle",
           K1,
           Radius(1),
@@ -607,6 +630,20 @@ TEST_F(Construct, ArcAndCircleCases) {
           Gives(4),
           {Circ({1, 1}, 1), Circ({6, 6}, 6), Circ({-2, 2}, 2), Circ({3, -3}, 3)},
           true});
+  // A triangle a ten-thousandth the size: its four circles are too small
+  // to carry an arc.
+  circle({"30: circle 0, a tiny triangle",
+          K0,
+          kDefault,
+          C().T(Line(0, 0, 4e-4, 0)).T(Line(4e-4, 0, 0, 3e-4)).T(Line(0, 3e-4, 0, 0)),
+          Gives(4),
+          {Circ({1e-4, 1e-4}, 1e-4), Circ({6e-4, 6e-4}, 6e-4), Circ({-2e-4, 2e-4}, 2e-4), Circ({3e-4, -3e-4}, 3e-4)},
+          true});
+  arc({"30: arc 0, a triangle too small for arcs",
+       K0,
+       kDefault,
+       C().T(Line(0, 0, 4e-4, 0)).T(Line(4e-4, 0, 0, 3e-4)).T(Line(0, 3e-4, 0, 0)),
+       kSilent});
   circle({"30: circle 0, three parallel lines",
           K0,
           kDefault,

@@ -99,6 +99,20 @@ TEST_F(Curves, ArcWithoutRecordIsMeasuredAsItsChord) {
   EXPECT_EQ(flat.SplitBy(TCadLine({5, -1}, {5, 1}), out), 0);
   EXPECT_EQ(flat.TrimPieces(TCadLine({5, -1}, {5, 1}), {}, out), -2);
 
+  // Ends that coincide: the distance to that point from anywhere, not a
+  // constant and no division by the zero chord.
+  const TCadArc dot({3, 4}, {3, 4}, 1);
+  TArcRec r;
+  ASSERT_FALSE(dot.GetArcData(r));
+  const struct {
+    TPointD p;
+    double d;
+  } fromDot[] = {{{0, 0}, 5}, {{3, 4}, 0}, {{3, 6}, 2}, {{-9, -1}, 13}};
+  for (const auto& c : fromDot) {
+    EXPECT_DOUBLE_EQ(dot.DistanceTo(c.p), c.d) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(dot.IsOn(c.p, 1e-9), c.d == 0) << c.p.x << "," << c.p.y;
+  }
+
   RecordingCanvas canvas;
   TCadArc drawn({0, 0}, {10, 0}, 1e-5);
   drawn.Draw(canvas, 0, 1);
@@ -236,7 +250,7 @@ TEST_F(Curves, BreakAtKeepsTheCurve) {
   ASSERT_TRUE(rest);
   EXPECT_TRUE(IsArc(*arc, {kO, 10, 0, Pi / 2}));
   EXPECT_TRUE(IsArc(*rest, {kO, 10, Pi / 2, Pi}));
-  EXPECT_EQ(rest->Owner(), &layer);
+  EXPECT_EQ(rest->Owner(), nullptr);  // free until inserted
   auto cw = ArcOf(kO, -10, Pi, 0);
   rest = cw->BreakAt({0, 10});
   ASSERT_TRUE(rest);

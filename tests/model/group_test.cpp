@@ -1,5 +1,7 @@
 // Groups, layers, the mark and edit groups, and references that must never
 // outlive their entities (run under AddressSanitizer).
+#include <optional>
+
 #include "model/refs.h"
 #include "model_fixture.h"
 
@@ -163,6 +165,43 @@ TEST_F(Group, DeleteMarkedShowsAWholeListToWhoeverIsTold) {
   EXPECT_GT(layout.walked, 0);
   EXPECT_EQ(watch.members, 3);  // it died when only the survivors were listed
   EXPECT_EQ(layer.MemberList(), (std::vector<TCadObj*>{e[0], e[3], e[5]}));
+}
+
+// Reads an owning list when the entity it follows dies.
+class ListWatch final : public TRefNode {
+ public:
+  ListWatch(TCadObj* entity, const TExList<TCadObj>& list) : list_(list) { Link(entity); }
+  int count = -1;     // the list's length then
+  bool holes = false;  // whether it still listed a freed item
+
+ private:
+  void TargetDied(TCadObj*) override {
+    count = list_.Count();
+    for (int i = 0; i < count; ++i) holes = holes || list_.At(i) == nullptr;
+  }
+  const TExList<TCadObj>& list_;
+};
+
+TEST_F(Group, FreeingAListShowsItEmptyToWhoeverIsTold) {
+  // A layer freed with its members, and a candidate list going out of
+  // scope: the watched item dies last, and by then the list holds nothing,
+  // not the remains of the items freed before it.
+  {
+    auto layer = std::make_unique<TCadGroup>(nullptr, 1, "L");
+    for (int i = 0; i < 3; ++i) layer->InsertMember(Line(0, i, 1, i));
+    ListWatch watch(layer->Members().Last(), layer->Members());
+    layer.reset();
+    EXPECT_EQ(watch.count, 0);
+    EXPECT_FALSE(watch.holes);
+  }
+  std::optional<ListWatch> watch;
+  {
+    TExList<TCadObj> candidates;
+    for (int i = 0; i < 3; ++i) candidates.Add(Line(0, i, 1, i));
+    watch.emplace(candidates.Last(), candidates);
+  }
+  EXPECT_EQ(watch->count, 0);
+  EXPECT_FALSE(watch->holes);
 }
 
 TEST_F(Group, ListsDestroyedBeforeTheirEntitiesLetGo) {

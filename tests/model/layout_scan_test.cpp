@@ -1,8 +1,9 @@
 // The layout's indexed lookups against plain scans over every member in
 // layer and member order, on random drawings that are edited in every way
 // the index must follow (appends, insertions in the middle, deletions, moves,
-// transformations, layers hidden, emptied and removed, members moved between
-// layers, visited flags).
+// transformations, scaling, layers hidden, emptied and removed, members
+// moved between layers, visited flags, the drawing replaced as an undo step
+// replaces it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -242,6 +243,45 @@ class LayoutScanTest : public test::ModelTest {
     }
   }
 
+  // ScaleXYAll of a few marked members of one layer (curves scale only with
+  // factors of equal size; with unequal ones they stay as they are); a
+  // random layer unless one is named.
+  void Scale(double dx, double dy, double sx, double sy, int layer = -1) {
+    if (layer < 0) layer = Pick(a.LayerCount());
+    const int n = a.LayerAt(layer)->MemberCount();
+    std::vector<int> ks;
+    for (int j = 0; j < 6 && n > 0; ++j) ks.push_back(Pick(n));
+    Both([&](TCadLayout& l) {
+      l.Unmark();
+      TMarkGroup marks;
+      for (int k : ks) {
+        At(l, layer, k)->Mark();
+        marks.AddMarked(At(l, layer, k));
+      }
+      l.ScaleXYAll(dx, dy, sx, sy, &marks);
+      l.Unmark();
+    });
+  }
+
+  // What an undo step does to the drawing: every layer is replaced by one
+  // read back (here: copied member by member) and adopted again.
+  static void Restore(TCadLayout& l) {
+    std::vector<std::unique_ptr<TCadGroup>> copies;
+    for (int i = 0; i < l.LayerCount(); ++i) {
+      const TCadGroup& from = *l.LayerAt(i);
+      auto g = std::make_unique<TCadGroup>(nullptr, from.ColorIndex(), from.Name());
+      if (!from.IsVisible()) g->Hide();
+      for (const TCadObj* m : from.Members()) g->InsertMember(m->Clone());
+      copies.push_back(std::move(g));
+    }
+    const int active = l.ActiveLayer();
+    l.Clear();
+    for (auto& g : copies) l.AdoptLayer(std::move(g));
+    l.SetActiveLayer(active);
+    l.Unmark();
+    l.UpdateExtents();
+  }
+
   // Where an entity of `l` stands: layer and position, or (−1, −1).
   static std::pair<int, int> Where(TCadLayout& l, const TCadObj* e) {
     if (!e) return {-1, -1};
@@ -322,6 +362,31 @@ TEST_F(LayoutScanTest, PicksAndBandsMatchTheScansThroughEveryKindOfEdit) {
   }
   ComparePicks(100);
   CompareBands(10);
+}
+
+TEST_F(LayoutScanTest, PicksAndBandsMatchTheScansThroughScalingAndRestores) {
+  Build(3, 200);
+  const struct {
+    double dx, dy, sx, sy;
+  } scales[] = {{1, -2, 0.5, 0.5}, {0, 3, 2, 0.75}, {20, 0, -1, 1}, {-3, -3, 1.5, 1.5}};
+  for (int round = 0; round < 8; ++round) {
+    Edit(round % 4 == 3 ? 150 : 5);
+    const auto& s = scales[round % 4];
+    Scale(s.dx, s.dy, s.sx, s.sy);
+    ComparePicks(40);
+    CompareBands(6);
+    if (round == 2) Both([](TCadLayout& l) { l.LayerAt(2)->Hide(); });
+    if (round % 3 == 1) {
+      Both(Restore);
+      ComparePicks(40);
+      CompareBands(6);
+    }
+  }
+  // Scaled marks of the hidden layer: every layer's stored extents, the
+  // hidden one's too, are its members'.
+  ASSERT_FALSE(a.LayerAt(2)->IsVisible());
+  Scale(-50, 0, 3, 3, 2);
+  for (int i = 0; i < a.LayerCount(); ++i) EXPECT_EQ(a.LayerAt(i)->GetExtents(), UnionOf(*b.LayerAt(i)));
 }
 
 TEST_F(LayoutScanTest, OverlapsAndOpenEndsMatchTheQuadraticScans) {

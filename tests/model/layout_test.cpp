@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -296,6 +297,70 @@ TEST_F(LayoutTest, InsertIntoLayerSetsOwnerAndLayer) {
   EXPECT_EQ(layout.FindNearest(nullptr, 0.1, {5.5, 5.5}), nullptr);
 }
 
+// Copies, pieces and candidates made from a layer's members belong to
+// whoever made them, not to the layer: they outlive it (a tool keeps them
+// while the layer is removed or the drawing replaced) and change without
+// calling into it. Inserted, one joins the layer its Layer names.
+TEST_F(LayoutTest, FreeEntitiesOutliveTheLayerTheyCameFrom) {
+  const struct {
+    const char* name;
+    std::function<void(TCadLayout&)> freeLayer;
+  } ways[] = {
+      {"the layer removed", [](TCadLayout& l) { ASSERT_TRUE(l.EmptyLayer(1)); }},
+      {"the drawing cleared", [](TCadLayout& l) { l.Clear(); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    layout.Clear();
+    layout.AddLayer("", 1);
+    TCadGroup* layer = layout.AddLayer("", 2);
+    auto put = [&](std::unique_ptr<TCadObj> e) {
+      e->SetLayer(1);
+      return layout.InsertIntoLayer(std::move(e));
+    };
+    TCadObj* line = put(Line(0, 0, 10, 0));
+    TCadObj* arc = put(test::ArcOf({0, 0}, 5, 0, Pi));
+    TCadObj* circle = put(Circle(5, 0, 2));
+    ASSERT_EQ(line->Owner(), layer);
+
+    TExList<TCadObj> made;
+    for (const TCadObj* m : {line, arc, circle}) made.Add(m->Clone());
+    line->SplitBy(*circle, made);
+    line->TrimPieces(*circle, {}, made);
+    line->ChamferLines(*circle, 0.5, made);
+    arc->SplitBy(*line, made);
+    arc->TrimPieces(*circle, {}, made);
+    arc->ChamferLines(*line, 0.5, made);
+    circle->TrimPieces(*line, {}, made);
+    made.Add(line->BreakAt({8, 0}));
+    made.Add(arc->BreakAt({0, 5}));
+    {
+      // Prototypes as a drafting tool builds them, naming the layer.
+      TConstructInput in;
+      in.radius = 5;
+      TCadLine lineTool(1, layer, ofVisible, {0, 0}, {0, 0});
+      EXPECT_EQ(test::Clicks().F(0, 0).F(1, 1).Run(lineTool, made).code, 1);
+      TCadArc arcTool(1, layer, ofVisible, {0, 0}, {1, 0}, 1);
+      arcTool.SetKind(TCadArc::KindPointsRadius);
+      EXPECT_EQ(test::Clicks().F(0, 0).F(10, 0).Run(arcTool, made, in).code, 2);
+      TCadCirc circleTool(1, layer, ofVisible, {0, 0}, 1);
+      circleTool.SetKind(TCadCirc::KindCenterRadius);
+      EXPECT_EQ(test::Clicks().F(2, 2).Run(circleTool, made, in).code, 1);
+    }
+    ASSERT_GT(made.Count(), 20);
+    for (const TCadObj* e : made) EXPECT_EQ(e->Owner(), nullptr);
+
+    w.freeLayer(layout);
+    for (TCadObj* e : made) {  // under AddressSanitizer: nothing reaches the freed layer
+      e->Transform(1, 1, 2);
+      e->Move(-1, 0);
+    }
+    TCadObj* in = layout.InsertIntoLayer(made.Extract(0));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->Owner(), layout.LayerAt(in->Layer()));
+  }
+}
+
 TEST_F(LayoutTest, MoveMarkedToLayerKeepsVisibilityAndUpdatesMarksAndExtents) {
   layout.AddLayer("", 1);
   layout.AddLayer("", 2);
@@ -339,6 +404,83 @@ TEST_F(LayoutTest, MoveMarkedToLayerKeepsVisibilityAndUpdatesMarksAndExtents) {
   EXPECT_EQ(layout.GetExtents(), (TBox{{-20, 0}, {60, 60}}));
   EXPECT_EQ(layout.FindNearest(nullptr, 0.1, {5, 0})->Owner(), layout.LayerAt(1));
   EXPECT_EQ(layout.MoveMarkedToLayer(5, false, &marks), -1);
+}
+
+// Marked members of hidden layers take part in every operation on the
+// marks; the hidden layer's stored extents (which a drawing file records)
+// follow as a visible layer's do, while the drawing's extents still leave
+// hidden layers out.
+TEST_F(LayoutTest, HiddenLayersKeepCurrentExtents) {
+  const struct {
+    const char* name;
+    std::function<void(TCadLayout&, TMarkGroup&, TCadObj*)> op;
+  } ops[] = {
+      {"MoveMarkedToLayer", [](TCadLayout& l, TMarkGroup& m, TCadObj*) { l.MoveMarkedToLayer(0, false, &m); }},
+      {"Transform", [](TCadLayout& l, TMarkGroup&, TCadObj*) { l.Transform(5, 0, 1); }},
+      {"ScaleXYAll", [](TCadLayout& l, TMarkGroup& m, TCadObj*) { l.ScaleXYAll(0, 0, 2, 1, &m); }},
+      {"DeleteMarked", [](TCadLayout& l, TMarkGroup& m, TCadObj*) { l.DeleteMarked(m); }},
+      {"RemoveEntity", [](TCadLayout& l, TMarkGroup&, TCadObj* e) { EXPECT_TRUE(l.RemoveEntity(e)); }},
+  };
+  auto unionOf = [](const TCadGroup& g) {
+    TBox b = EmptyBox;
+    g.ForEachMember([&](const TCadObj& m) { b = MergeBoxes(b, m.GetExtents()); });
+    return b;
+  };
+  for (const auto& o : ops) {
+    SCOPED_TRACE(o.name);
+    layout.Clear();
+    layout.AddLayer("", 1);
+    TCadGroup* hidden = layout.AddLayer("", 2);
+    Put(0, Line(0, 0, 1, 1));
+    TCadObj* marked = Put(1, Line(10, 10, 20, 20));
+    Put(1, Line(30, 30, 31, 31));
+    ASSERT_TRUE(layout.UpdateExtents());
+    ASSERT_EQ(hidden->GetExtents(), (TBox{{10, 10}, {31, 31}}));
+    hidden->Hide();
+    TMarkGroup marks;
+    marked->Mark();
+    marks.AddMarked(marked);
+    host.modified = 0;
+
+    o.op(layout, marks, marked);
+    EXPECT_EQ(hidden->GetExtents(), unionOf(*hidden));
+    EXPECT_NE(hidden->GetExtents(), (TBox{{10, 10}, {31, 31}}));
+    EXPECT_EQ(layout.LayerAt(0)->GetExtents(), unionOf(*layout.LayerAt(0)));
+    EXPECT_EQ(layout.GetExtents(), unionOf(*layout.LayerAt(0)));
+    EXPECT_GT(host.modified, 0);
+  }
+}
+
+// The layout's text stand-in with marked characters that MoveMarkedToLayer
+// moves.
+struct MarkedText : TLayoutText {
+  bool marked = true;
+  int moved = 0;
+  bool Extents(bool onlyMarked, TBox& box) const override {
+    box = {{0, 0}, {1, 1}};
+    return !onlyMarked || marked;
+  }
+  void MoveMarkedToLayer(std::int16_t, bool) override {
+    ++moved;
+    marked = false;
+  }
+};
+
+TEST_F(LayoutTest, MovingOnlyMarkedTextModifiesTheDrawing) {
+  layout.AddLayer("", 1);
+  layout.AddLayer("", 2);
+  Put(0, Line(0, 0, 1, 1));
+  auto text = std::make_unique<MarkedText>();
+  const MarkedText* t = text.get();
+  layout.SetText(std::move(text));
+  host.modified = 0;
+  EXPECT_EQ(layout.MoveMarkedToLayer(1, false, nullptr), 0);  // no member moved
+  EXPECT_EQ(t->moved, 1);
+  EXPECT_EQ(host.modified, 1);
+  // Nothing marked at all: the drawing is as it was.
+  host.modified = 0;
+  EXPECT_EQ(layout.MoveMarkedToLayer(0, true, nullptr), 0);
+  EXPECT_EQ(host.modified, 0);
 }
 
 // ---------------------------------------------------------------------------

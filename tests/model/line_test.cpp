@@ -54,7 +54,7 @@ TEST_F(LineOps, SnapIntersectAndSplit) {
   EXPECT_EQ(l.SplitBy(l, pieces), 0);
 
   // A circle cuts the line into three, in order from P1; the pieces take
-  // the line's Layer, Owner and Flags.
+  // the line's Layer and Flags but are free (no Owner) until inserted.
   TCadGroup layer(nullptr, 1, "L");
   auto* owned = static_cast<TCadLine*>(layer.InsertMember(Line(0, 0, 10, 0)));
   owned->SetLayer(4);
@@ -65,7 +65,7 @@ TEST_F(LineOps, SnapIntersectAndSplit) {
   EXPECT_EQ(owned->SplitBy(circle, pieces), 3);
   EXPECT_TRUE(SameSegments(pieces, {{{0, 0}, {3, 0}}, {{3, 0}, {7, 0}}, {{7, 0}, {10, 0}}}));
   for (const TCadObj* e : pieces) {
-    EXPECT_EQ(e->Owner(), &layer);
+    EXPECT_EQ(e->Owner(), nullptr);
     EXPECT_EQ(e->Layer(), 4);
     EXPECT_TRUE(e->IsMarked());
   }
@@ -305,7 +305,7 @@ TEST_F(LineOps, BreakAtAndDistanceAlong) {
   ASSERT_TRUE(rest);
   EXPECT_TRUE(Ends(*l, {0, 0}, {4, 0}));
   EXPECT_TRUE(Ends(*rest, {4, 0}, {10, 0}));
-  EXPECT_EQ(rest->Owner(), &layer);
+  EXPECT_EQ(rest->Owner(), nullptr);  // free until inserted
   EXPECT_NE(rest->Id(), l->Id());
 
   // From the start for which ≥ 0, from the end for which < 0.

@@ -187,7 +187,7 @@ TEST_F(Object, GroupsPassMemberNewsToTheirOwner) {
   layout.events.clear();
   std::unique_ptr<TCadObj> copy = layer.Clone();
   EXPECT_TRUE(layout.events.empty());
-  EXPECT_EQ(copy->Owner(), &layout);
+  EXPECT_EQ(copy->Owner(), nullptr);  // free until something takes it in
   EXPECT_EQ(copy->Layer(), 2);
   layout.events.clear();
   layer.DeleteMember(l, nullptr, false);

@@ -107,5 +107,63 @@ TEST(LayoutRender, CullingLeavesThePixelsAsTheFullDrawWould) {
   b.SetContent(nullptr);
 }
 
+// Text with marked characters at a fixed place.
+struct MarkedText : TLayoutText {
+  TBox marked{{70, 0}, {80, 10}};
+  bool Extents(bool onlyMarked, TBox& box) const override {
+    box = onlyMarked ? marked : TBox{{70, 0}, {90, 10}};
+    return true;
+  }
+};
+
+TEST(LayoutZoom, ZoomSelectedFitsTheMarkedExtentsExactly) {
+  // A 320 × 240 view; the marked members of the visible layers (and the
+  // marked text) fill it without a margin, the wider side fitting. Marks on
+  // a hidden layer do not count.
+  const struct {
+    const char* name;
+    bool text;
+    bool visibleMarks;
+    bool fits;
+    TWindowRect want;
+  } cases[] = {
+      {"members", false, true, true, {10, 30 - 120 * 55.0 / 320, 65, 30 + 120 * 55.0 / 320}},
+      {"members and text", true, true, true, {10, 20 - 120 * 70.0 / 320, 80, 20 + 120 * 70.0 / 320}},
+      {"only a hidden layer's marks", false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCadLayout layout;
+    TCadGroup* shown = layout.AddLayer("", 1);
+    TCadGroup* hidden = layout.AddLayer("", 2);
+    shown->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{100, 100}));
+    TCadObj* line = shown->InsertMember(std::make_unique<TCadLine>(TPointD{10, 20}, TPointD{50, 40}));
+    TCadObj* circle = shown->InsertMember(std::make_unique<TCadCirc>(TPointD{60, 30}, 5));
+    TCadObj* away = hidden->InsertMember(std::make_unique<TCadLine>(TPointD{1000, 1000}, TPointD{1001, 1001}));
+    hidden->Hide();
+    away->Mark();
+    if (c.visibleMarks) {
+      line->Mark();
+      circle->Mark();
+    }
+    if (c.text) layout.SetText(std::make_unique<MarkedText>());
+
+    TOpenCanvas view;
+    view.SetViewBounds(0, 0, 240, 320);
+    const TWindowRect before{-5, -5, 27, 19};
+    ASSERT_TRUE(view.SetWindow(before));
+    EXPECT_EQ(ZoomSelected(view, layout), c.fits);
+    const TWindowRect& w = c.fits ? c.want : before;
+    EXPECT_NEAR(view.Window().x1, w.x1, 1e-9);
+    EXPECT_NEAR(view.Window().y1, w.y1, 1e-9);
+    EXPECT_NEAR(view.Window().x2, w.x2, 1e-9);
+    EXPECT_NEAR(view.Window().y2, w.y2, 1e-9);
+    if (c.fits) {  // Zoom Previous goes back
+      EXPECT_NEAR(view.PreviousWindow().x1, before.x1, 1e-9);
+      EXPECT_NEAR(view.PreviousWindow().x2, before.x2, 1e-9);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm::view
