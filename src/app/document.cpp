@@ -34,9 +34,8 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   markGroup_.ClearMarked();
   editGroup_.ClearEdited();
   layout_->Clear();
-  const int count = static_cast<int>(d.layers.size());
+  const int active = EffectiveActiveLayer(d);
   for (auto& layer : d.layers) layout_->AdoptLayer(std::move(layer));
-  int active = d.activeLayer >= 0 && d.activeLayer < count ? d.activeLayer : count - 1;
   layout_->SetActiveLayer(active);
   stackBlock_ = std::move(d.stackBlock);
   // A loaded drawing (and a restored step) starts unmarked.
@@ -64,6 +63,7 @@ int TDrawingDocument::Load(const std::string& path, TFileKind kind) {
   }
   TLoadedDrawing d;
   lastLoad_ = LoadDrawingFile(path, kind == TFileKind::Snapshot, d);
+  // lastLoad_ also tells, after a success, how many entities were left out.
   if (lastLoad_.result != kLoadOk) return lastLoad_.result;
   Adopt(std::move(d));
   return kLoadOk;

@@ -56,7 +56,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   bool SaveSnapshot(const std::string& path) override;
   bool LoadSnapshot(const std::string& path) override;
 
-  // What the last load said (its message and where a file broke).
+  // What the last load said: its message and where a file broke, or after a
+  // success how many entities were left out (droppedEntities).
   const TLoadReport& LastLoadReport() const { return lastLoad_; }
   int LastSaveError() const { return lastSaveError_; }
   // The drawing as the file writer sees it.

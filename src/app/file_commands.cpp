@@ -20,18 +20,18 @@ constexpr std::string_view kUnnamed = "?.qmd";
 
 }  // namespace
 
-bool IsSnapshotName(std::string_view path) { return IsSnapshotFileName(platform::FileNameOf(path)); }
+bool IsSnapshotName(std::string_view path, std::string_view mailDir) { return IsSnapshotPath(path, mailDir); }
 
-TFileKind LoadKindOf(std::string_view path) {
-  if (IsSnapshotName(path)) return TFileKind::Snapshot;
+TFileKind LoadKindOf(std::string_view path, std::string_view mailDir) {
+  if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
   if (ExtensionIn(path, {".qmd", ".cad", ".txt"})) return TFileKind::Native;
   if (ExtensionIn(path, {".dxf", ".plt", ".eps", ".rlf", ".cnc"})) return TFileKind::Converter;
   if (ExtensionIn(path, {".pcx", ".tif", ".tiff", ".jpg", ".jpeg", ".bmp", ".png", ".gif"})) return TFileKind::Picture;
   return TFileKind::Unknown;
 }
 
-TFileKind SaveKindOf(std::string_view path) {
-  if (IsSnapshotName(path)) return TFileKind::Snapshot;
+TFileKind SaveKindOf(std::string_view path, std::string_view mailDir) {
+  if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
   if (ExtensionIn(path, {".dxf", ".plt"})) return TFileKind::Export;
   return TFileKind::Native;
 }
@@ -136,7 +136,7 @@ TFileOutcome TFileCommands::OpenAfterQuery(std::string_view path, bool modifiedB
 TFileOutcome TFileCommands::LoadFile(std::string_view path) {
   std::string name = WithDrawingExtension(path);
   TFileOutcome out;
-  out.kind = LoadKindOf(name);
+  out.kind = LoadKindOf(name, mailDir_);
   if (HasWildcard(name) || !platform::FileExists(name)) {
     out.code = 1;
   } else {
@@ -187,7 +187,7 @@ TFileOutcome TFileCommands::AskAndSave() {
   std::optional<std::string> chosen = dialogs_.ChooseSaveFile(!document_.MarkingShown());
   if (!chosen) return {TFileResult::Cancelled};
   std::string name = WithDrawingExtension(*chosen);
-  if (SaveKindOf(name) != TFileKind::Export) return SaveNative(name);
+  if (SaveKindOf(name, mailDir_) != TFileKind::Export) return SaveNative(name);
   // An export leaves the drawing's name and state alone.
   TFileOutcome out{TFileResult::Done, TFileKind::Export};
   out.code = document_.Save(name, TFileKind::Export);
@@ -203,7 +203,7 @@ TFileOutcome TFileCommands::SaveNative(const std::string& path) {
   // nothing is left pending once the drawing is saved.
   actions_.RecordPending("Save");
   document_.PrepareSave();
-  TFileOutcome out{TFileResult::Done, IsSnapshotName(path) ? TFileKind::Snapshot : TFileKind::Native};
+  TFileOutcome out{TFileResult::Done, IsSnapshotName(path, mailDir_) ? TFileKind::Snapshot : TFileKind::Native};
   out.code = document_.Save(path, out.kind);
   if (out.code != 0) {
     messages_.ShowFileError(out.code, FileErrorMessage(out.code, out.kind), true);

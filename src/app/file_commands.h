@@ -22,15 +22,18 @@ enum class TFileKind : std::uint8_t {
   Export,     // saving .dxf or .plt: the marked entities through the converter
   Unknown,    // loading any other extension: a drawing is recognised by its header
 };
-TFileKind LoadKindOf(std::string_view path);
-TFileKind SaveKindOf(std::string_view path);
+// `mailDir` is the mail-box directory, where the undo snapshots live ("":
+// nothing is a snapshot).
+TFileKind LoadKindOf(std::string_view path, std::string_view mailDir = {});
+TFileKind SaveKindOf(std::string_view path, std::string_view mailDir = {});
 
 // ".qmd" appended when the last path component has no "." at all
 // ("/home/a.b/plan" → "/home/a.b/plan.qmd").
 std::string WithDrawingExtension(std::string_view path);
 bool HasWildcard(std::string_view path);  // "*" or "?"
-// The last component begins with "$C" or "$c".
-bool IsSnapshotName(std::string_view path);
+// An undo snapshot: a file of the mail-box directory `mailDir` whose name
+// begins with "$C" or "$c" (a "$C…" file anywhere else is a user's file).
+bool IsSnapshotName(std::string_view path, std::string_view mailDir);
 // A name Save can write to without asking: not empty, no "*" or "?".
 bool IsSavableName(std::string_view currentFileName);
 
@@ -108,6 +111,9 @@ class TFileCommands {
   // "*.qmd" before anything was loaded, "?.qmd" for a drawing without a
   // name, else the path of the drawing file as it was chosen.
   const std::string& CurrentFileName() const { return currentFileName_; }
+  // The mail-box directory, whose "$C…" files are undo snapshots: loading or
+  // saving one never names the drawing. Until it is set nothing is one.
+  void SetMailDir(std::string mailDir) { mailDir_ = std::move(mailDir); }
   bool IsNewDrawing() const { return newDrawing_; }
   std::string Caption() const { return WindowCaption(currentFileName_); }
 
@@ -149,6 +155,7 @@ class TFileCommands {
   TFileMessages& messages_;
   TFileDialogs& dialogs_;
   std::string currentFileName_ = "*.qmd";
+  std::string mailDir_;
   bool newDrawing_ = false;
 };
 

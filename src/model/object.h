@@ -244,6 +244,9 @@ class TCadObj {
   static std::int32_t IdCounter() { return idCounter_; }
   // The New command starts numbering again.
   static void ResetIdCounter() { idCounter_ = 0; }
+  // Puts the counter back where it was (a file that was refused must not
+  // leave its ids behind); negative values count as 0.
+  static void SetIdCounter(std::int32_t value) { idCounter_ = value < 0 ? 0 : value; }
   // An id read from a drawing replaces the new one; the counter is raised
   // to it when it is larger, so later entities get larger ids.
   void AdoptStoredId(std::int32_t id);

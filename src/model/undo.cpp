@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,29 @@ std::string ReduceCaption(std::string_view caption) {
 
 bool IsSnapshotFileName(std::string_view fileName) {
   return fileName.size() >= 2 && fileName[0] == '$' && (fileName[1] == 'C' || fileName[1] == 'c');
+}
+
+namespace {
+// Two directory names for the same directory: equal as written (after "."
+// parts, doubled and trailing '/' are dropped), or the same directory on disk.
+bool SameDirectory(std::string_view a, std::string_view b) {
+  namespace fs = std::filesystem;
+  auto normal = [](std::string_view d) {
+    std::string n = fs::path(d.empty() ? std::string_view(".") : d).lexically_normal().string();
+    while (n.size() > 1 && n.back() == '/') n.pop_back();
+    return n;
+  };
+  if (normal(a) == normal(b)) return true;
+  struct stat sa {}, sb {};
+  const std::string da = a.empty() ? "." : std::string(a), db = b.empty() ? "." : std::string(b);
+  return ::stat(da.c_str(), &sa) == 0 && ::stat(db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+}  // namespace
+
+bool IsSnapshotPath(std::string_view path, std::string_view mailDir) {
+  if (mailDir.empty() || !IsSnapshotFileName(platform::FileNameOf(path))) return false;
+  return SameDirectory(platform::DirectoryOf(path), mailDir);
 }
 
 TUndoItem::TUndoItem(std::string fileName, std::string name)
@@ -148,10 +172,17 @@ bool TUndoList::RecoverLatest() {
   // Newest first; equal times keep name order.
   std::stable_sort(all.begin(), all.end(), [](const Snapshot& a, const Snapshot& b) { return a.mtimeNs > b.mtimeNs; });
   for (const Snapshot& s : all) {
-    if (s.tag == tag_) continue;
+    // The list's own steps are this run's. Any other file, also one under
+    // our own tag, was left by a run that ended without tidying up: process
+    // ids come round again, and at start-up the list is still empty.
+    if (s.tag == tag_ && HoldsFile(s.path)) continue;
     if (store_.LoadSnapshot(s.path)) return true;
   }
   return false;
+}
+
+bool TUndoList::HoldsFile(const std::string& path) const {
+  return std::any_of(items_.begin(), items_.end(), [&](const auto& item) { return item->FileName == path; });
 }
 
 void TUndoList::SetChangePending(bool pending) {

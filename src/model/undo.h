@@ -39,6 +39,11 @@ std::string ReduceCaption(std::string_view caption);
 // True when `fileName` (the last path component) names an undo snapshot:
 // it begins with "$C" or "$c".
 bool IsSnapshotFileName(std::string_view fileName);
+// True when `path` names an undo snapshot: a snapshot file name directly
+// inside the mail-box directory `mailDir` (compared as written, never
+// case-folded; the same directory reached another way also counts). With
+// no mail box nothing is a snapshot.
+bool IsSnapshotPath(std::string_view path, std::string_view mailDir);
 
 class TUndoItem {
  public:
@@ -73,8 +78,10 @@ class TUndoList {
   bool Redo();
   // Deletes this window's snapshot files and empties the list.
   void ClearAll();
-  // At start-up: loads the newest snapshot of the mail box (any window's),
-  // trying older ones when a load fails. True when one was loaded.
+  // At start-up: loads the newest snapshot of the mail box (any window's,
+  // and also one under this window's tag that the list does not hold: a
+  // crashed run with the same process id), trying older ones when a load
+  // fails. True when one was loaded.
   bool RecoverLatest();
   // Deletes this window's snapshots and those of every instance that is not
   // running any more.
@@ -108,6 +115,8 @@ class TUndoList {
     std::int64_t mtimeNs;
   };
   std::vector<Snapshot> ListSnapshots() const;
+  // Whether one of the list's items owns the file `path`.
+  bool HoldsFile(const std::string& path) const;
 
   std::string mailDir_, tag_;
   TSnapshotStore& store_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 #include "model/arc.h"
 #include "model/circle.h"
@@ -30,6 +31,15 @@ constexpr float kNewestVersion = 5.095f;
 // Chain marks, visited, preview, direction arrows and the construction kind
 // are working state and never survive a file.
 constexpr std::uint16_t kStoredFlags = ofVisible | ofMarked | ofInChar;
+
+// Layers are numbered by an Int16: a layout holds at most this many.
+constexpr std::int32_t kMaxLayers = std::numeric_limits<std::int16_t>::max();
+
+// A version-4 arc whose end angle lies this close to its start angle after
+// one or more whole turns is a full turn: the angles are Singles, which
+// round 2π by about 2e-7. It is also the sweep short of 2π at which the
+// bulge of the arc, tan(sweep / 4), would overflow (|cos| < Tol6).
+constexpr double kFullTurnTol = 4 * Tol6;
 
 bool Finite(const TPointD& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -95,16 +105,19 @@ std::unique_ptr<TCadObj> ReadEntity(TDrawingReader& r, std::int16_t tag, bool& d
 }
 
 void WriteEntity(TDrawingWriter& w, const TCadObj& e) {
+  // Only what the reader keeps is written, so a drawing saved while chain
+  // marks or a preview are set reads back and saves again byte for byte.
+  const auto flags = static_cast<std::uint16_t>(e.FlagsForWriting() & kStoredFlags);
   if (const auto* arc = dynamic_cast<const TCadArc*>(&e)) {
     w.Int16(TagArc);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), e.FlagsForWriting(), e.Id());
+    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
     w.Double(arc->Bulge());
   } else if (dynamic_cast<const TCadCirc*>(&e)) {
     w.Int16(TagCircle);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), e.FlagsForWriting(), e.Id());
+    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
   } else if (dynamic_cast<const TCadLine*>(&e)) {
     w.Int16(TagLine);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), e.FlagsForWriting(), e.Id());
+    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
   }
   // Other classes (tools, groups) are never members of a stored layer.
 }
@@ -169,9 +182,43 @@ TLoadReport ReadVersion(TDrawingReader& r, float& version) {
   return {};
 }
 
+void RestoreIdCounter(std::int32_t value) { TCadObj::SetIdCounter(value); }
+
+// The largest id in a parsed drawing: stored ids, and those drawn while
+// parsing by objects of files that store none.
+std::int32_t LargestId(const TLoadedDrawing& d) {
+  std::int32_t largest = std::numeric_limits<std::int32_t>::min();
+  for (const auto& layer : d.layers) {
+    largest = std::max(largest, layer->Id());
+    for (const TCadObj* e : layer->Members()) largest = std::max(largest, e->Id());
+  }
+  return largest;
+}
+
+// Runs a parser so that only a file read to its end leaves a trace. Parsing
+// moves the id counter: every object made draws an id before it adopts the
+// stored one. Afterwards the counter is what it was, raised to the largest
+// id of the drawing only when the whole file was read, so the first entity
+// made after loading a file whose largest id is 500 gets 501, and a refused
+// file leaves nothing behind.
+template <class Parser>
+TLoadReport ParseWhole(std::string_view bytes, TLoadedDrawing& out, Parser parse) {
+  const std::int32_t counter = TCadObj::IdCounter();
+  TLoadReport rep = parse(bytes, out);
+  if (rep.result == kLoadOk) {
+    rep.droppedEntities = out.droppedEntities;
+    RestoreIdCounter(std::max(counter, LargestId(out)));
+    return rep;
+  }
+  out.layers.clear();
+  out.stackBlock.clear();
+  RestoreIdCounter(counter);
+  return rep;
+}
+
 }  // namespace
 
-TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out) {
+static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) {
   out = TLoadedDrawing{};
   TDrawingReader r(bytes);
   float version = 0;
@@ -198,6 +245,10 @@ TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out) {
   const std::size_t base = BaseSize(version);
   const std::int32_t layerCount = r.ListHeader(2 + base + 2 + 256 + 10);
   if (!r.ok()) return Fail(r, kLoadBadStructure, "the layer list is damaged");
+  if (layerCount > kMaxLayers) {
+    r.Fail(StreamError::BadCount);
+    return Fail(r, kLoadBadStructure, "the drawing has more layers than a layout can hold");
+  }
   out.layers.reserve(static_cast<std::size_t>(layerCount));
   for (std::int32_t i = 0; i < layerCount; ++i) {
     if (r.Int16() != kTagLayer) {
@@ -270,7 +321,7 @@ TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out) {
   return {};
 }
 
-TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) {
+static TLoadReport ParseV4Into(std::string_view bytes, TLoadedDrawing& out) {
   out = TLoadedDrawing{};
   TDrawingReader r(bytes);
   float version = 0;
@@ -346,20 +397,22 @@ TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) {
       r.Int16();
       if (!r.ok()) break;
       std::unique_ptr<TCadObj> entity;
-      bool finite = true;
+      bool usable = true;  // false: dropped and counted
       if (type == 1) {
         TPointD p1{r.Single(), r.Single()};
         TPointD p2{r.Single(), r.Single()};
-        finite = Finite(p1) && Finite(p2);
-        if (r.ok() && finite) entity = std::make_unique<TCadLine>(0, nullptr, ofVisible, p1, p2);
+        usable = Finite(p1) && Finite(p2);
+        if (r.ok() && usable) entity = std::make_unique<TCadLine>(0, nullptr, ofVisible, p1, p2);
       } else if (type == 2) {
         TPointD c{r.Single(), r.Single()};
         double radius = r.Single();
         r.UInt8();
         double start = r.Single(), end = r.Single();
         r.UInt8();
-        finite = Finite(c) && std::isfinite(radius) && std::isfinite(start) && std::isfinite(end);
-        if (r.ok() && finite && radius != 0) {
+        // An arc of radius 0 has no shape: dropped like one with a
+        // non-finite number, and counted.
+        usable = Finite(c) && std::isfinite(radius) && std::isfinite(start) && std::isfinite(end) && radius != 0;
+        if (r.ok() && usable) {
           TArcRec rec;
           rec.Center = c;
           rec.Radius = radius;
@@ -367,9 +420,15 @@ TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) {
           rec.StartAngle = start;
           rec.EndAngle = end;
           // A full turn cannot be an arc entity: it is a circle. The sweep is
-          // tested first, since the bulge of a full turn comes out as 0.
-          const double sweep = Sweep(rec);
-          if (IsEqual(start, end) || sweep >= TwoPi - Tol6 || sweep <= Tol6) {
+          // tested first, since the bulge of a full turn comes out as 0. A
+          // full turn: equal angles, an end one or more whole turns from the
+          // start, or a sweep so near 2π that the bulge would overflow. A
+          // tiny sweep is a (tiny) arc.
+          const double turns = std::round((end - start) / TwoPi);
+          const bool fullTurn = IsEqual(start, end) ||
+                                (turns != 0 && std::fabs(end - start - turns * TwoPi) <= kFullTurnTol) ||
+                                Sweep(rec) >= TwoPi - kFullTurnTol;
+          if (fullTurn) {
             entity = std::make_unique<TCadCirc>(0, nullptr, ofVisible, c, std::fabs(radius));
           } else {
             const double r0 = std::fabs(radius);
@@ -380,7 +439,7 @@ TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) {
         }
       }
       if (!r.ok()) break;
-      if (!finite) {
+      if (!usable) {
         ++out.droppedEntities;
         continue;
       }
@@ -394,6 +453,17 @@ TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) {
   if (!r.ok()) return Fail(r, kLoadBadStructure, "an entity record is damaged");
   out.activeLayer = static_cast<std::int16_t>(clampLayer(active));
   return {};
+}
+
+TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out) {
+  return ParseWhole(bytes, out, ParseNativeInto);
+}
+
+TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out) { return ParseWhole(bytes, out, ParseV4Into); }
+
+int EffectiveActiveLayer(const TLoadedDrawing& d) {
+  const int count = static_cast<int>(d.layers.size());
+  return d.activeLayer >= 0 && d.activeLayer < count ? d.activeLayer : count - 1;
 }
 
 FileKind RouteByName(std::string_view path, bool isSnapshot) {
@@ -422,6 +492,22 @@ FileKind RouteByHeader(std::string_view bytes) {
   return FileKind::Unknown;
 }
 
+FileKind RouteFile(std::string_view path, bool isSnapshot, std::string_view bytes) {
+  const FileKind byName = RouteByName(path, isSnapshot);
+  if (byName == FileKind::Unknown) return RouteByHeader(bytes);
+  if (byName != FileKind::Native && byName != FileKind::CadV4 && byName != FileKind::TextV4) return byName;
+  // A drawing extension: the version decides. Saving writes the native
+  // format under any of them, so from 5.0 a file is always read natively;
+  // only a version-4 file goes by its extension. A header that is not that
+  // of a version-4 file (too short, an unknown kind, older than 4.0) goes to
+  // the native reader, which says what is wrong with it.
+  TDrawingReader r(bytes);
+  const float version = r.Single();
+  const std::int16_t kind = r.Int16();
+  const bool v4 = r.ok() && (kind == 1 || kind == 3) && version >= kVersion4 && version < kVersion5;
+  return v4 ? byName : FileKind::Native;
+}
+
 TLoadReport LoadDrawingFile(const std::string& path, bool isSnapshot, TLoadedDrawing& out) {
   TLoadReport rep;
   if (path.find_first_of("*?") != std::string::npos || !platform::FileExists(path)) {
@@ -435,9 +521,7 @@ TLoadReport LoadDrawingFile(const std::string& path, bool isSnapshot, TLoadedDra
     rep.message = err == EFBIG ? "the file is too large" : "the file cannot be read";
     return rep;
   }
-  FileKind kind = RouteByName(path, isSnapshot);
-  if (kind == FileKind::Unknown) kind = RouteByHeader(bytes);
-  switch (kind) {
+  switch (RouteFile(path, isSnapshot, bytes)) {
     case FileKind::Native: return ParseDrawing(bytes, out);
     case FileKind::CadV4: return ParseCadV4(bytes, out);
     case FileKind::Unknown:

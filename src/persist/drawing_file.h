@@ -62,12 +62,21 @@ struct TLoadReport {
   StreamError error = StreamError::None;
   std::size_t offset = 0;  // where the structure broke
   std::string message;     // a short explanation for users and logs
+  // Entities left out of a drawing that was read (a non-finite point,
+  // radius or bulge, or a version-4 arc of radius 0); the caller says so.
+  int droppedEntities = 0;
 };
 
-// Parses the bytes of a native drawing (version 5.0 or later).
+// Parses the bytes of a native drawing (version 5.0 or later). On failure
+// `out` holds no layers and the program-wide id counter is as it was: only a
+// file read to its end raises it.
 TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out);
-// Parses the bytes of a version-4 ".cad" drawing.
+// Parses the bytes of a version-4 ".cad" drawing, with the same rules.
 TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out);
+
+// The layer that becomes current: the stored active layer when it names a
+// layer, else the last layer (−1 when there is none).
+int EffectiveActiveLayer(const TLoadedDrawing& d);
 
 // The kind of a file, from its extension, its name inside the mail box (undo
 // snapshots) or, where the extension says nothing, its header.
@@ -82,10 +91,14 @@ enum class FileKind {
 FileKind RouteByName(std::string_view path, bool isSnapshot);
 // For an unknown extension: Native or CadV4 by the header, else Unknown.
 FileKind RouteByHeader(std::string_view bytes);
+// The reader for a file: by its name, and for the drawing extensions
+// (.qmd, .cad, .txt and snapshots) by its version: from 5.0 always the
+// native reader, a version-4 file by its extension.
+FileKind RouteFile(std::string_view path, bool isSnapshot, std::string_view bytes);
 
-// Reads a file from disk and parses it by kind (native, ".cad", snapshot,
-// unknown extension recognised by its header). Converter formats, pictures
-// and ".txt" are the caller's business and answer kLoadNotAvailable here.
+// Reads a file from disk and parses it by kind (RouteFile). Converter
+// formats, pictures and version-4 ".txt" files are the caller's business and
+// answer kLoadNotAvailable here.
 TLoadReport LoadDrawingFile(const std::string& path, bool isSnapshot, TLoadedDrawing& out);
 
 // The thumbnail of the view at the time of saving: the visible part of its

@@ -34,16 +34,44 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Follows symbolic links to the file they finally name (which need not
+// exist yet), so that replacing it keeps the links. Result 0 or errno.
+int ResolveLinks(const std::string& path, std::string& target) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0) return errno;
+    if (static_cast<std::size_t>(n) >= link.size()) return ENAMETOOLONG;  // changed under us
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty()) return ENOENT;
+    if (link[0] != '/') {
+      // Relative to the link's own directory.
+      std::string dir = DirectoryOf(target);
+      if (!dir.empty()) link = (dir.back() == '/' ? dir : dir + "/") + link;
+    }
+    target = std::move(link);
+  }
+  return ELOOP;
+}
+
 }  // namespace
 
-int WriteFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return ENOENT;
+int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+  if (linkOrPath.empty()) return ENOENT;
+  std::string path;
+  if (int err = ResolveLinks(linkOrPath, path)) return err;
   mode_t mode = 0666;
   bool keepMode = false;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return EISDIR;
-    if (::access(path.c_str(), W_OK) != 0) return EACCES;
+    // A file nobody may write is refused, also for root, who passes every
+    // access check.
+    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return EACCES;
     mode = st.st_mode & 07777;
     keepMode = true;
   }

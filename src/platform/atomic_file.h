@@ -8,9 +8,11 @@
 namespace qm::platform {
 
 // Result: 0 on success, otherwise an errno value. A target that exists but is
-// not writable by us is refused with EACCES rather than replaced. The
-// temporary file's name starts with ".qm-tmp-" and the target's permissions
-// are kept (new files get 0666 & ~umask).
+// not writable by us, or has no write permission for anyone, is refused with
+// EACCES rather than replaced. The temporary file's name starts with
+// ".qm-tmp-" and the target's permissions are kept (new files get 0666 &
+// ~umask). When `path` is a symbolic link the file it finally names is
+// replaced (in that file's directory), so the link stays a link.
 int WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Reads a whole file. Result: 0 on success, otherwise an errno value

@@ -89,6 +89,57 @@ int Exchange(const std::string& path, const std::string& request, std::string& r
   return err;
 }
 
+// The runtime directory holds the endpoints that other processes trust to
+// speak for this user's programs: it must be a real directory (not a link),
+// owned by us and closed to everyone else. Result 0 or errno, with the
+// reason in `why`.
+int CheckPrivateDirectory(const std::string& dir, std::string* why) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    int err = errno;
+    if (why) *why = "cannot use the runtime directory " + dir + ": " + std::strerror(err);
+    return err;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    if (why) *why = "the runtime directory " + dir + " is not a directory (or is a symbolic link)";
+    return ENOTDIR;
+  }
+  if (st.st_uid != ::geteuid()) {
+    if (why) *why = "the runtime directory " + dir + " belongs to another user";
+    return EPERM;
+  }
+  if ((st.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    if (why) *why = "the runtime directory " + dir + " is open to other users (mode " + mode + ", must be 0700)";
+    return EPERM;
+  }
+  return 0;
+}
+
+// Creates the runtime directory with mode 0700 when it is missing, then
+// checks it.
+int PreparePrivateDirectory(const std::string& dir, std::string* why) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT) {
+    std::string parent = DirectoryOf(dir);
+    if (!parent.empty()) {
+      if (int err = EnsureDirectory(parent, true)) {
+        if (why) *why = "cannot create " + parent + ": " + std::strerror(err);
+        return err;
+      }
+    }
+    if (::mkdir(dir.c_str(), 0700) == 0) {
+      ::chmod(dir.c_str(), 0700);  // whatever the umask took away; nobody else can enter it yet
+    } else if (errno != EEXIST) {
+      int err = errno;
+      if (why) *why = "cannot create the runtime directory " + dir + ": " + std::strerror(err);
+      return err;
+    }
+  }
+  return CheckPrivateDirectory(dir, why);
+}
+
 std::string Clip80(std::string s) {
   if (s.size() > 80) s.resize(80);
   return s;
@@ -98,6 +149,8 @@ std::string Clip80(std::string s) {
 
 std::vector<FamilyWindow> EnumerateFamilyWindows(const std::string& runtimeDir) {
   std::vector<FamilyWindow> out;
+  // Whatever answers in a directory others can write to is not ours.
+  if (CheckPrivateDirectory(runtimeDir, nullptr) != 0) return out;
   DIR* dir = ::opendir(runtimeDir.c_str());
   if (!dir) return out;
   std::vector<std::pair<int, std::string>> candidates;
@@ -157,17 +210,25 @@ FamilyEndpoint::~FamilyEndpoint() { Close(); }
 
 int FamilyEndpoint::Open(const std::string& runtimeDir, std::string title, std::string className) {
   Close();
-  if (int err = EnsureDirectory(runtimeDir, true)) return err;
-  ::chmod(runtimeDir.c_str(), 0700);
+  error_.clear();
+  if (int err = PreparePrivateDirectory(runtimeDir, &error_)) return err;
   path_ = JoinPath(runtimeDir, std::to_string(::getpid()) + ".sock");
   sockaddr_un addr;
-  if (!MakeAddress(path_, addr)) return ENAMETOOLONG;
+  if (!MakeAddress(path_, addr)) {
+    error_ = "the endpoint path " + path_ + " is too long";
+    return ENAMETOOLONG;
+  }
   ::unlink(path_.c_str());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    int err = errno;
+    error_ = std::string("cannot create a socket: ") + std::strerror(err);
+    return err;
+  }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
     int err = errno;
     ::close(fd);
+    error_ = "cannot listen on " + path_ + ": " + std::strerror(err);
     return err;
   }
   ::chmod(path_.c_str(), 0600);
@@ -202,15 +263,17 @@ int FamilyEndpoint::ProcessPending() {
         };
         SendAll(c, clean(title_) + "\t" + clean(class_) + "\n");
       } else if (line == "RAISE") {
-        SendAll(c, "OK\n");
+        // The handler runs before the answer: a sender that acts on "OK"
+        // finds the message delivered.
         if (handler_.onRaise) handler_.onRaise();
+        SendAll(c, "OK\n");
       } else {
         unsigned message = 0;
         long long w = 0, l = 0;
         char tail = 0;
         if (std::sscanf(line.c_str(), "MSG %u %lld %lld%c", &message, &w, &l, &tail) == 3) {
-          SendAll(c, "OK\n");
           if (handler_.onMessage) handler_.onMessage(message, w, l);
+          SendAll(c, "OK\n");
         } else {
           SendAll(c, "ERR\n");
         }

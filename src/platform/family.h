@@ -25,7 +25,8 @@ struct FamilyWindow {
 };
 
 // Lists the answering endpoints of `runtimeDir` (all but this process's own),
-// in ascending pid order. Dead endpoints are unlinked.
+// in ascending pid order. Dead endpoints are unlinked. A directory that is
+// not a private directory of ours (see FamilyEndpoint::Open) lists nothing.
 std::vector<FamilyWindow> EnumerateFamilyWindows(const std::string& runtimeDir);
 
 // Result 0 or errno.
@@ -46,12 +47,17 @@ class FamilyEndpoint {
   FamilyEndpoint(const FamilyEndpoint&) = delete;
   FamilyEndpoint& operator=(const FamilyEndpoint&) = delete;
 
-  // Creates the runtime directory (mode 0700) and listens. Result 0 or errno.
+  // Creates the runtime directory (mode 0700) when it is missing and listens.
+  // An existing directory must be a real directory of ours with mode 0700:
+  // anything else is refused (EPERM, ENOTDIR), since another user could
+  // answer for us there. Result 0 or errno; ErrorText says why.
   int Open(const std::string& runtimeDir, std::string title, std::string className);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& Path() const { return path_; }
+  // Why the last Open failed, for the user ("" after a success).
+  const std::string& ErrorText() const { return error_; }
 
   void SetTitle(std::string title) { title_ = std::move(title); }
   void SetHandler(Handler h) { handler_ = std::move(h); }
@@ -61,7 +67,7 @@ class FamilyEndpoint {
 
  private:
   int fd_ = -1;
-  std::string path_, title_, class_;
+  std::string path_, title_, class_, error_;
   Handler handler_;
 };
 

@@ -69,8 +69,17 @@ void ProfileFile::Refresh() {
   if (loaded_ && now == stamp_) return;
   lines_.clear();
   crlf_ = false;
+  readError_ = 0;
   std::string bytes;
-  if (now.exists && ReadWholeFile(path_, bytes, 16u << 20) == 0) {
+  if (now.exists) {
+    const int err = ReadWholeFile(path_, bytes, 16u << 20);
+    if (err != 0 && err != ENOENT) {  // ENOENT: removed meanwhile, so missing
+      // Reads see defaults, and nothing is written over a file we could
+      // not read: it stays unloaded and is tried again next time.
+      readError_ = err;
+      loaded_ = false;
+      return;
+    }
     std::size_t start = 0;
     while (start < bytes.size()) {
       std::size_t end = bytes.find('\n', start);
@@ -141,6 +150,7 @@ int ProfileFile::ReadInt(std::string_view section, std::string_view key, int def
 
 int ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   Refresh();
+  if (readError_) return readError_;
   std::string clean(value);
   for (char& c : clean)
     if (c == '\r' || c == '\n') c = ' ';

@@ -33,7 +33,9 @@ class ProfileFile {
   // Present only when the key exists.
   std::optional<std::string> Find(std::string_view section, std::string_view key);
 
-  // Result: 0 or an errno value. Line breaks in `value` become spaces.
+  // Result: 0 or an errno value. Line breaks in `value` become spaces. A
+  // file that exists but cannot be read (too large, no permission) is never
+  // written: the write answers the read's errno.
   int WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Every "key=value" pair of a section in file order (for dumps and tests).
@@ -61,6 +63,7 @@ class ProfileFile {
   };
   Stamp stamp_;
   bool loaded_ = false;
+  int readError_ = 0;  // errno of the last read of an existing file that failed
   static Stamp StampOf(const std::string& path);
 };
 

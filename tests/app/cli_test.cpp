@@ -8,6 +8,8 @@
 #include "model/circle.h"
 #include "model/line.h"
 #include "persist/drawing_file.h"
+#include "persist/drawing_fixtures.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 using namespace qm;
@@ -80,4 +82,118 @@ TEST(CliRender, DrawsTheVisibleLayersZoomedToAll) {
   opts.values["size"] = "0x5";
   std::ostringstream out2, err2;
   EXPECT_EQ(cli::RunRender(opts, out2, err2), cli::kExitUsage);
+}
+
+namespace {
+// Counts the pixels of a rendered picture that are not the background.
+int DrawnPixels(const std::string& png) {
+  QImage img(QString::fromStdString(png));
+  if (img.isNull()) return -1;
+  const QRgb background = img.pixel(0, 0);
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != background;
+  return n;
+}
+}  // namespace
+
+TEST(CliInfo, ReadsDrawingsBuiltByHand) {
+  std::string activeOutOfRange = qm::test::File508();
+  activeOutOfRange[qm::test::kActiveLayerAt] = 7;  // one layer only: clamped to the last, as the window does
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> expected;  // in the JSON
+  } cases[] = {
+      {"walls.qmd", qm::test::File508(),
+       {"\"version\": 5.08", "\"activeLayer\": 0", "\"name\": \"Walls\", \"colorIndex\": 3",
+        "{\"kind\": \"line\", \"id\": 500, \"flags\": 1", "\"bulge\": 1}", "\"radius\": 2}"}},
+      // A native drawing saved under the old extension is still native.
+      {"walls.cad", qm::test::File508(), {"\"version\": 5.08", "\"entityCount\": 3"}},
+      {"old.qmd", qm::test::File507(), {"\"version\": 5.07", "\"name\": \"Old\", \"colorIndex\": 1"}},
+      {"old.cad", qm::test::CadV4(),
+       {"\"version\": 4.00", "\"activeLayer\": 1", "\"name\": \"Cuts\"", "{\"kind\": \"arc\"",
+        "{\"kind\": \"circle\"", "\"radius\": 3}"}},
+      {"active.qmd", activeOutOfRange, {"\"activeLayer\": 0"}},
+      // Names are Windows-1252: shown as the characters they are.
+      {"names.qmd", qm::test::File508("Caf\xE9 \x80 \x84quoted\x93"),
+       {"\"name\": \"Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Equoted\xE2\x80\x9C\""}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(dir / c.file, c.bytes);
+    cli::Options opts;
+    opts.positional = {dir / c.file};
+    opts.flags = {"json"};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunInfo(opts, out, err), cli::kExitOk) << err.str();
+    for (const std::string& e : c.expected) EXPECT_NE(out.str().find(e), std::string::npos) << e << "\n" << out.str();
+  }
+  // The text form shows the same names and the clamped layer.
+  cli::Options text;
+  text.positional = {dir / "names.qmd"};
+  std::ostringstream out, err;
+  ASSERT_EQ(cli::RunInfo(text, out, err), cli::kExitOk) << err.str();
+  EXPECT_NE(out.str().find("layer 0 \"Caf\xC3\xA9 \xE2\x82\xAC"), std::string::npos) << out.str();
+  text.positional = {dir / "active.qmd"};
+  std::ostringstream out2;
+  ASSERT_EQ(cli::RunInfo(text, out2, err), cli::kExitOk) << err.str();
+  EXPECT_NE(out2.str().find("active layer 0\n"), std::string::npos) << out2.str();
+}
+
+TEST(CliInfo, RefusedDrawingsFailWithTheirResultCodes) {
+  std::string layoutTag = qm::test::File508();
+  layoutTag[qm::test::kLayoutAt] = 0x11;
+  std::string kind2 = qm::test::File508();
+  kind2[4] = 2;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* code;
+  } cases[] = {
+      {"v39.qmd", qm::test::Header(qm::test::VersionBytes(3.9f)).s, "(result -2"},
+      {"kind2.qmd", kind2, "(result -2"},
+      {"layout.qmd", layoutTag, "(result -1"},
+      {"v39.cad", qm::test::Header(qm::test::VersionBytes(3.9f)).s, "(result -2"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteFile(dir / c.file, c.bytes);
+    for (bool render : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (render ? " render" : " info"));
+      cli::Options opts;
+      opts.positional = {dir / c.file};
+      if (render) opts.values = {{"png", dir / "refused.png"}};
+      std::ostringstream out, err;
+      EXPECT_EQ(render ? cli::RunRender(opts, out, err) : cli::RunInfo(opts, out, err), cli::kExitFailure);
+      EXPECT_NE(err.str().find(c.code), std::string::npos) << err.str();
+      EXPECT_TRUE(out.str().empty());
+    }
+  }
+  EXPECT_FALSE(qm::platform::FileExists(dir / "refused.png"));
+}
+
+TEST(CliRender, DrawsDrawingsBuiltByHand) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"walls.qmd", qm::test::File508()},
+      {"old.qmd", qm::test::File507()},
+      {"old.cad", qm::test::CadV4()},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(dir / c.file, c.bytes);
+    const std::string png = dir / (std::string(c.file) + ".png");
+    cli::Options opts;
+    opts.positional = {dir / c.file};
+    opts.values = {{"png", png}, {"size", "120x90"}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunRender(opts, out, err), cli::kExitOk) << err.str();
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(120, 90));
+    EXPECT_GT(DrawnPixels(png), 50);
+  }
 }

@@ -79,7 +79,7 @@ TEST(Configuration, ReadBackRulesAndDerivedValues) {
   TempDir dir;
   WriteFile(dir / "quillery5.ini",
             "[System]\nChain_Tol=0.00015\nUnits=Inches\nLeft_Scale=2\nTop_Scale=1\nRight_Scale=0\n"
-            "[Directories]\nMail=/abs/box\nFonts=my fonts\n"
+            "[Directories]\nMail=" + dir / "abs/box" + "\nFonts=my fonts\n"
             "[Quillmar]\nHeight=12.3456\nAspect=abc\nKernMode=Width\nShowArrows=yes\n");
   Configuration config(dir.path(), dir / "rt");
   config.Initialise();
@@ -92,10 +92,11 @@ TEST(Configuration, ReadBackRulesAndDerivedValues) {
   EXPECT_DOUBLE_EQ(c.DefaultTextAspect, 1.0);
   EXPECT_EQ(c.DefaultKernMode, 'W');
   EXPECT_TRUE(c.ShowArrows);
-  EXPECT_EQ(c.MailDir, "/abs/box");
+  EXPECT_EQ(c.MailDir, dir / "abs/box");  // absolute: taken as written
+  EXPECT_TRUE(qm::platform::IsDirectory(dir / "abs/box"));  // and created
   EXPECT_EQ(c.FontsDir, dir / "my fonts");
   EXPECT_EQ(c.SystemDir, dir.path());
-  EXPECT_EQ(c.MailDatPath, "/abs/box/mail.dat");
+  EXPECT_EQ(c.MailDatPath, dir / "abs/box/mail.dat");
   EXPECT_EQ(c.ToolbarLayoutPath, dir / "Quillmar.lay");
   EXPECT_DOUBLE_EQ(qm::Eps, 1e-6);
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "app/document.h"
 #include "model/circle.h"
 #include "model/line.h"
+#include "persist/drawing_fixtures.h"
 #include "test_support.h"
 
 using namespace qm;
@@ -109,4 +113,93 @@ TEST(Document, UndoStepsThroughSnapshots) {
   TUndoList recover(box.path(), "1", g.doc, nullptr);
   ASSERT_TRUE(recover.RecoverLatest());
   EXPECT_EQ(g.doc.Layout().EntityCount(), 2);
+}
+
+TEST(Document, RefusedDrawingsLeaveTheDrawingUntouched) {
+  std::string layoutTag = qm::test::File508();
+  layoutTag[qm::test::kLayoutAt] = 0x11;
+  std::string kind2 = qm::test::File508();
+  kind2[4] = 2;
+  std::string hugeIdThenBroken = qm::test::File508();
+  const std::int32_t hugeId = 2000000000;
+  std::memcpy(&hugeIdThenBroken[qm::test::kFirstEntityAt + 2 + 36], &hugeId, 4);
+  hugeIdThenBroken[qm::test::kFirstEntityAt + 2 + 40] = 0x7F;  // the next entity's tag
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string bytes;
+    int result;
+  } cases[] = {
+      {"version 3.9", "v39.qmd", qm::test::Header(qm::test::VersionBytes(3.9f)).s, kLoadOldVersion},
+      {"header kind 2", "kind2.qmd", kind2, kLoadOldVersion},
+      {"layout tag not 1020", "tag.qmd", layoutTag, kLoadBadStructure},
+      {"a version-4 drawing named .qmd", "v4.qmd", qm::test::CadV4(), kLoadBadStructure},
+      {"a large id, then a broken record", "id.qmd", hugeIdThenBroken, kLoadBadStructure},
+  };
+  TempDir dir;
+  Fixture f;
+  f.doc.Layout().AddLayer("Cuts", 4);
+  TCadObj* line = f.AddLine(4, 4);
+  line->Mark();
+  f.doc.MarkGroup().AddMarked(line);
+  ASSERT_EQ(f.doc.Save(dir / "before.qmd", TFileKind::Native), kSaveOk);
+  const std::string before = ReadFile(dir / "before.qmd");
+  const int replaced = f.replaced, active = f.doc.Layout().ActiveLayer();
+  const std::int32_t counter = TCadObj::IdCounter();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / c.file, c.bytes);
+    EXPECT_EQ(f.doc.Load(dir / c.file, TFileKind::Native), c.result);
+    EXPECT_EQ(f.doc.LastLoadReport().result, c.result);
+    EXPECT_EQ(f.replaced, replaced);
+    EXPECT_EQ(f.doc.MarkGroup().MemberCount(), 1);
+    EXPECT_EQ(f.doc.Layout().ActiveLayer(), active);
+    EXPECT_EQ(TCadObj::IdCounter(), counter);
+    ASSERT_EQ(f.doc.Save(dir / "after.qmd", TFileKind::Native), kSaveOk);
+    EXPECT_TRUE(ReadFile(dir / "after.qmd") == before);
+  }
+}
+
+TEST(Document, ALoadReportsTheEntitiesItLeftOut) {
+  std::string f508 = qm::test::File508();
+  const double nan = std::nan("");
+  std::memcpy(&f508[qm::test::kFirstEntityAt + 2], &nan, 8);
+  TempDir dir;
+  WriteFile(dir / "nan.qmd", f508);
+  WriteFile(dir / "zero.cad", qm::test::CadV4With({{1, 1, 0, 0, 1, 1}, {1, 1, 2, 0, 1, 1}}));
+  Fixture f;
+  ASSERT_EQ(f.doc.Load(dir / "nan.qmd", TFileKind::Native), kLoadOk);
+  EXPECT_EQ(f.doc.LastLoadReport().droppedEntities, 1);
+  EXPECT_EQ(f.doc.Layout().EntityCount(), 2);
+  ASSERT_EQ(f.doc.Load(dir / "zero.cad", TFileKind::Native), kLoadOk);
+  EXPECT_EQ(f.doc.LastLoadReport().droppedEntities, 1);  // the arc of radius 0
+  EXPECT_EQ(f.doc.Layout().EntityCount(), 2);
+  f.doc.New();
+  ASSERT_EQ(f.doc.Save(dir / "clean.qmd", TFileKind::Native), kSaveOk);
+  ASSERT_EQ(f.doc.Load(dir / "clean.qmd", TFileKind::Native), kLoadOk);
+  EXPECT_EQ(f.doc.LastLoadReport().droppedEntities, 0);
+}
+
+TEST(Document, AStackBlockSurvivesLoadSaveAndUndo) {
+  TempDir dir;
+  const std::string stack = qm::test::TwoFieldStack();
+  WriteFile(dir / "stack.qmd", qm::test::File508("Walls", stack));
+  Fixture f;
+  ASSERT_EQ(f.doc.Load(dir / "stack.qmd", TFileKind::Native), kLoadOk);
+  ASSERT_EQ(f.doc.Save(dir / "a.qmd", TFileKind::Native), kSaveOk);
+  const std::string a = ReadFile(dir / "a.qmd");
+  EXPECT_TRUE(a.substr(a.size() - stack.size()) == stack);
+  // A snapshot keeps it too, and so the drawing restored by Undo.
+  TUndoList undo(dir.path(), std::to_string(::getpid()), f.doc, nullptr);
+  ASSERT_TRUE(undo.Record("Open"));
+  f.AddLine(3, 3);
+  ASSERT_TRUE(undo.Record("Line"));
+  ASSERT_TRUE(undo.Undo());
+  ASSERT_EQ(f.doc.Save(dir / "b.qmd", TFileKind::Native), kSaveOk);
+  EXPECT_TRUE(ReadFile(dir / "b.qmd") == a);
+  // New forgets it.
+  f.doc.New();
+  ASSERT_EQ(f.doc.Save(dir / "c.qmd", TFileKind::Native), kSaveOk);
+  const std::string c = ReadFile(dir / "c.qmd");
+  EXPECT_TRUE(c.substr(c.size() - 14) == qm::test::EmptyStack());
 }

@@ -74,12 +74,16 @@ TEST(FileNames, ExtensionsRouteWithoutChangingTheName) {
       {"/d/plan.v2", "/d/plan.v2", TFileKind::Unknown, TFileKind::Native},
       {"/mail/$C1234.5.7", "/mail/$C1234.5.7", TFileKind::Snapshot, TFileKind::Snapshot},
       {"/mail/$cx/plan.qmd", "/mail/$cx/plan.qmd", TFileKind::Native, TFileKind::Native},
+      // A "$C…" file outside the mail box is the user's own drawing.
+      {"/home/u/work/$Cover.qmd", "/home/u/work/$Cover.qmd", TFileKind::Native, TFileKind::Native},
+      {"/mail/sub/$C12.3", "/mail/sub/$C12.3", TFileKind::Unknown, TFileKind::Native},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithDrawingExtension(c.path), c.withExtension) << c.path;
-    EXPECT_EQ(LoadKindOf(c.withExtension), c.load) << c.path;
-    EXPECT_EQ(SaveKindOf(c.withExtension), c.save) << c.path;
+    EXPECT_EQ(LoadKindOf(c.withExtension, "/mail"), c.load) << c.path;
+    EXPECT_EQ(SaveKindOf(c.withExtension, "/mail"), c.save) << c.path;
   }
+  EXPECT_EQ(LoadKindOf("/mail/$C12.3", "/Mail"), TFileKind::Unknown);  // directory names keep their case
   EXPECT_EQ(WindowCaption("*.qmd"), "Quillmar");
   EXPECT_EQ(WindowCaption("?.qmd"), "Quillmar-[?.qmd]");
   EXPECT_EQ(WindowCaption("/d/Plan.qmd"), "Quillmar-[/d/Plan.qmd]");
@@ -321,6 +325,33 @@ TEST(FileCommands, SaveAndSaveAs) {
       EXPECT_TRUE(s.messages.errors[0].saving);
     }
   }
+}
+
+TEST(FileCommands, OnlyFilesOfTheMailBoxAreUndoSnapshots) {
+  Session s;
+  const std::string box = s.dir / "mail-box";
+  s.files.SetMailDir(box);
+  // A user's drawing that happens to begin with "$C" is an ordinary drawing:
+  // it names the window and enters the recent files.
+  s.Opened("work/$Cover.qmd");
+  const std::string cover = s.dir / "work/$Cover.qmd";
+  EXPECT_EQ(s.doc.loads.back().kind, TFileKind::Native);
+  EXPECT_EQ(s.files.CurrentFileName(), cover);
+  EXPECT_EQ(s.Ini(1), cover);
+  EXPECT_EQ(s.undo.Names(), Names{"Open"});
+  // A snapshot of the mail box is read as one: the name and the recent files stay.
+  s.dialogs.openChoice = s.File("mail-box/$C77.3");
+  ASSERT_EQ(s.files.OpenDrawing().result, TFileResult::Done);
+  EXPECT_EQ(s.doc.loads.back().kind, TFileKind::Snapshot);
+  EXPECT_EQ(s.files.CurrentFileName(), cover);
+  EXPECT_EQ(s.recent.Name(1), cover);
+  EXPECT_EQ(s.recent.Name(2), "");
+  // Save As under a "$C" name outside the mail box takes the name.
+  s.Edit();
+  s.dialogs.saveChoice = s.dir / "work/$Copy.qmd";
+  ASSERT_EQ(s.files.SaveAs().result, TFileResult::Done);
+  EXPECT_EQ(s.doc.saves.back().kind, TFileKind::Native);
+  EXPECT_EQ(s.files.CurrentFileName(), s.dir / "work/$Copy.qmd");
 }
 
 TEST(FileCommands, EmptyDrawings) {

@@ -203,3 +203,61 @@ TEST(Undo, RecoveryTakesTheNewestLoadableSnapshot) {
   TUndoList none(empty.path(), "1", store, nullptr);
   EXPECT_FALSE(none.RecoverLatest());
 }
+
+TEST(Undo, RecoveryTakesACrashedRunWithOurProcessId) {
+  // Process ids come round again (in containers, exactly): at start-up the
+  // list is empty, so a snapshot under our own tag is a crashed run's.
+  TempDir dir;
+  FakeStore store;
+  WriteFile(dir / "$C1234.1", "other window, still running");
+  WriteFile(dir / "$C77.5", "crashed run with our pid");
+  struct timeval tv[2];
+  ::gettimeofday(&tv[0], nullptr);
+  tv[0].tv_sec -= 100;
+  tv[1] = tv[0];
+  ::utimes((dir / "$C1234.1").c_str(), tv);
+  TUndoList list(dir.path(), "77", store, nullptr);
+  list.SetRunningTest([](const std::string& tag) { return tag == "1234"; });
+  ASSERT_TRUE(list.RecoverLatest());
+  EXPECT_EQ(store.drawing, "crashed run with our pid");
+  // Start-up goes on as after any recovery: our tag's files go, the
+  // recovered drawing becomes the first step. The running window keeps its own.
+  list.ClearAll();
+  ASSERT_TRUE(list.Record("New"));
+  EXPECT_FALSE(platform::FileExists(dir / "$C77.5"));
+  EXPECT_TRUE(platform::FileExists(dir / "$C1234.1"));
+  // The list's own steps are never taken for a crash's leftovers.
+  store.drawing = "mine";
+  ASSERT_TRUE(list.Record("Line"));
+  store.drawing = "changed";
+  ASSERT_TRUE(list.RecoverLatest());
+  EXPECT_EQ(store.drawing, "other window, still running");
+}
+
+TEST(Undo, SnapshotsAreRecognisedOnlyInsideTheMailBox) {
+  TempDir mail;
+  const std::string box = mail.path();
+  struct Case {
+    std::string path;
+    bool snapshot;
+  } cases[] = {
+      {box + "/$C12.3", true},
+      {box + "/$c12.3", true},
+      {box + "//$C12.3", true},
+      {box + "/./$C12.3", true},
+      {box + "/$Cover.qmd", true},   // any "$C" name in the mail box
+      {"/home/u/work/$Cover.qmd", false},
+      {box + "/sub/$C12.3", false},
+      {box + "/C12.3", false},
+      {"$C12.3", false},             // relative to somewhere else
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSnapshotPath(c.path, box), c.snapshot) << c.path;
+  EXPECT_TRUE(IsSnapshotPath(box + "/$C1.1", box + "/"));
+  EXPECT_FALSE(IsSnapshotPath(box + "/$C1.1", ""));  // no mail box: nothing is a snapshot
+  // Case matters in directory names.
+  std::filesystem::create_directories(box + "/Mail");
+  EXPECT_FALSE(IsSnapshotPath(box + "/mail/$C1.1", box + "/Mail"));
+  // The same directory reached through a link is the same mail box.
+  std::filesystem::create_directory_symlink(box + "/Mail", box + "/link");
+  EXPECT_TRUE(IsSnapshotPath(box + "/link/$C1.1", box + "/Mail"));
+}

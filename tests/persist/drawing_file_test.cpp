@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "model/circle.h"
 #include "model/line.h"
 #include "persist/drawing_file.h"
+#include "persist/drawing_fixtures.h"
 #include "test_support.h"
 
 using namespace qm;
@@ -19,97 +21,11 @@ using qm::test::WriteFile;
 
 namespace {
 
-// Builds drawing files field by field, independently of the program's writer.
-struct Bytes {
-  std::string s;
-  Bytes& raw(const void* p, std::size_t n) {
-    s.append(static_cast<const char*>(p), n);
-    return *this;
-  }
-  Bytes& u8(int v) { return raw(&v, 1); }
-  Bytes& i16(int v) {
-    std::int16_t x = static_cast<std::int16_t>(v);
-    return raw(&x, 2);
-  }
-  Bytes& i32(std::int32_t v) { return raw(&v, 4); }
-  Bytes& f32(float v) { return raw(&v, 4); }
-  Bytes& f64(double v) { return raw(&v, 8); }
-  Bytes& pt(double x, double y) { return f64(x).f64(y); }
-  Bytes& zeros(std::size_t n) {
-    s.append(n, '\0');
-    return *this;
-  }
-  Bytes& list(std::int32_t n, std::int32_t cap = -1) { return i16(50).i32(n).i32(cap < 0 ? n : cap); }
-  Bytes& name256(const std::string& t) {
-    u8(static_cast<int>(t.size()));
-    s += t;
-    return zeros(255 - t.size());
-  }
-  Bytes& base(double x1, double y1, double x2, double y2, int layer, int flags, int id, bool withId) {
-    pt(x1, y1).pt(x2, y2).i16(layer).i16(flags);
-    if (withId) i32(id);
-    return *this;
-  }
-};
-
-// A native header: version bytes, kind and an all-zero preview.
-Bytes Header(const char version[4], int kind = 1) {
-  Bytes b;
-  b.raw(version, 4).i16(kind).zeros(kHeaderSize - 6);
-  return b;
-}
-const char kV509[4] = {'\x4A', '\xE1', '\xA2', '\x40'};
-
-// A 5.08 drawing with ids: one layer "Walls" (colour 3) with a line, an arc
-// and a circle, then the empty text parts and the empty stack.
-std::string File508() {
-  float v = 5.08f;
-  char vb[4];
-  std::memcpy(vb, &v, 4);
-  Bytes b = Header(vb);
-  b.i16(1020).base(0, 0, 10, 10, 0, 1, 0, true).u8(0).i16(0).i32(0).list(1);
-  b.i16(1010).base(0, 0, 10, 10, 0, 1, 7, true).i16(3).name256("Walls").list(3);
-  b.i16(1001).base(0, 0, 10, 0, 0, 0x01 | 0x04 | 0x20 | 0x4000, 500, true);  // transient bits and a Kind
-  b.i16(1002).base(0, 0, 2, 0, 0, 1, 12, true).f64(1.0);
-  b.i16(1003).base(5, 5, 2, 0, 0, 3, 40, true);
-  b.list(0).i16(500).list(0).i16(1030).i32(-1).i32(0).i32(0);
-  return b.s;
-}
-
-// A 5.07 drawing: 36-byte base records, no text-tool-box byte.
-std::string File507() {
-  float v = 5.07f;
-  char vb[4];
-  std::memcpy(vb, &v, 4);
-  Bytes b = Header(vb, 3);
-  b.i16(1020).base(0, 0, 1, 1, 0, 1, 0, false).i16(0).i32(0).list(1);
-  b.i16(1010).base(0, 0, 1, 1, 0, 1, 0, false).i16(1).name256("Old").list(1);
-  b.i16(1001).base(0, 0, 1, 1, 0, 1, 0, false);
-  b.list(0).i16(500).list(0);  // no stack block: ends after the text layout
-  return b.s;
-}
-
-std::string CadV4() {
-  Bytes b;
-  b.f32(4.0f).i16(1);
-  b.i16(0).i16(1).i16(0).i16(2).i16(0).i16(0);  // active layer 1, two layers
-  for (const char* name : {"Base", "Cuts"}) {
-    std::string n(name);
-    b.i16(0).i16(3).i16(0).i16(0).f64(0).f64(0);
-    b.s += n;
-    b.zeros(41 - n.size());
-  }
-  b.i16(0).i32(0).i16(0).i16(0).i16(0).i16(1).i16(0).i16(0);  // one group
-  b.i16(0).i16(3).i16(0).i16(0);                                // three entities
-  auto fixed = [&](int type, int layer) { b.i16(0).i16(type).zeros(16).i32(0).zeros(2).i16(layer).i16(0); };
-  fixed(1, 0);
-  b.f32(0).f32(0).f32(4).f32(0);
-  fixed(2, 7);  // layer out of range: clamped to the last layer
-  b.f32(0).f32(0).f32(2).u8(0).f32(0).f32(static_cast<float>(M_PI / 2)).u8(0);
-  fixed(2, 1);  // a full turn: a circle
-  b.f32(1).f32(1).f32(-3).u8(0).f32(0).f32(static_cast<float>(2 * M_PI)).u8(0);
-  return b.s;
-}
+using qm::test::Bytes;
+using qm::test::CadV4;
+using qm::test::File507;
+using qm::test::File508;
+using qm::test::Header;
 
 std::vector<std::uint32_t> Preview(std::uint32_t rgb = 0xFF000000u) { return std::vector<std::uint32_t>(40 * 30, rgb); }
 
@@ -208,9 +124,7 @@ TEST(DrawingFile, ReadsVersion4CadDrawings) {
 }
 
 TEST(DrawingFile, RefusesWhatItCannotRead) {
-  float v39 = 3.9f;
-  char b39[4];
-  std::memcpy(b39, &v39, 4);
+  const std::string b39 = qm::test::VersionBytes(3.9f);
   std::string layoutTag = File508();
   layoutTag[kHeaderSize] = 0x11;  // layout tag ≠ 1020
   std::string kind2 = File508();
@@ -305,13 +219,13 @@ TEST(DrawingFile, SavingIsAtomicAndKeepsTheOldFileOnFailure) {
   EXPECT_EQ(ReadFile(path), "old contents");
   auto px = Preview(0xFFFFFFFFu);
   TPreviewSource preview{40, 30, 40, px.data()};
-  if (::geteuid() != 0) {
-    ::chmod(path.c_str(), 0444);
-    TSaveReport rep = SaveDrawingFile(path, d, preview);
-    EXPECT_EQ(rep.result, kSaveWriteFailed);
-    EXPECT_EQ(ReadFile(path), "old contents");
-    ::chmod(path.c_str(), 0644);
-  }
+  // A read-only target is refused, also for root (who passes every access check).
+  ::chmod(path.c_str(), 0444);
+  TSaveReport rep = SaveDrawingFile(path, d, preview);
+  EXPECT_EQ(rep.result, kSaveWriteFailed);
+  EXPECT_EQ(rep.error, EACCES);
+  EXPECT_EQ(ReadFile(path), "old contents");
+  ::chmod(path.c_str(), 0644);
   EXPECT_EQ(SaveDrawingFile(dir / "missing/plan.qmd", d, preview).result, kSaveWriteFailed);
   ASSERT_EQ(SaveDrawingFile(path, d, preview).result, kSaveOk);
   TLoadedDrawing back;
@@ -346,4 +260,226 @@ TEST(DrawingFile, RoutingKeepsCaseAndRecognisesHeaders) {
   EXPECT_EQ(LoadDrawingFile(dir / "notes.v2", false, d).result, kLoadBadStructure);
   EXPECT_EQ(LoadDrawingFile(dir / "none.qmd", false, d).result, kLoadMissing);
   EXPECT_EQ(LoadDrawingFile(dir / "*.qmd", false, d).result, kLoadMissing);
+}
+
+namespace {
+
+// A 5.08 drawing with `layers` empty layers.
+std::string WithLayers(std::int32_t layers) {
+  Bytes b = Header(qm::test::VersionBytes(5.08f));
+  b.i16(1020).base(0, 0, 1, 1, 0, 1, 0, true).u8(0).i16(0).i32(0).list(layers);
+  for (std::int32_t i = 0; i < layers; ++i) b.i16(1010).base(0, 0, 0, 0, 0, 1, 0, true).i16(1).name256("L").list(0);
+  b.list(0).i16(500).list(0);
+  b.s += qm::test::EmptyStack();
+  return b.s;
+}
+
+void PutInt32(std::string& s, std::size_t at, std::int32_t v) { std::memcpy(&s[at], &v, 4); }
+
+}  // namespace
+
+TEST(DrawingFile, NativeDrawingsLoadUnderEveryDrawingExtension) {
+  // Saving writes the native format under any name but .dxf/.plt, so the
+  // header decides; the extension only matters for version-4 files.
+  const std::string v508 = File508(), v4 = CadV4(), v39 = Header(qm::test::VersionBytes(3.9f)).s;
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    int result;
+  } cases[] = {
+      {"plan.qmd", v508, kLoadOk},         {"plan.cad", v508, kLoadOk},
+      {"plan.TXT", v508, kLoadOk},         {"plan.v2", v508, kLoadOk},
+      {"old.cad", v4, kLoadOk},            {"old.qmd", v4, kLoadBadStructure},
+      {"old.txt", v4, kLoadNotAvailable},  {"old.v2", v4, kLoadOk},
+      {"ancient.cad", v39, kLoadOldVersion}, {"ancient.txt", v39, kLoadOldVersion},
+      {"ancient.qmd", v39, kLoadOldVersion},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    WriteFile(dir / c.name, c.bytes);
+    TLoadedDrawing d;
+    TLoadReport rep = LoadDrawingFile(dir / c.name, false, d);
+    EXPECT_EQ(rep.result, c.result) << c.name << ": " << rep.message;
+    if (c.result == kLoadOk) {
+      EXPECT_FALSE(d.layers.empty()) << c.name;
+    }
+  }
+  // An undo snapshot is a native drawing whatever its name ends in.
+  WriteFile(dir / "$C12.3", v4);
+  TLoadedDrawing d;
+  EXPECT_EQ(LoadDrawingFile(dir / "$C12.3", true, d).result, kLoadBadStructure);
+  WriteFile(dir / "$C12.4", v508);
+  EXPECT_EQ(LoadDrawingFile(dir / "$C12.4", true, d).result, kLoadOk);
+}
+
+TEST(DrawingFile, MoreLayersThanALayoutHoldsIsABadCount) {
+  // Layer indexes are Int16: a layout holds at most 32767 layers.
+  TLoadedDrawing d;
+  TLoadReport rep = ParseDrawing(WithLayers(32768), d);
+  EXPECT_EQ(rep.result, kLoadBadStructure);
+  EXPECT_EQ(rep.error, StreamError::BadCount);
+  EXPECT_TRUE(d.layers.empty());
+  rep = ParseDrawing(WithLayers(32767), d);
+  ASSERT_EQ(rep.result, kLoadOk) << rep.message;
+  EXPECT_EQ(d.layers.size(), 32767u);
+  EXPECT_EQ(d.layers.back()->Layer(), 32766);
+}
+
+TEST(DrawingFile, ARefusedFileLeavesTheIdCounterAlone) {
+  constexpr std::int32_t kHuge = 2000000000;
+  std::string withHugeId = File508();
+  PutInt32(withHugeId, qm::test::kFirstEntityAt + 2 + 36, kHuge);  // the line's id
+  PutInt32(withHugeId, qm::test::kFirstLayerAt + 2 + 36, kHuge);   // the layer's id
+  std::string truncated = withHugeId.substr(0, withHugeId.size() - 30);
+  std::string badTag = withHugeId;
+  badTag[qm::test::kFirstEntityAt + 2 + 40] = 0x7F;  // the arc's tag, after the line was read
+  std::string withText = withHugeId;
+  withText[withText.size() - 14 - 22 + 2] = 1;  // a font in the font table
+  std::string cad = CadV4();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool v4;
+  } cases[] = {
+      {"truncated", truncated, false},
+      {"unknown entity tag", badTag, false},
+      {"holds text", withText, false},
+      {"version-4 drawing cut short", cad.substr(0, cad.size() - 3), true},
+  };
+  TCadObj::ResetIdCounter();
+  TCadLine before(TPointD{0, 0}, TPointD{1, 1});
+  const std::int32_t counter = TCadObj::IdCounter();
+  for (const auto& c : cases) {
+    TLoadedDrawing d;
+    int result = c.v4 ? ParseCadV4(c.bytes, d).result : ParseDrawing(c.bytes, d).result;
+    EXPECT_NE(result, kLoadOk) << c.what;
+    EXPECT_EQ(TCadObj::IdCounter(), counter) << c.what;
+    EXPECT_TRUE(d.layers.empty()) << c.what;
+  }
+  // The whole file read: the counter is raised to the largest stored id,
+  // wherever in the file it was (here the first entity of three).
+  TLoadedDrawing d;
+  ASSERT_EQ(ParseDrawing(withHugeId, d).result, kLoadOk);
+  EXPECT_EQ(TCadObj::IdCounter(), kHuge);
+  TCadObj::ResetIdCounter();
+  ASSERT_EQ(ParseDrawing(File508(), d).result, kLoadOk);
+  TCadLine next(TPointD{0, 0}, TPointD{1, 1});
+  EXPECT_EQ(next.Id(), 501);
+  // A drawing without stored ids keeps those its entities drew.
+  TCadObj::ResetIdCounter();
+  ASSERT_EQ(ParseCadV4(CadV4(), d).result, kLoadOk);
+  EXPECT_EQ(TCadObj::IdCounter(), d.layers[1]->Members().At(1)->Id());
+  TCadObj::ResetIdCounter();
+}
+
+TEST(DrawingFile, Version4OnlyAFullTurnBecomesACircle) {
+  const float twoPi = static_cast<float>(2 * M_PI);
+  enum Expect { Arc, Circle, Dropped };
+  struct Case {
+    const char* what;
+    qm::test::V4Arc arc;
+    Expect expect;
+  } cases[] = {
+      {"quarter", {0, 0, 2, 0, static_cast<float>(M_PI / 2), 1}, Arc},
+      {"full turn, counter-clockwise", {1, 1, 3, 0, twoPi, 1}, Circle},
+      {"full turn, clockwise", {1, 1, -3, 0, twoPi, 1}, Circle},
+      {"full turn from 1", {1, 1, 3, 1, 1 + twoPi, 1}, Circle},
+      {"equal angles", {1, 1, 3, 1, 1, 1}, Circle},
+      {"two turns", {1, 1, 3, 0, 2 * twoPi, 1}, Circle},
+      {"all but a hair (the bulge would overflow)", {1, 1, 3, 1, 1 - 6e-7f, 1}, Circle},
+      {"a tiny sweep", {1, 1, 3, 0.5f, 0.5f + 6e-7f, 1}, Arc},
+      {"a tiny clockwise sweep", {1, 1, -3, 0.5f, 0.5f - 6e-7f, 1}, Arc},
+      {"radius 0", {1, 1, 0, 0, 1, 1}, Dropped},
+      {"radius NaN", {1, 1, std::nanf(""), 0, 1, 1}, Dropped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoadedDrawing d;
+    TLoadReport rep = ParseCadV4(qm::test::CadV4With({c.arc}), d);
+    ASSERT_EQ(rep.result, kLoadOk) << rep.message;
+    ASSERT_EQ(d.layers.size(), 2u);
+    const int members = d.layers[1]->MemberCount();
+    EXPECT_EQ(d.droppedEntities, c.expect == Dropped ? 1 : 0);
+    EXPECT_EQ(rep.droppedEntities, d.droppedEntities);
+    if (c.expect == Dropped) {
+      EXPECT_EQ(members, 0);
+      continue;
+    }
+    ASSERT_EQ(members, 1);
+    const TCadObj* e = d.layers[1]->Members().At(0);
+    if (c.expect == Circle) {
+      const auto* circle = dynamic_cast<const TCadCirc*>(e);
+      ASSERT_NE(circle, nullptr);
+      EXPECT_EQ(circle->Radius(), 3);
+    } else {
+      const auto* arc = dynamic_cast<const TCadArc*>(e);
+      ASSERT_NE(arc, nullptr);
+      const double sweep = static_cast<double>(c.arc.end) - static_cast<double>(c.arc.start);
+      EXPECT_NEAR(arc->Bulge(), std::tan(sweep / 4), 1e-9);
+    }
+  }
+}
+
+TEST(DrawingFile, WorkingFlagBitsAreNeverWritten) {
+  TCadGroup layer(nullptr, 1, "Layer 1");
+  TCadObj* line = layer.InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 5}));
+  TCadObj* circle = layer.InsertMember(std::make_unique<TCadCirc>(TPointD{3, 3}, 1.0));
+  line->SetFlags(ofVisible | ofMarked | ofChainFwd | ofChainBack | ofVisited | ofPreview | ofShowDir);
+  line->SetKind(7);
+  circle->SetFlags(ofVisible | ofPreview);
+  TDrawingToSave d;
+  d.layers = {&layer};
+  d.activeLayer = 0;
+  d.hasCurrentLayer = true;
+  auto px = Preview();
+  const std::string bytes = SerializeDrawing(d, {40, 30, 40, px.data()});
+  std::uint16_t stored = 0;
+  std::memcpy(&stored, &bytes[qm::test::kFirstEntityAt + 2 + 34], 2);
+  EXPECT_EQ(stored, ofVisible | ofMarked);
+  // Save → load → save gives the same bytes, working bits or not.
+  TLoadedDrawing back;
+  ASSERT_EQ(ParseDrawing(bytes, back).result, kLoadOk);
+  const std::string again = SerializeDrawing(ToSave(back), {40, 30, 40, px.data()});
+  ASSERT_EQ(again.size(), bytes.size());
+  EXPECT_EQ(std::mismatch(again.begin(), again.end(), bytes.begin()).first - again.begin(),
+            static_cast<long>(again.size()));
+}
+
+TEST(DrawingFile, AStackBlockIsKeptAndWrittenBackUnchanged) {
+  const std::string stack = qm::test::TwoFieldStack();
+  const std::string file = File508("Walls", stack);
+  TLoadedDrawing d;
+  TLoadReport rep = ParseDrawing(file, d);
+  ASSERT_EQ(rep.result, kLoadOk) << rep.message;
+  EXPECT_EQ(d.stackBlock, stack);
+  auto px = Preview();
+  const std::string saved = SerializeDrawing(ToSave(d), {40, 30, 40, px.data()});
+  EXPECT_TRUE(saved.substr(saved.size() - stack.size()) == stack);
+  TLoadedDrawing back;
+  ASSERT_EQ(ParseDrawing(saved, back).result, kLoadOk);
+  EXPECT_EQ(back.stackBlock, stack);
+  EXPECT_TRUE(SerializeDrawing(ToSave(back), {40, 30, 40, px.data()}) == saved);
+  // A damaged stack block refuses the file.
+  for (std::size_t cut : {std::size_t(1), std::size_t(150), stack.size() - 1}) {
+    TLoadedDrawing broken;
+    EXPECT_EQ(ParseDrawing(File508("Walls", stack.substr(0, cut)), broken).result, kLoadBadStructure) << cut;
+  }
+  std::string badString = stack;
+  badString[14 + 268] = 7;  // the first line's tag: neither 6 nor 12
+  TLoadedDrawing broken;
+  TLoadReport bad = ParseDrawing(File508("Walls", badString), broken);
+  EXPECT_EQ(bad.result, kLoadBadStructure);
+  EXPECT_EQ(bad.error, StreamError::BadString);
+}
+
+TEST(DrawingFile, TheReportCountsDroppedEntities) {
+  std::string f = File508();
+  double nan = std::nan("");
+  std::memcpy(&f[qm::test::kFirstEntityAt + 2], &nan, 8);
+  std::memcpy(&f[qm::test::kFirstEntityAt + 2 + 40 + 2 + 16], &nan, 8);  // the arc's P2.x
+  TLoadedDrawing d;
+  TLoadReport rep = ParseDrawing(f, d);
+  ASSERT_EQ(rep.result, kLoadOk);
+  EXPECT_EQ(rep.droppedEntities, 2);
+  EXPECT_EQ(d.layers[0]->MemberCount(), 1);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/family.h"
@@ -99,4 +101,85 @@ TEST(Family, LongTitlesAreClippedTo80) {
   auto windows = EnumerateFamilyWindows(dir.path());
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].title.size(), 80u);
+}
+
+TEST(Family, TheRuntimeDirectoryMustBeOursAndPrivate) {
+  // Others must not be able to plant an endpoint that answers for us.
+  TempDir dir;
+  auto makeDir = [](const std::string& p, mode_t mode) {
+    ASSERT_EQ(::mkdir(p.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void(const std::string&)> prepare;
+    int error;  // 0: accepted
+  } cases[] = {
+      {"missing: created private", dir / "new/rt", [](const std::string&) {}, 0},
+      {"ours and private", dir / "ok", [&](const std::string& p) { makeDir(p, 0700); }, 0},
+      {"open to the group", dir / "group", [&](const std::string& p) { makeDir(p, 0770); }, EPERM},
+      {"open to everyone", dir / "world", [&](const std::string& p) { makeDir(p, 01777); }, EPERM},
+      {"a link to a private directory",
+       dir / "link",
+       [&](const std::string& p) {
+         makeDir(dir / "target", 0700);
+         ASSERT_EQ(::symlink((dir / "target").c_str(), p.c_str()), 0);
+       },
+       ENOTDIR},
+      {"a file", dir / "file", [](const std::string& p) { qm::test::WriteFile(p, "x"); }, ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare(c.path);
+    FamilyEndpoint e;
+    EXPECT_EQ(e.Open(c.path, "Quillmar", "TCADChild"), c.error);
+    EXPECT_EQ(e.IsOpen(), c.error == 0);
+    if (c.error) {
+      EXPECT_NE(e.ErrorText().find(c.path), std::string::npos) << e.ErrorText();
+      continue;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+  }
+  // Someone else's directory: refused (only root can make one here).
+  if (::geteuid() == 0) {
+    std::string theirs = dir / "theirs";
+    makeDir(theirs, 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), 12345, 12345), 0);
+    FamilyEndpoint e;
+    EXPECT_EQ(e.Open(theirs, "Quillmar", "TCADChild"), EPERM);
+    EXPECT_NE(e.ErrorText().find("another user"), std::string::npos) << e.ErrorText();
+  }
+}
+
+TEST(Family, DiscoveryTrustsNoEndpointOfAnUnsafeDirectory) {
+  TempDir dir;
+  std::string rt = dir / "rt";
+  PeerThread peer(rt, "Quillmar", "TCADChild");
+  ASSERT_EQ(EnumerateFamilyWindows(rt).size(), 1u);
+  // The directory opened to others: whatever answers there is not trusted,
+  // so a planted "instance" cannot stop this one from starting.
+  ASSERT_EQ(::chmod(rt.c_str(), 0777), 0);
+  EXPECT_TRUE(EnumerateFamilyWindows(rt).empty());
+  ASSERT_EQ(::chmod(rt.c_str(), 0700), 0);
+  std::string link = dir / "link";
+  ASSERT_EQ(::symlink(rt.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(EnumerateFamilyWindows(link).empty());
+}
+
+TEST(Family, TheHandlerHasRunWhenTheSenderGetsItsAnswer) {
+  // A sender may act on the reply at once: many rounds, no waiting.
+  TempDir dir;
+  PeerThread peer(dir.path(), "Sorvel", "TSorvelApp");
+  auto windows = EnumerateFamilyWindows(dir.path());
+  ASSERT_EQ(windows.size(), 1u);
+  for (int i = 1; i <= 50; ++i) {
+    ASSERT_EQ(SendFamilyMessage(windows[0], 0x800 + i, i, -i), 0);
+    ASSERT_EQ(peer.lastMessage, 0x800u + i);
+    ASSERT_EQ(peer.lastL, -i);
+    ASSERT_EQ(RaiseFamilyWindow(windows[0]), 0);
+    ASSERT_EQ(peer.raises, i);
+  }
 }

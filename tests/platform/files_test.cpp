@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/atomic_file.h"
@@ -45,16 +46,58 @@ TEST(AtomicFile, ReplacesKeepsModeAndRefusesReadOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(ReadFile(path), "second");
 
-  if (::geteuid() != 0) {  // root may write anything
-    ::chmod(path.c_str(), 0440);
-    EXPECT_EQ(WriteFileAtomically(path, "third"), EACCES);
-    EXPECT_EQ(ReadFile(path), "second");
-  }
+  // Refused whoever we are: root passes every access check, so the mode
+  // itself is what counts.
+  ::chmod(path.c_str(), 0440);
+  EXPECT_EQ(WriteFileAtomically(path, "third"), EACCES);
+  EXPECT_EQ(ReadFile(path), "second");
+  ::chmod(path.c_str(), 0640);
   // An unwritable destination leaves nothing behind and reports the error.
   EXPECT_NE(WriteFileAtomically(dir / "missing/dir/f", "x"), 0);
   std::string s;
   EXPECT_EQ(ReadWholeFile(dir / "nope", s), ENOENT);
   EXPECT_EQ(ReadWholeFile(path, s, 3), EFBIG);
+}
+
+TEST(AtomicFile, WritesThroughSymbolicLinks) {
+  // A configuration file shared through a link stays a link.
+  TempDir dir;
+  std::filesystem::create_directory(dir / "shared");
+  const std::string real = dir / "shared/quillery5.ini";
+  WriteFile(real, "old");
+  ::chmod(real.c_str(), 0640);
+  struct Case {
+    const char* link;
+    std::string target;  // as stored in the link
+  } cases[] = {
+      {"relative.ini", "shared/quillery5.ini"},
+      {"absolute.ini", real},
+      {"chained.ini", "relative.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string link = dir / c.link;
+    ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(WriteFileAtomically(link, std::string("via ") + c.link), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(real), std::string("via ") + c.link);
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+  }
+  // A link to a file that does not exist yet creates it.
+  ASSERT_EQ(::symlink("shared/new.ini", (dir / "dangling.ini").c_str()), 0);
+  ASSERT_EQ(WriteFileAtomically(dir / "dangling.ini", "fresh"), 0);
+  EXPECT_EQ(ReadFile(dir / "shared/new.ini"), "fresh");
+  // A read-only file behind a link is refused like the file itself.
+  ::chmod(real.c_str(), 0444);
+  EXPECT_EQ(WriteFileAtomically(dir / "relative.ini", "no"), EACCES);
+  EXPECT_EQ(ReadFile(real), "via chained.ini");
+  // A loop of links is an error, not a hang.
+  ASSERT_EQ(::symlink("loop-b", (dir / "loop-a").c_str()), 0);
+  ASSERT_EQ(::symlink("loop-a", (dir / "loop-b").c_str()), 0);
+  EXPECT_EQ(WriteFileAtomically(dir / "loop-a", "x"), ELOOP);
 }
 
 TEST(Launcher, StartsDetachedInWorkDirAndReportsErrno) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -74,6 +78,29 @@ TEST(ProfileFile, KeepsCrlfLineEnds) {
   EXPECT_EQ(f.ReadString("S", "k", ""), "v");
   ASSERT_EQ(f.WriteString("S", "j", "w"), 0);
   EXPECT_EQ(ReadFile(path), "[S]\r\nk=v\r\nj=w\r\n");
+}
+
+TEST(ProfileFile, NeverOverwritesAFileItCouldNotRead) {
+  TempDir dir;
+  std::string path = dir / "big.ini";
+  // Too large to read: a write must not replace it with one key.
+  {
+    WriteFile(path, "[S]\nk=v\n");
+    ASSERT_EQ(::truncate(path.c_str(), 17 << 20), 0);
+  }
+  ProfileFile f(path);
+  EXPECT_EQ(f.ReadString("S", "k", "d"), "d");
+  EXPECT_EQ(f.WriteString("S", "k", "new"), EFBIG);
+  EXPECT_EQ(f.WriteString("T", "other", "1"), EFBIG);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 17 << 20);
+  EXPECT_EQ(ReadFile(path).substr(0, 8), "[S]\nk=v\n");
+  // Once the file can be read again, so can it be written.
+  ASSERT_EQ(::truncate(path.c_str(), 8), 0);
+  EXPECT_EQ(f.ReadString("S", "k", "d"), "v");
+  ASSERT_EQ(f.WriteString("S", "k", "new"), 0);
+  EXPECT_EQ(ReadFile(path), "[S]\nk=new\n");
 }
 
 TEST(FormRegistry, StoresDecimalTextInFormsSection) {

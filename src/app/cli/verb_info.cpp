@@ -9,6 +9,7 @@
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
+#include "platform/codepage.h"
 
 namespace qm::cli {
 
@@ -22,23 +23,23 @@ std::string Num(double v) {
   return std::string(buf, res.ptr);
 }
 
-std::string Json(std::string_view s) {
+// A name of the drawing (single-byte Windows-1252 text) as UTF-8.
+std::string Text(std::string_view name) { return platform::Cp1252ToUtf8(name); }
+
+// A name as a JSON string.
+std::string Json(std::string_view name) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  for (char ch : Text(name)) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += static_cast<char>(c);
+      out += ch;
     } else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
     } else {
-      // Names are single-byte text in Windows-1252; shown as Latin-1 here,
-      // which agrees for every letter but the few in 0x80–0x9F.
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out += ch;
     }
   }
   return out + "\"";
@@ -62,11 +63,13 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
   if (!LoadForVerb("info", opts.positional[0], d, err)) return kExitFailure;
   char version[16];
   std::snprintf(version, sizeof version, "%.2f", static_cast<double>(d.version));
+  // The layer that becomes current when the drawing is opened.
+  const int active = EffectiveActiveLayer(d);
   if (!opts.Has("json")) {
-    out << "version " << version << ", " << d.layers.size() << " layers, active layer " << d.activeLayer << "\n";
+    out << "version " << version << ", " << d.layers.size() << " layers, active layer " << active << "\n";
     for (std::size_t i = 0; i < d.layers.size(); ++i) {
       const TCadGroup& g = *d.layers[i];
-      out << "layer " << i << " \"" << g.Name() << "\" colour " << g.ColorIndex()
+      out << "layer " << i << " \"" << Text(g.Name()) << "\" colour " << g.ColorIndex()
           << (g.IsVisible() ? "" : " hidden") << ", " << g.MemberCount() << " entities\n";
       for (const TCadObj* e : g.Members()) {
         out << "  " << KindOf(*e) << " #" << e->Id() << " (" << Num(e->P1().x) << ", " << Num(e->P1().y) << ")";
@@ -78,7 +81,7 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     }
     return kExitOk;
   }
-  out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << d.activeLayer
+  out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << active
       << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"layers\": [";
   for (std::size_t i = 0; i < d.layers.size(); ++i) {
     const TCadGroup& g = *d.layers[i];
