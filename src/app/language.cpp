@@ -15,11 +15,17 @@ std::string_view Trim(std::string_view s) {
 }
 }  // namespace
 
+#ifndef QM_DATA_FROM_BIN
+#define QM_DATA_FROM_BIN "../share/quillmar"
+#endif
+
+std::string InstalledDataDirectory() { return platform::ExecutableDirectory() + QM_DATA_FROM_BIN; }
+
 std::string LanguageFilePath() {
   std::string exe = platform::ExecutableDirectory();
   std::string beside = exe + "quillmar.lan";
   if (platform::FileExists(beside)) return beside;
-  std::string shared = exe + "../share/quillmar/quillmar.lan";
+  std::string shared = platform::JoinPath(InstalledDataDirectory(), "quillmar.lan");
   if (platform::FileExists(shared)) return shared;
   return beside;
 }

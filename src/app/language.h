@@ -40,6 +40,10 @@ class LanguageFile {
 // "quillmar.lan" beside the executable, or in ../share/quillmar when the
 // program is installed.
 std::string LanguageFilePath();
+// Where the installation keeps the program's data (help pages, language
+// file): "<prefix>/share/quillmar", found from the executable's directory
+// by the relative path between the configured install directories.
+std::string InstalledDataDirectory();
 
 class TMultiLang {
  public:

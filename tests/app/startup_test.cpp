@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "app/startup.h"
@@ -65,4 +66,27 @@ TEST(Startup, AnotherInstanceIsAskedToComeForward) {
   EXPECT_EQ(plan.raiseError, 0);
   EXPECT_EQ(raised, 1);
   EXPECT_TRUE(plan.firstArgument.empty());  // the second instance's file is not passed on
+}
+
+TEST(Startup, TheFirstInstanceHoldsTheLockFromTheStart) {
+  TempDir dir;
+  std::string rt = dir / "rt";
+  Configuration first(dir.path(), rt);
+  StartupPlan plan = PlanStartup(first, {});
+  ASSERT_FALSE(plan.anotherInstance);
+  EXPECT_TRUE(plan.lock.Held());
+  // A start while the first has no window yet waits for it, then gives up
+  // rather than starting a second instance.
+  qm::platform::InstanceLock other;
+  EXPECT_EQ(other.TryAcquire(rt, "quillmar.lock"), EWOULDBLOCK);
+  Configuration second(dir.path(), rt);
+  StartupPlan late = PlanStartup(second, {}, 200);
+  EXPECT_TRUE(late.anotherInstance);
+  EXPECT_EQ(late.raiseError, ETIMEDOUT);
+  EXPECT_FALSE(late.lock.Held());
+  // When the first ends, the next start is the first again.
+  plan.lock.Release();
+  StartupPlan next = PlanStartup(second, {}, 200);
+  EXPECT_FALSE(next.anotherInstance);
+  EXPECT_TRUE(next.lock.Held());
 }

@@ -1,4 +1,5 @@
 #include "app/forms/help.h"
+#include "app/language.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -81,7 +82,7 @@ std::string HelpDirectory() {
   const std::string exe = platform::ExecutableDirectory();
   const std::string beside = exe + "help";
   if (platform::FileExists(platform::JoinPath(beside, kHelpContentsPage))) return beside;
-  return QDir::cleanPath(QString::fromStdString(exe + "../share/quillmar/help")).toStdString();
+  return QDir::cleanPath(QString::fromStdString(platform::JoinPath(InstalledDataDirectory(), "help"))).toStdString();
 }
 
 std::string HelpContentsPath() { return platform::JoinPath(HelpDirectory(), kHelpContentsPage); }

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
   qm::app::Configuration config;
   qm::app::StartupPlan plan = qm::app::PlanStartup(config, args);
   if (plan.anotherInstance) {
-    if (plan.raiseError)
+    if (plan.raiseError == ETIMEDOUT)
+      std::fprintf(stderr, "quillmar: another instance is starting but has not shown its window\n");
+    else if (plan.raiseError)
       std::fprintf(stderr, "quillmar: another instance is running but did not answer: %s\n",
                    std::strerror(plan.raiseError));
     else

@@ -322,6 +322,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);
   files_ = std::make_unique<TFileCommands>(*busyDocument_, *actions_, *recent_, *fileMessages_, *fileDialogs_);
+  files_->SetMailDir(config_.Record().MailDir);
 
   document_->SetPreviewSource([this] {
     const view::TRaster& b = std::as_const(canvas_->View()).BufferImage();
@@ -376,8 +377,11 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
     if (m == kMsgSettingsChanged) WindowMessage(m, w, l);
   });
   connect(&family_, &platform::FamilyListener::raiseRequested, this, &TCADChild::BringToFront);
-  if (int err = family_.Open(config_.RuntimeDir(), "Quillmar", "TCADChild"))
-    std::fprintf(stderr, "quillmar: cannot publish the window to the program family: %s\n", std::strerror(err));
+  if (int err = family_.Open(config_.RuntimeDir(), "Quillmar", "TCADChild")) {
+    const std::string& why = family_.Endpoint().ErrorText();
+    std::fprintf(stderr, "quillmar: cannot publish the window to the program family: %s\n",
+                 why.empty() ? std::strerror(err) : why.c_str());
+  }
 
   ApplyBackground();
   panels_[0]->setText(config_.Record().UnitFactor != 1.0 ? "Inch" : "mm");
@@ -427,6 +431,8 @@ void TCADChild::SetPrompts(TWindowPrompts* prompts) { prompts_ = prompts ? promp
 void TCADChild::ApplyLoadedSettings() {
   // The help is the program's own pages.
   config_.Record().HelpFilePath = HelpContentsPath();
+  // Only files of the mail box are undo snapshots.
+  if (files_) files_->SetMailDir(config_.Record().MailDir);
 }
 
 void TCADChild::BuildCommands() {
@@ -1043,6 +1049,8 @@ void TCADChild::RemoveLayerCommand() {
           TAnswer::Yes)
     return;
   Layout().EmptyLayer(index);
+  // Marks on the removed layer went with it; the frame follows what is left.
+  if (!document_->MarkingShown()) MarkingFrameOff();
   RecordAction(ActionName(Command(TCommandId::LayerRemove)));
   RedrawAll();
 }
