@@ -168,6 +168,14 @@ void Configuration::ApplyLanguage(TMultiLang* component) {
   if (component) component->SetLanguage(record_.LanguageName);
 }
 
+bool Configuration::AttachLanguage(TMultiLang& component, std::shared_ptr<const LanguageFile> file) {
+  component.SetLanguageFile(std::move(file));
+  ApplyLanguage(&component);
+  return component.Language() != "English";
+}
+
+void Configuration::DetachLanguage(TMultiLang& component) { component.SetLanguage("English"); }
+
 void Configuration::FindFamilyWindows() {
   family_ = {};
   for (const auto& w : platform::EnumerateFamilyWindows(runtimeDir_)) {

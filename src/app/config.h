@@ -3,6 +3,7 @@
 // programs, read with write-back of every value so that after one run the
 // file lists every key the program knows.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 namespace qm::app {
 
 class TMultiLang;
+class LanguageFile;
 
 // Where the four on-screen scales take their visibility from the [Quillmar]
 // section (the main window passes itself when it loads its defaults).
@@ -88,6 +90,13 @@ class Configuration {
   void LoadSystemConfig();
   void LoadUserDefaults(ScaleVisibilitySink* mainWindow);
   void ApplyLanguage(TMultiLang* component);
+  // A form is shown: its language component takes the language file and
+  // switches to the configured language. The component lives as long as
+  // its form (its texts are registered once), so attaching does not create
+  // it; answers whether a language other than the built-in one is shown.
+  bool AttachLanguage(TMultiLang& component, std::shared_ptr<const LanguageFile> file);
+  // A form is hidden: its component goes back to the built-in texts.
+  static void DetachLanguage(TMultiLang& component);
   void FindFamilyWindows();
   // 0 on success, else the errno of the failed start.
   int LaunchCompanion(std::string_view executableName);

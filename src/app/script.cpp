@@ -131,6 +131,7 @@ struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
     document.SetReplacedHandler([this] {
       if (controller) controller->DrawingReplaced();
     });
+    for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox.SetToolAvailable(b, false);
     controller = std::make_unique<TDraftingController>(document.Layout(), document.MarkGroup(),
                                                        document.EditGroup(), view, toolBox, *this);
     controller->SetGrid(this);

@@ -123,6 +123,7 @@ const TMenuItemInfo& AnchorMenuItem(TAnchorItem item) { return kAnchorItems[stat
 
 TDraftToolBox::TDraftToolBox(InputBoxes& boxes) : boxes_(boxes) {
   enabled_.fill(true);
+  available_.fill(true);
   down_[Index(B::SBFree)] = true;
   down_[Index(B::btnMark)] = true;
   enabled_[Index(B::btnAnchor)] = false;  // only while the marking frame is shown
@@ -570,6 +571,19 @@ void TDraftToolBox::PressAnchorButton() {
 void TDraftToolBox::SetAnchorEnabled(bool enabled) {
   enabled_[Index(B::btnAnchor)] = enabled;
   Notify();
+}
+
+void TDraftToolBox::SetToolAvailable(TDraftButton b, bool available) {
+  if (b >= TDraftButton::Count) return;
+  available_[Index(b)] = available;
+  Notify();
+}
+
+const std::vector<TDraftButton>& TDraftToolBox::ToolsNotYetBuilt() {
+  static const std::vector<TDraftButton> kTools = {B::Trim1,    B::Trim2, B::Blend,       B::Chamfer,
+                                                   B::TrimBreak, B::btnEdit, B::Polygons, B::Holes,
+                                                   B::SmartSearch, B::SBSketcher, B::btnText};
+  return kTools;
 }
 
 void TDraftToolBox::ChooseAnchorItem(TAnchorItem item) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
@@ -130,7 +131,7 @@ class TDraftToolBox {
   std::int32_t CompactHeight() const { return compactHeight_; }
 
   bool IsDown(TDraftButton b) const { return down_[Index(b)]; }
-  bool IsEnabled(TDraftButton b) const { return enabled_[Index(b)]; }
+  bool IsEnabled(TDraftButton b) const { return enabled_[Index(b)] && available_[Index(b)]; }
   TToolBoxMenu PopupMenu() const { return popup_; }
   // The glyph resource of the mark button for the mode and layer choice.
   std::string_view MarkGlyph() const;
@@ -180,6 +181,14 @@ class TDraftToolBox {
   void ForceFreeSnap();
   // The anchor button is enabled exactly while the marking frame is shown.
   void SetAnchorEnabled(bool enabled);
+  // A button whose tool the program does not have (yet) stays disabled,
+  // whatever the other rules say; tools are available by default.
+  void SetToolAvailable(TDraftButton b, bool available);
+  bool ToolAvailable(TDraftButton b) const { return available_[Index(b)]; }
+  // The buttons of the tools the drafting controller and the main window do
+  // not provide yet: trim, blend, chamfer, trim-between, entity editing,
+  // polygons, holes, the searcher, the sketcher and text.
+  static const std::vector<TDraftButton>& ToolsNotYetBuilt();
   // The anchor was placed, or a double click ended the tool.
   void SetToolCode(std::int16_t code) {
     toolCode_ = code;
@@ -260,6 +269,7 @@ class TDraftToolBox {
 
   std::array<bool, kDraftButtonCount> down_{};
   std::array<bool, kDraftButtonCount> enabled_{};
+  std::array<bool, kDraftButtonCount> available_{};
   bool visible_ = false;
   TFormRect bounds_{0, 0, kClientWidth, kClientHeight};
   std::map<const TInputBox*, TFormRect> boxSizes_, placements_;

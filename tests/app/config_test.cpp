@@ -178,6 +178,20 @@ TEST(Language, TextsSwitchAndFallBack) {
   EXPECT_EQ(lang.Message(18, "Quillmar"), "Quillmar!");
   LanguageFile missing;
   EXPECT_EQ(missing.Load(dir / "none.lan"), 0);
+
+  // A form shown takes the configured language; hidden, the built-in one.
+  WriteFile(dir / "quillery5.ini", "[System]\nLanguage=Deutsch\n");
+  Configuration config(dir.path(), dir / "rt");
+  config.Initialise();
+  TMultiLang form("TDraftToolBox");
+  std::string hint;
+  form.Register("LineDiag", "Hint", "Diagonal Straight Line", [&](const std::string& t) { hint = t; });
+  WriteFile(dir / "q.lan", "[Deutsch]\nTDraftToolBox.LineDiag.Hint=Schraege Linie\n");
+  ASSERT_EQ(file->Load(dir / "q.lan"), 0);
+  EXPECT_TRUE(config.AttachLanguage(form, file));
+  EXPECT_EQ(hint, "Schraege Linie");
+  Configuration::DetachLanguage(form);
+  EXPECT_EQ(hint, "Diagonal Straight Line");
 }
 
 TEST(CliConfig, PrintsTheRecordAsJson) {

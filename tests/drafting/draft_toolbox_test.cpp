@@ -161,3 +161,22 @@ TEST_F(DraftingTest, TheToolBoxKeepsItsPlaceInTheRegistryFile) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+TEST_F(DraftingTest, AToolThatIsNotAvailableStaysDisabled) {
+  toolBox.SetToolAvailable(TDraftButton::Blend, false);
+  EXPECT_FALSE(toolBox.IsEnabled(TDraftButton::Blend));
+  EXPECT_FALSE(toolBox.Click(TDraftButton::Blend));
+  EXPECT_EQ(toolBox.ToolCode(), 0);
+  toolBox.UpdateSnapButtons();  // the snap rules do not enable it again
+  EXPECT_FALSE(toolBox.IsEnabled(TDraftButton::Blend));
+  // A double click does not open a text tool box that is not there.
+  toolBox.SetToolAvailable(TDraftButton::btnText, false);
+  controller.DoubleClick(100, 100);
+  EXPECT_FALSE(window.textToolBoxShown);
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_environment.h"
 #include "test_support.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/forms/raster_image.h"
@@ -18,21 +19,6 @@
 namespace qm::view {
 namespace {
 
-// One application object for the whole test program.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "qm_view_forms_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void Send(QWidget& w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -525,7 +525,7 @@ void TCADChild::BuildTimers() {
 void TCADChild::showEvent(QShowEvent* e) {
   // Attach: the form shows the configured language while it is visible.
   if (!languageAttached_) {
-    config_.ApplyLanguage(language_.get());
+    config_.AttachLanguage(*language_, languageFile_);
     languageAttached_ = true;
     RefreshHints();
   }
@@ -580,7 +580,7 @@ void TCADChild::FirstShow() {
 void TCADChild::hideEvent(QHideEvent* e) {
   // Detach: back to the built-in texts until it is shown again.
   if (languageAttached_ && !e->spontaneous()) {
-    language_->SetLanguage("English");
+    Configuration::DetachLanguage(*language_);
     languageAttached_ = false;
     RefreshHints();
   }
@@ -1147,6 +1147,8 @@ TPickToolState TCADChild::PickToolState() const {
 void TCADChild::BuildDrafting() {
   boxes_ = std::make_unique<InputBoxes>();
   toolBox_ = std::make_unique<TDraftToolBox>(*boxes_);
+  // The tools of later steps are shown, and disabled until they exist.
+  for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_->SetToolAvailable(b, false);
   draftingWindow_ = std::make_unique<DraftingWindow>(*this);
   drafting_ = std::make_unique<TDraftingController>(Layout(), document_->MarkGroup(), document_->EditGroup(),
                                                     canvas_->View(), *toolBox_, *draftingWindow_);

@@ -19,26 +19,11 @@
 #include "app/forms/main_window.h"
 #include "app/forms/window_prompts.h"
 #include "model/line.h"
+#include "qt_environment.h"
 #include "test_support.h"
 
 namespace qm::test {
 
-// One application object for the whole test program.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "qm_app_forms_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-inline const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class ScriptedPrompts : public app::TWindowPrompts {
  public:

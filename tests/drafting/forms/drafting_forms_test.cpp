@@ -19,26 +19,12 @@
 #include "drafting/forms/input_box_form.h"
 #include "drafting/input_boxes.h"
 #include "platform/registry.h"
+#include "qt_environment.h"
 #include "test_support.h"
 
 namespace qm {
 namespace {
 
-// One application object for the whole test program.
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "qm_drafting_forms_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void Press(QWidget& w, int x, int y, Qt::MouseButton button) {
   const QPointF local(x, y);
