@@ -561,7 +561,8 @@ void TCADChild::FirstShow() {
   if (toolBoxForm_) {
     const QRect r = geometry();
     toolBoxForm_->move(std::max(0, r.right() - TDraftToolBox::kClientWidth - 16), r.top() + 80);
-    toolBoxForm_->show();
+    // Shown once the window itself is on the screen, so that it stands over it.
+    QTimer::singleShot(0, toolBoxForm_, [form = toolBoxForm_] { form->show(); });
   }
   // The previous run's drawing, when it ended without tidying up.
   if (undoList_->RecoverLatest()) {
