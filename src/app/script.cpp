@@ -397,9 +397,12 @@ class TCommandRunner {
     view::TPixelPoint p;
     if (TStop st = PixelOf(1, p); st.status) return st;
     C().MouseMove(p.x, p.y);
+    // As the view delivers it: a click, then the double click with its
+    // second press, then the release.
     C().LeftPress(p.x, p.y);
     C().LeftRelease(p.x, p.y);
     C().DoubleClick(p.x, p.y);
+    C().LeftPress(p.x, p.y);
     C().LeftRelease(p.x, p.y);
     return {};
   }

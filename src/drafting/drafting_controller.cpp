@@ -941,6 +941,9 @@ void TDraftingController::AnchorRelease(int x, int y) {
 // ---------------------------------------------------------------------------
 
 void TDraftingController::DoubleClick(int x, int y, TMouseMods) {
+  // A double click starts a text line; without the text tool it is two
+  // clicks like any others.
+  if (!toolBox_.ToolAvailable(TDraftButton::btnText)) return;
   doubleClicked_ = true;
   if (!window_.TextToolBoxVisible()) toolBox_.Click(TDraftButton::btnText);
   // Without a snap mode (after the mark tool) the point is taken as it is.

@@ -172,10 +172,19 @@ TEST_F(DraftingTest, AToolThatIsNotAvailableStaysDisabled) {
   EXPECT_EQ(toolBox.ToolCode(), 0);
   toolBox.UpdateSnapButtons();  // the snap rules do not enable it again
   EXPECT_FALSE(toolBox.IsEnabled(TDraftButton::Blend));
-  // A double click does not open a text tool box that is not there.
+  // Without the text tool a double click is two clicks: the second press
+  // takes the line's second point.
   toolBox.SetToolAvailable(TDraftButton::btnText, false);
-  controller.DoubleClick(100, 100);
+  Tool(TDraftButton::LineDiag);
+  controller.LeftPress(Px(2), Py(2));
+  controller.LeftRelease(Px(2), Py(2));
+  controller.DoubleClick(Px(2.0625), Py(2));
+  controller.LeftPress(Px(2.0625), Py(2));
+  controller.LeftRelease(Px(2.0625), Py(2));
   EXPECT_FALSE(window.textToolBoxShown);
+  EXPECT_FALSE(controller.DoubleClicked());
+  EXPECT_EQ(Members().size(), 1u);
+  EXPECT_EQ(toolBox.ToolCode(), 101);
 }
 
 }  // namespace

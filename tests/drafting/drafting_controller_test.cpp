@@ -539,6 +539,7 @@ TEST_F(DraftingTest, ADoubleClickWithoutSnapStartsTextAtTheUnsnappedPoint) {
   controller.LeftPress(Px(11.5), Py(10.25));
   controller.LeftRelease(Px(11.5), Py(10.25));
   controller.DoubleClick(Px(11.5), Py(10.25));
+  controller.LeftPress(Px(11.5), Py(10.25));  // ignored: it belongs to the double click
   controller.LeftRelease(Px(11.5), Py(10.25));
   EXPECT_TRUE(window.textToolBoxShown);
   ASSERT_EQ(window.textLines.size(), 1u);
