@@ -33,13 +33,6 @@ bool TActionLog::RecordPending(std::string_view fallbackName) {
   return RecordAction(name);
 }
 
-bool TActionLog::FinishResetActivity(std::string_view statusName) {
-  if (!redrawPending_) return false;
-  RecordAction(statusName);
-  redrawPending_ = false;
-  return true;
-}
-
 void TActionLog::TypedKey(std::uint16_t code) {
   NoteChange("Text");
   if (code == 13) RecordAction("Enter");

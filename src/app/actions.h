@@ -61,16 +61,12 @@ class TActionLog {
   // else under `fallbackName`.
   bool RecordPending(std::string_view fallbackName);
 
-  // The end of Reset Activity: with RedrawPending set the tool's work is
-  // recorded under `statusName` and the flag cleared. True when the drawing
-  // must be redrawn.
-  bool FinishResetActivity(std::string_view statusName);
-
   // A character typed into the text: the change is pending; Enter (13)
   // records a step named "Enter".
   void TypedKey(std::uint16_t code);
 
-  // "&Undo": a pending change is first recorded as "Undo"; then one step
+  // "&Undo": a pending change is first recorded (under its own name, "Undo"
+  // when it has none, so that Redo names what it brings back); then one step
   // back. "&Redo": one step forward. Both clear RedrawPending (a later Reset
   // Activity must not record again and drop the redo branch) and set
   // Modified only when the drawing changed. True when a step was restored.

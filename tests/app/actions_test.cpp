@@ -67,8 +67,9 @@ TEST_F(ActionLogTest, UndoRecordsAPendingChangeFirstAndClearsRedrawPending) {
   EXPECT_EQ(undo.index, 0);
   EXPECT_TRUE(log.Modified());
   EXPECT_FALSE(log.RedrawPending());
-  // Escape after Undo neither records nor drops the redo branch.
-  EXPECT_FALSE(log.FinishResetActivity("Diagonal Straight Line"));
+  // Nothing is pending after Undo: Escape neither records nor drops the
+  // redo branch.
+  EXPECT_FALSE(log.ChangePending());
   EXPECT_EQ(undo.steps.size(), 2u);
   log.SetRedrawPending(true);
   EXPECT_TRUE(log.Redo());
@@ -87,13 +88,6 @@ TEST_F(ActionLogTest, UndoWithNothingToUndoLeavesTheDrawingUnmodified) {
   EXPECT_FALSE(log.Undo());
   EXPECT_FALSE(log.Redo());
   EXPECT_FALSE(log.Modified());
-}
-
-TEST_F(ActionLogTest, ResetActivityRecordsTheToolsWorkOnce) {
-  log.SetRedrawPending(true);
-  EXPECT_TRUE(log.FinishResetActivity("Diagonal Straight Line"));
-  EXPECT_FALSE(log.FinishResetActivity("Diagonal Straight Line"));
-  EXPECT_EQ(undo.Names(), Names{"Diagonal Straight Line"});
 }
 
 TEST_F(ActionLogTest, AddLayerRecordsOnceAfterAdding) {

@@ -279,7 +279,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   std::int16_t currentColor_ = 0;
   int framePhase_ = 0;
   int cursorShape_ = 0, previousCursorShape_ = 0;
-  std::string statusName_;  // the drafting tool's hint, for its lazy undo steps
   std::string lastPath_;    // the file the current file command works on
   std::array<bool, 4> scaleVisible_{true, true, true, true};
 };
