@@ -168,7 +168,12 @@ struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
   }
 
   void NewDrawing() {
-    if (controller) controller->EndDrafting();
+    // As New in the program: one level back first (an idle tool returns to
+    // marking), then nothing may refer to the old drawing.
+    if (controller) {
+      controller->ResetActivity(false);
+      controller->EndDrafting();
+    }
     document.New();
     actions.StartedNewDrawing();
     if (TCadGroup* layer = document.Layout().CurrentLayer()) currentColor = layer->ColorIndex();
@@ -469,9 +474,10 @@ class TCommandRunner {
     int index = -1;
     for (int i = 0; i < layout.LayerCount(); ++i)
       if (layout.LayerAt(i)->Name() == name) index = i;
+    if (index < 0 && name.empty()) return Bad("a layer needs a name");
+    // As Add Layer or a tab change in the program: one level back first.
+    C().ResetActivity(false);
     if (index < 0) {
-      if (name.empty()) return Bad("a layer needs a name");
-      C().ResetActivity(false);
       const TNewLayerColor c = ChooseNewLayerColor(s_.currentColor, s_.view.BackgroundIndex(),
                                                    s_.view.Colors().Count(), layout.LayerCount() > 0);
       s_.actions.AddLayer([&] { layout.AddLayer(name, static_cast<std::int16_t>(c.layerColor)); });

@@ -430,7 +430,14 @@ void TDraftingController::DrawingReplaced() {
 
 void TDraftingController::ActiveLayerChanged() {
   const int code = toolBox_.ToolCode();
-  if (code >= 101 && code <= 154) BuildPrototype(ActiveTab(), code);
+  if (code < 101 || code > 154) return;
+  // What was collected for the old layer goes with it: pending alternatives
+  // (a trim gives back what it took), then the points and markers.
+  if (!candidates_.Empty()) ResetActivity(false);
+  snapper_.OptionMarkers.Clear();
+  DropClicksKeepTool();
+  BuildPrototype(ActiveTab(), code);
+  Refresh();
 }
 
 void TDraftingController::StartZoomWindow() {
@@ -483,8 +490,10 @@ void TDraftingController::ClickInView(int x, int y) {
       candidates_.Clear();
       Refuse(r.message);
     } else {
-      window_.NoteChange();
+      // Alternatives only shown change nothing yet: the choice notes the
+      // change when it commits one.
       if (candidates_.Count() == 1) {
+        window_.NoteChange();
         Commit(candidates_.Items.Extract(0), true);
         BuildPrototype(ActiveTab(), toolBox_.ToolCode());
       } else {

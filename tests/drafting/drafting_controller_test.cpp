@@ -299,7 +299,7 @@ TEST_F(DraftingTest, TangentCirclesAreChosenByAClickNearOne) {
   Click(40, 20), Click(30, 30);
   ASSERT_EQ(controller.Candidates().Count(), 4);
   EXPECT_EQ(Members().size(), 2u);
-  EXPECT_TRUE(window.changePending);
+  EXPECT_FALSE(window.changePending);  // shown, not yet in the drawing
 
   // 5 pixels off the circle about (31, 21): nothing; hovering shows it.
   Click(32 + 5.0 / 16, 21);
@@ -334,6 +334,28 @@ TEST_F(DraftingTest, EscapeDropsPendingCandidatesAndKeepsTheTool) {
   EXPECT_TRUE(controller.Candidates().Empty());
   EXPECT_EQ(toolBox.ToolCode(), 142);
   EXPECT_EQ(Members().size(), 2u);
+  // Nothing changed: leaving the tool records no step.
+  controller.Escape();
+  EXPECT_TRUE(window.steps.empty());
+}
+
+TEST_F(DraftingTest, ALayerChangeDropsWhatWasCollectedForTheOldLayer) {
+  layout.AddLayer("", 2);
+  layout.SetActiveLayer(0);
+  Tool(B::LineDiag);
+  Click(2, 2);
+  ASSERT_EQ(controller.Markers().Count(), 1);
+  layout.SetActiveLayer(1);
+  controller.ActiveLayerChanged();
+  EXPECT_TRUE(controller.Markers().Empty());
+  EXPECT_EQ(controller.Identifier().Counter(), 0);
+  EXPECT_EQ(toolBox.ToolCode(), 101);
+  // The opposite-corners modifier now pairs only the new points.
+  Tool(B::SBMidDist);
+  Click(10, 10), Click(20, 20), Click(40, 15);
+  ASSERT_EQ(Members(1).size(), 1u);
+  EXPECT_TRUE(NearPoint(Members(1)[0]->P1(), {15, 15}));
+  EXPECT_TRUE(NearPoint(Members(1)[0]->P2(), {40, 15}));
 }
 
 // ---------------------------------------------------------------------------

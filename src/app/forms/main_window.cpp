@@ -1024,6 +1024,8 @@ void TCADChild::AddLayerCommand() {
   actions_->AddLayer([&] {
     if (Layout().AddLayer("", static_cast<std::int16_t>(c.layerColor))) LayerVisibleChecked();
   });
+  // The new layer is the active one: a drawing tool draws into it now.
+  SetActiveLayer(Layout().ActiveLayer());
   RedrawAll();
 }
 

@@ -550,6 +550,20 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   w.RunCommand(C::Redo);
   EXPECT_EQ(w.Layout().EntityCount(), 2);
 
+  // Add Layer while the tool is active: the tool draws into the new layer.
+  lineButton->click();
+  Click({5, 40});
+  w.RunCommand(C::AddLayer);
+  Click({5, 40});
+  Click({25, 40});
+  ASSERT_EQ(w.Layout().LayerCount(), 2);
+  EXPECT_EQ(w.Layout().LayerAt(1)->MemberCount(), 1);
+  EXPECT_EQ(w.Layout().LayerAt(0)->MemberCount(), 2);
+  w.RunCommand(C::Undo);  // the line, recorded first
+  w.RunCommand(C::Undo);  // the layer
+  ASSERT_EQ(w.Layout().LayerCount(), 1);
+  Key(Qt::Key_Escape);
+
   // Marking by a click and deleting with the Delete command: one step.
   Click({20, 15});
   EXPECT_TRUE(w.Action(C::UnmarkAll)->isEnabled());
