@@ -39,9 +39,6 @@ void SortHits(std::vector<TLayerIndex::Hit>& hits) {
             [](const TLayerIndex::Hit& a, const TLayerIndex::Hit& b) { return a.order < b.order; });
 }
 
-// Entities beyond these cannot be numbered in the Int16 layer field.
-constexpr int kMaxLayers = std::numeric_limits<std::int16_t>::max();
-
 }  // namespace
 
 bool TextPickAllowed(const TPickToolState& s) {

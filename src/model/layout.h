@@ -138,6 +138,8 @@ class TCadLayout : public TCadObj {
   TLayoutHost& Host() const { return *host_; }
 
   // ---- layers ----------------------------------------------------------------
+  // Layer numbers are Int16: a drawing holds at most this many layers.
+  static constexpr int kMaxLayers = 32767;
   int LayerCount() const { return layers_.Count(); }
   // None outside the list.
   TCadGroup* LayerAt(int index) const { return layers_.At(index); }

@@ -8,6 +8,7 @@
 
 #include "model/arc.h"
 #include "model/circle.h"
+#include "model/layout.h"
 #include "model/line.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
@@ -33,7 +34,6 @@ constexpr float kNewestVersion = 5.095f;
 constexpr std::uint16_t kStoredFlags = ofVisible | ofMarked | ofInChar;
 
 // Layers are numbered by an Int16: a layout holds at most this many.
-constexpr std::int32_t kMaxLayers = std::numeric_limits<std::int16_t>::max();
 
 // A version-4 arc whose end angle lies this close to its start angle after
 // one or more whole turns is a full turn: the angles are Singles, which
@@ -245,7 +245,7 @@ static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) 
   const std::size_t base = BaseSize(version);
   const std::int32_t layerCount = r.ListHeader(2 + base + 2 + 256 + 10);
   if (!r.ok()) return Fail(r, kLoadBadStructure, "the layer list is damaged");
-  if (layerCount > kMaxLayers) {
+  if (layerCount > TCadLayout::kMaxLayers) {
     r.Fail(StreamError::BadCount);
     return Fail(r, kLoadBadStructure, "the drawing has more layers than a layout can hold");
   }
