@@ -19,6 +19,11 @@ namespace qm::platform {
 namespace {
 
 constexpr int kTimeoutMs = 1000;
+// The endpoint answers on the user-interface thread: a peer that connects
+// and says nothing may hold it this long, and one call serves at most this
+// many connections (the event loop calls again for the rest).
+constexpr int kServeReadMs = 100;
+constexpr int kServeBatch = 16;
 constexpr std::size_t kMaxLine = 1024;
 
 bool MakeAddress(const std::string& path, sockaddr_un& addr) {
@@ -54,11 +59,11 @@ bool SendAll(int fd, const std::string& s) {
 }
 
 // Reads one line (without '\n'); false on timeout, error or an overlong line.
-bool ReadLine(int fd, std::string& line) {
+bool ReadLine(int fd, std::string& line, int timeoutMs = kTimeoutMs) {
   line.clear();
   char c;
   while (line.size() < kMaxLine) {
-    if (!WaitFor(fd, POLLIN, kTimeoutMs)) return false;
+    if (!WaitFor(fd, POLLIN, timeoutMs)) return false;
     ssize_t n = ::recv(fd, &c, 1, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return !line.empty();
@@ -247,14 +252,14 @@ void FamilyEndpoint::Close() {
 
 int FamilyEndpoint::ProcessPending() {
   int handled = 0;
-  for (;;) {
+  while (handled < kServeBatch) {
     int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (c < 0) {
       if (errno == EINTR) continue;
       break;
     }
     std::string line;
-    if (ReadLine(c, line)) {
+    if (ReadLine(c, line, kServeReadMs)) {
       if (line == "INFO") {
         auto clean = [](std::string s) {
           for (char& ch : s)
