@@ -586,18 +586,26 @@ int TScriptRunner::RunLine(std::string_view line, int lineNumber) {
 int TScriptRunner::Run(std::istream& script, std::string_view name, const std::string& baseDir) {
   s_->baseDir = baseDir;
   s_->name = std::string(name);
+  constexpr std::size_t kMaxLine = 65536;
   std::string line;
   int number = 0;
-  while (std::getline(script, line)) {
-    ++number;
-    if (line.size() > 65536) {
-      s_->err << name << ":" << number << ": the line is too long\n";
-      return kScriptUsage;
+  for (;;) {
+    // One line, read no further than the limit.
+    line.clear();
+    bool any = false;
+    for (int c; (c = script.get()) != std::char_traits<char>::eof();) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() == kMaxLine) {
+        s_->err << name << ":" << number + 1 << ": the line is too long\n";
+        return kScriptUsage;
+      }
+      line.push_back(static_cast<char>(c));
     }
-    const int r = RunLine(line, number);
+    if (!any) return kScriptOk;
+    const int r = RunLine(line, ++number);
     if (r != kScriptOk) return r;
   }
-  return kScriptOk;
 }
 
 }  // namespace qm::app

@@ -171,6 +171,14 @@ TEST_F(ScriptTest, UnknownCommandsAndBadArgumentsStopWithTheLine) {
     EXPECT_EQ(r.Run(in, "t.qms"), app::kScriptUsage) << c.script;
     EXPECT_EQ(e.str().rfind(c.message, 0), 0u) << e.str();
   }
+  // A line beyond the limit is refused before it is read whole.
+  {
+    std::ostringstream o, e;
+    TScriptRunner r(o, e, dir.path());
+    std::istringstream in("new\necho " + std::string(70000, 'x') + "\n");
+    EXPECT_EQ(r.Run(in, "t.qms"), app::kScriptUsage);
+    EXPECT_EQ(e.str(), "t.qms:2: the line is too long\n");
+  }
   // A file that cannot be read is a failure, not a usage error.
   EXPECT_EQ(Run("open " + dir / "missing.qmd"), app::kScriptFailed);
 }
