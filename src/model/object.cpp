@@ -13,11 +13,6 @@ namespace qm {
 // flags, id, the chain of references).
 static_assert(sizeof(TCadObj) <= 64, "keep the entity record compact");
 
-ModelSettings& CurrentModelSettings() {
-  static ModelSettings settings;
-  return settings;
-}
-
 const char* ConstructMessage(std::int16_t code) {
   switch (code) {
     case construct::ObjectProblem: return construct_msg::ObjectProblem;

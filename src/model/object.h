@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "common/common_fwd.h"
+#include "common/settings.h"
 #include "geom/geometry.h"
 #include "model/construct.h"
 #include "model/exlist.h"
@@ -25,10 +27,9 @@ class TEditGroup;
 class TMarkGroup;
 class TRefNode;
 class TEditHost;
-// Defined by the drawing file and common geometry code.
+// Defined by the drawing file code.
 class TDrawingReader;
 class TDrawingWriter;
-class TCommonGroup;
 
 // Flag bits, low byte of Flags. The high byte is the construction Kind.
 inline constexpr std::uint16_t ofVisible = 0x01;
@@ -49,14 +50,6 @@ inline constexpr std::uint16_t ofNotInserted = ofKindMask | ofPreview | ofChainF
 // entities' unequal scaling). Negative, so a count result reads as "not done".
 inline constexpr std::int32_t NotAvailable = std::numeric_limits<std::int32_t>::min();
 
-// Values from the program's configuration that entities need. One
-// process-wide instance; the application copies its configuration into it
-// at start-up and after every reload.
-struct ModelSettings {
-  double chainTolerance = 0.001;  // Chain_Tol: end points within it match (MatchEnd)
-  double unitFactor = 1;          // 1 for millimetres, 25.4 for inches (smallest arc radius)
-};
-ModelSettings& CurrentModelSettings();
 
 // What changed, for MemberChanged.
 enum class TChange : std::uint8_t {

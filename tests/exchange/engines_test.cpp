@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/engines.h"
+#include "exchange/recording_engines.h"
 
 using namespace qm::exchange;
 
