@@ -13,6 +13,7 @@
 #include "app/document.h"
 #include "app/file_commands.h"
 #include "app/layer_colors.h"
+#include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
 #include "drafting/input_boxes.h"
@@ -97,67 +98,28 @@ struct TStop {
 // wired as the main window wires them.
 // ---------------------------------------------------------------------------
 
-struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
-  // The drawing tells the session what the main window would be told.
-  struct LayoutHost : TLayoutHost {
-    explicit LayoutHost(Session& s) : s(s) {}
-    void SetModified() override { s.actions.SetModified(true); }
-    void ResetActivity(bool redraw) override {
-      if (s.controller) s.controller->ResetActivity(redraw);
-    }
-    void RecordAction(std::string_view name) override { s.actions.RecordAction(name); }
-    std::int16_t CurrentColor() const override { return s.currentColor; }
-    TPickToolState PickToolState() const override {
-      return s.controller ? s.controller->PickToolState() : TPickToolState{};
-    }
-    void Redraw() override { s.view.RebuildView(); }
-    Session& s;
-  };
-
-  Session(std::ostream& o, std::ostream& e, const std::string& tempDir)
-      : out(o), err(e), layoutHost(*this), actions(*this), document(&layoutHost), content(document.Layout()) {
+struct TScriptRunner::Session : TWorkspaceHost {
+  Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config) : out(o), err(e) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path base = tempDir.empty() ? fs::temp_directory_path(ec) : fs::path(tempDir);
     std::string tmpl = (base / "quillmar-script-XXXXXX").string();
-    if (::mkdtemp(tmpl.data())) snapshotDir = tmpl;
+    if (::mkdtemp(tmpl.data())) privateDir = tmpl;
     view.SetViewBounds(0, 0, kViewPixels, kViewPixels);
-    view.SetContent(&content);
-    view.SetOverlay(view::Overlay::Grid, [this](view::TOpenCanvas& v) { view::DrawGrid(grid, v); });
-    document.SetPreviewSource([this] {
-      const view::TRaster& b = std::as_const(view).BufferImage();
-      return TPreviewSource{b.Width(), b.Height(), b.StridePixels(), b.Data()};
-    });
-    document.SetReplacedHandler([this] {
-      if (controller) controller->DrawingReplaced();
-    });
-    for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox.SetToolAvailable(b, false);
-    controller = std::make_unique<TDraftingController>(document.Layout(), document.MarkGroup(),
-                                                       document.EditGroup(), view, toolBox, *this);
-    controller->SetGrid(this);
-    controller->AttachToView();
-    if (!snapshotDir.empty())
-      undo = std::make_unique<TUndoList>(snapshotDir, std::to_string(::getpid()), document, nullptr, 100);
-    boxes.XYAbsoluteDlg.SetOnApply([this] {
-      // The box's Apply sends a click at the view's origin; with the XY snap
-      // the typed point is taken.
-      controller->LeftPress(0, 0);
-      controller->LeftRelease(0, 0);
-    });
+    ws = std::make_unique<TWorkspace>(view, *this);
+    if (config) ws->ApplyConfiguration(*config);
+    // Undo snapshots and the mail box stay in the private directory: a
+    // script never writes into the program's mail box, so it can neither be
+    // recovered by the program nor delete the program's recovery files.
+    if (!privateDir.empty()) ws->OpenUndoList(privateDir, std::to_string(::getpid()));
     NewDrawing();
   }
 
   ~Session() override {
-    controller->DetachFromView();
-    view.SetOverlay(view::Overlay::Grid, {});
-    controller.reset();
-    undo.reset();
-    view.SetContent(nullptr);
-    document.SetReplacedHandler({});
-    document.SetPreviewSource({});
-    if (!snapshotDir.empty()) {
+    ws.reset();
+    if (!privateDir.empty()) {
       std::error_code ec;
-      std::filesystem::remove_all(snapshotDir, ec);
+      std::filesystem::remove_all(privateDir, ec);
     }
   }
 
@@ -168,15 +130,7 @@ struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
   }
 
   void NewDrawing() {
-    // As New in the program: one level back first (an idle tool returns to
-    // marking), then nothing may refer to the old drawing.
-    if (controller) {
-      controller->ResetActivity(false);
-      controller->EndDrafting();
-    }
-    document.New();
-    actions.StartedNewDrawing();
-    if (TCadGroup* layer = document.Layout().CurrentLayer()) currentColor = layer->ColorIndex();
+    ws->NewDrawing();
     ApplyView();
   }
 
@@ -185,60 +139,34 @@ struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
     return baseDir + "/" + name;
   }
 
-  // ---- TUndoSteps ----------------------------------------------------------------------
-  bool Record(std::string_view name) override { return undo && undo->Record(name); }
-  bool Undo() override { return undo && undo->Undo(); }
-  bool Redo() override { return undo && undo->Redo(); }
-  void ClearAll() override {
-    if (undo) undo->ClearAll();
-  }
-  void SetChangePending(bool pending) override {
-    if (undo) undo->SetChangePending(pending);
-  }
+  TDraftingController& Controller() { return ws->Drafting(); }
+  TDraftToolBox& ToolBox() { return ws->ToolBox(); }
+  InputBoxes& Boxes() { return ws->Boxes(); }
+  TDrawingDocument& Document() { return ws->Document(); }
 
-  // ---- TDraftingWindow ------------------------------------------------------------------
-  bool ChangePending() const override { return actions.ChangePending(); }
-  void NoteChange() override { actions.NoteChange(toolBox.StatusName()); }
-  bool RedrawPending() const override { return actions.RedrawPending(); }
-  void SetRedrawPending(bool pending) override { actions.SetRedrawPending(pending); }
-  bool RecordAction(std::string_view name) override { return actions.RecordAction(name); }
+  // ---- TWorkspaceHost ----------------------------------------------------------------
   void ShowError(std::string_view text) override { err << where << ": " << text << "\n"; }
-  bool GridShown() const override { return grid.show; }
-  void SelectLayerTab(int index) override {
-    if (TCadGroup* layer = document.Layout().LayerAt(index)) currentColor = layer->ColorIndex();
-  }
-  std::int16_t CurrentColor() const override { return currentColor; }
-
-  // ---- TGridSnap -------------------------------------------------------------------------
-  bool Shown() const override { return grid.show; }
-  TPointD GridPoint(TPointD p) const override { return view::GridPoint(grid, 1, p); }
 
   std::ostream& out;
   std::ostream& err;
   std::string name = "script";  // the script, in messages
   std::string where;            // "name:line" of the command being run
   std::string baseDir;  // relative file names are taken from here
-  std::string snapshotDir;
-  LayoutHost layoutHost;
-  TActionLog actions;
-  TDrawingDocument document;
+  // Undo snapshots and the mail box; removed at the end.
+  std::string privateDir;
   view::TOpenCanvas view;
-  view::TLayoutContent content;
   view::TWindowRect window{0, 0, 64, 64};
-  view::TGridSettings grid;
-  InputBoxes boxes;
-  TDraftToolBox toolBox{boxes};
-  std::unique_ptr<TUndoList> undo;
-  std::unique_ptr<TDraftingController> controller;
-  std::int16_t currentColor = 0;
+  std::unique_ptr<TWorkspace> ws;
 };
 
-TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir)
-    : s_(std::make_unique<Session>(out, err, tempDir)) {}
+TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
+    : s_(std::make_unique<Session>(out, err, tempDir, config)) {}
 
 TScriptRunner::~TScriptRunner() = default;
 
-TCadLayout& TScriptRunner::Layout() { return s_->document.Layout(); }
+TCadLayout& TScriptRunner::Layout() { return s_->ws->Layout(); }
+
+const std::string& TScriptRunner::MailDir() const { return s_->privateDir; }
 
 namespace {
 
@@ -285,7 +213,7 @@ class TCommandRunner {
  private:
   bool Args(std::size_t n) const { return words_->size() == n + 1; }
   static TStop Bad(std::string message) { return {kScriptUsage, std::move(message)}; }
-  TDraftingController& C() { return *s_.controller; }
+  TDraftingController& C() { return s_.Controller(); }
 
   bool Point(std::size_t i, TPointD& p) const {
     return ParseNumber((*words_)[i], p.x) && ParseNumber((*words_)[i + 1], p.y);
@@ -319,14 +247,14 @@ class TCommandRunner {
     if (kind == TFileKind::Converter || kind == TFileKind::Picture)
       return {kScriptFailed, "cannot open " + name + ": a script opens drawings only"};
     C().EndDrafting();
-    const int r = s_.document.Load(path, kind == TFileKind::Snapshot ? TFileKind::Native : kind);
+    const int r = s_.Document().Load(path, kind == TFileKind::Snapshot ? TFileKind::Native : kind);
     if (r != 0) {
-      const std::string& said = s_.document.LastLoadReport().message;
+      const std::string& said = s_.Document().LastLoadReport().message;
       return {kScriptFailed, "cannot open " + name + " (result " + std::to_string(r) + ")" +
                                  (said.empty() ? std::string() : ": " + said)};
     }
-    s_.actions.LoadedNativeDrawing();
-    if (TCadGroup* layer = s_.document.Layout().CurrentLayer()) s_.currentColor = layer->ColorIndex();
+    s_.ws->Actions().LoadedNativeDrawing();
+    s_.ws->AfterLoad();
     s_.ApplyView();
     return {};
   }
@@ -335,21 +263,21 @@ class TCommandRunner {
     const std::string path = WithDrawingExtension(s_.Resolve(name));
     if (SaveKindOf(path) != TFileKind::Native) return {kScriptFailed, "cannot save " + name + ": a script saves drawings only"};
     s_.view.RebuildView();  // the preview shows the drawing as it is now
-    s_.document.PrepareSave();
-    const int r = s_.document.Save(path, TFileKind::Native);
+    s_.Document().PrepareSave();
+    const int r = s_.Document().Save(path, TFileKind::Native);
     if (r != 0) {
-      const int e = s_.document.LastSaveError();
+      const int e = s_.Document().LastSaveError();
       return {kScriptFailed, "cannot save " + name + " (result " + std::to_string(r) + ")" +
                                  (e ? std::string(": ") + std::strerror(e) : std::string())};
     }
-    s_.actions.SetModified(false);
+    s_.ws->Actions().SetModified(false);
     return {};
   }
 
   TStop Tool(const std::string& hint) {
     const TDraftButtonInfo* b = FindDraftButton(hint);
     if (!b) return Bad("no tool-box button has the hint \"" + hint + "\"");
-    if (!s_.toolBox.Click(b->id)) return Bad("the button \"" + hint + "\" is disabled now");
+    if (!s_.ToolBox().Click(b->id)) return Bad("the button \"" + hint + "\" is disabled now");
     return {};
   }
 
@@ -358,8 +286,8 @@ class TCommandRunner {
       if (mode != s.word) continue;
       // A snap button that is down already stays down, as the tool box's
       // radio buttons do (only the XY button goes up when pressed again).
-      if (s.button == TDraftButton::SBXY && s_.toolBox.IsDown(s.button)) return {};
-      if (!s_.toolBox.Click(s.button)) return Bad("the snap mode \"" + mode + "\" is disabled now");
+      if (s.button == TDraftButton::SBXY && s_.ToolBox().IsDown(s.button)) return {};
+      if (!s_.ToolBox().Click(s.button)) return Bad("the snap mode \"" + mode + "\" is disabled now");
       return {};
     }
     return Bad("unknown snap mode \"" + mode + "\" (free, end, middle, intersection, centre, tangent, normal, xy, grid)");
@@ -369,8 +297,8 @@ class TCommandRunner {
     if (!Args(1) || ((*words_)[1] != "on" && (*words_)[1] != "off"))
       return Bad((*words_)[0] + " wants on or off");
     const bool on = (*words_)[1] == "on";
-    if (s_.toolBox.IsDown(b) == on) return {};
-    if (!s_.toolBox.Click(b)) return Bad("the button " + std::string(DraftButton(b).name) + " is disabled now");
+    if (s_.ToolBox().IsDown(b) == on) return {};
+    if (!s_.ToolBox().Click(b)) return Bad("the button " + std::string(DraftButton(b).name) + " is disabled now");
     return {};
   }
 
@@ -435,7 +363,7 @@ class TCommandRunner {
   TStop Input() {
     if (!Args(2)) return Bad("input wants a field and a value");
     const std::string& field = (*words_)[1];
-    const InputResult r = s_.boxes.Input(field, (*words_)[2]);
+    const InputResult r = s_.Boxes().Input(field, (*words_)[2]);
     switch (r.status) {
       case InputStatus::Ok: return {};
       case InputStatus::UnknownField: return Bad("no input box has a field \"" + field + "\"");
@@ -448,8 +376,8 @@ class TCommandRunner {
   }
 
   TStop Apply() {
-    if (!s_.boxes.XYAbsoluteDlg.Visible()) return Bad("the XY box is not shown (snap xy shows it)");
-    if (!s_.boxes.XYAbsoluteDlg.Apply()) return Bad("the XY box's fields do not hold values");
+    if (!s_.Boxes().XYAbsoluteDlg.Visible()) return Bad("the XY box is not shown (snap xy shows it)");
+    if (!s_.Boxes().XYAbsoluteDlg.Apply()) return Bad("the XY box's fields do not hold values");
     return {};
   }
 
@@ -459,57 +387,48 @@ class TCommandRunner {
   }
 
   TStop Undo(bool back) {
-    C().EndDrafting();
-    const bool done = back ? s_.actions.Undo() : s_.actions.Redo();
-    s_.document.Layout().UpdateExtents();
-    C().DrawingReplaced();
-    s_.view.RebuildView();
-    s_.view.Refresh();
+    const bool done = back ? s_.ws->Undo() : s_.ws->Redo();
     if (!done) s_.err << s_.where << ": nothing to " << (back ? "undo" : "redo") << "\n";
     return {};
   }
 
   TStop Layer(const std::string& name) {
-    TCadLayout& layout = s_.document.Layout();
+    TCadLayout& layout = s_.ws->Layout();
     int index = -1;
     for (int i = 0; i < layout.LayerCount(); ++i)
       if (layout.LayerAt(i)->Name() == name) index = i;
     if (index < 0 && name.empty()) return Bad("a layer needs a name");
     // As Add Layer or a tab change in the program: one level back first.
-    C().ResetActivity(false);
     if (index < 0) {
-      const TNewLayerColor c = ChooseNewLayerColor(s_.currentColor, s_.view.BackgroundIndex(),
-                                                   s_.view.Colors().Count(), layout.LayerCount() > 0);
-      s_.actions.AddLayer([&] { layout.AddLayer(name, static_cast<std::int16_t>(c.layerColor)); });
-      index = layout.LayerCount() - 1;
+      s_.ws->AddLayer(name, false);
+      return {};
     }
-    layout.SetActiveLayer(index);
-    s_.SelectLayerTab(index);
-    C().ActiveLayerChanged();
+    C().ResetActivity(false);
+    s_.ws->SetActiveLayer(index);
     return {};
   }
 
   TStop Delete() {
-    C().DeleteItem();
+    s_.ws->RunCommand(TCommandId::Delete);
     return {};
   }
 
   TStop Unmark() {
-    C().UnmarkAll();
+    s_.ws->RunCommand(TCommandId::UnmarkAll);
     return {};
   }
 
   TStop MarkMode(const std::string& m) {
-    if (m == "all-in") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkAllIn);
-    else if (m == "part-in") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
-    else if (m == "chained") s_.toolBox.ChooseMarkItem(TMarkMenuItem::MarkChain);
+    if (m == "all-in") s_.ToolBox().ChooseMarkItem(TMarkMenuItem::MarkAllIn);
+    else if (m == "part-in") s_.ToolBox().ChooseMarkItem(TMarkMenuItem::MarkPartIn);
+    else if (m == "chained") s_.ToolBox().ChooseMarkItem(TMarkMenuItem::MarkChain);
     else return Bad("markmode wants all-in, part-in or chained");
     return {};
   }
 
   TStop MarkLayers(const std::string& m) {
-    if (m == "active") s_.toolBox.ChooseMarkItem(TMarkMenuItem::ActiveLayer);
-    else if (m == "all") s_.toolBox.ChooseMarkItem(TMarkMenuItem::AllLayers);
+    if (m == "active") s_.ToolBox().ChooseMarkItem(TMarkMenuItem::ActiveLayer);
+    else if (m == "all") s_.ToolBox().ChooseMarkItem(TMarkMenuItem::AllLayers);
     else return Bad("marklayers wants active or all");
     return {};
   }
@@ -518,7 +437,7 @@ class TCommandRunner {
   TStop Check(const std::string& box, const std::string& state) {
     if (state != "on" && state != "off") return Bad("check wants on or off");
     const bool on = state == "on";
-    InputBoxes& b = s_.boxes;
+    InputBoxes& b = s_.Boxes();
     if (box == "force-length") b.LALineDlg.SetForceLen(on);
     else if (box == "force-angle") b.LALineDlg.SetForceAng(on);
     else if (box == "blend-trim") b.BlenDlg.SetDoTrim(on);
@@ -529,7 +448,7 @@ class TCommandRunner {
 
   TStop Grid() {
     const std::vector<std::string>& w = *words_;
-    view::TGridSettings& g = s_.grid;
+    view::TGridSettings& g = s_.ws->Grid();
     if (Args(1) && w[1] == "off") {
       g.show = false;
     } else if (Args(1) || Args(2) || Args(4)) {
@@ -550,7 +469,7 @@ class TCommandRunner {
     } else {
       return Bad("grid wants SPACING, SX SY, SX SY X0 Y0 or off");
     }
-    s_.toolBox.UpdateSnapButtons();
+    s_.ToolBox().UpdateSnapButtons();
     s_.view.Refresh();
     return {};
   }

@@ -20,6 +20,8 @@ class TCadLayout;
 
 namespace qm::app {
 
+struct TConfig;
+
 // Exit statuses of a script run.
 inline constexpr int kScriptOk = 0;
 inline constexpr int kScriptFailed = 1;  // a command failed (a file could not be read or written)
@@ -33,9 +35,11 @@ bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std
 class TScriptRunner {
  public:
   // `out` receives what the script asks to print, `err` the messages.
-  // Undo snapshots go to a private directory made under `tempDir` (the
-  // system's temporary directory when empty) and removed at the end.
-  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir = {});
+  // Undo snapshots and the mail box go to a private directory made under
+  // `tempDir` (the system's temporary directory when empty) and removed at
+  // the end. `config` (none: the built-in defaults) gives the values the
+  // drawing model takes from the configuration.
+  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir = {}, const TConfig* config = nullptr);
   ~TScriptRunner();
   TScriptRunner(const TScriptRunner&) = delete;
   TScriptRunner& operator=(const TScriptRunner&) = delete;
@@ -49,6 +53,8 @@ class TScriptRunner {
 
   // The drawing as the script has left it.
   TCadLayout& Layout();
+  // The script's private mail box (empty when it could not be made).
+  const std::string& MailDir() const;
 
   struct Session;
 

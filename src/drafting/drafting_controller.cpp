@@ -89,13 +89,15 @@ bool IsDragHandle(int handle) { return handle == 11 || handle == 12; }
 // ---------------------------------------------------------------------------
 
 TDraftingController::TDraftingController(TCadLayout& layout, TMarkGroup& markGroup, TEditGroup& editGroup,
-                                         view::TOpenCanvas& view, TDraftToolBox& toolBox, TDraftingWindow& window)
+                                         view::TOpenCanvas& view, TDraftToolBox& toolBox, TDraftingWindow& window,
+                                         TDraftingUndo& undo)
     : layout_(layout),
       markGroup_(markGroup),
       editGroup_(editGroup),
       view_(view),
       toolBox_(toolBox),
       window_(window),
+      undo_(undo),
       frame_(&NoFrame()),
       snapper_(layout, view, toolBox.Boxes(), *this) {
   toolBox_.SetHost(this);
@@ -196,12 +198,12 @@ void TDraftingController::RestoreCursor() { SetCursor(previousCursor_); }
 
 void TDraftingController::PickMissed() { SetTemporaryCursor(TCursor::NoEntry); }
 
-bool TDraftingController::ChangePending() const { return window_.ChangePending(); }
+bool TDraftingController::ChangePending() const { return undo_.ChangePending(); }
 
-bool TDraftingController::RecordAction(std::string_view name) { return window_.RecordAction(name); }
+bool TDraftingController::RecordAction(std::string_view name) { return undo_.RecordAction(name); }
 
 void TDraftingController::RecordPendingFirst() {
-  if (window_.ChangePending()) window_.RecordAction(toolBox_.StatusName());
+  if (undo_.ChangePending()) undo_.RecordAction(toolBox_.StatusName());
 }
 
 int TDraftingController::ActiveTab() const { return layout_.ActiveLayer(); }
@@ -317,7 +319,7 @@ void TDraftingController::ResetActivity(bool redraw) {
     candidateIndex_ = -1;
     id.Reset(false);
     SetCursor(TCursor::Finger);
-    window_.SetRedrawPending(true);
+    undo_.SetRedrawPending(true);
     const int code = toolBox_.ToolCode();
     if (code == kToolTrim || code == kToolTrim2) {
       if (trimClone1_) layout_.InsertIntoLayer(std::move(trimClone1_));
@@ -337,9 +339,9 @@ void TDraftingController::ResetActivity(bool redraw) {
   window_.ClearFindLists();
   // A redraw that is due is done; the tool's work becomes one step when
   // there is a change no step holds yet (whatever cleared the redraw flag).
-  if (window_.RedrawPending()) {
+  if (undo_.RedrawPending()) {
     Redraw();
-    window_.SetRedrawPending(false);
+    undo_.SetRedrawPending(false);
   }
   RecordPendingFirst();
   if (redraw) Refresh();
@@ -362,9 +364,9 @@ void TDraftingController::Refuse(const char* text) {
     DropClicksKeepTool();
     view_.SetBandArmed(false);
     frameDragSnap_ = false;
-    if (window_.RedrawPending()) {
+    if (undo_.RedrawPending()) {
       Redraw();
-      window_.SetRedrawPending(false);
+      undo_.SetRedrawPending(false);
     }
     RecordPendingFirst();
     Refresh();
@@ -456,7 +458,7 @@ void TDraftingController::Commit(std::unique_ptr<TCadObj> entity, bool drawNow) 
   if (drawNow) {
     view_.SetPen(GroupColor(view_, window_.CurrentColor()));
     entity->DrawNow(view_);
-    window_.SetRedrawPending(true);
+    undo_.SetRedrawPending(true);
   }
   layout_.InsertIntoLayer(std::move(entity));
   if (!drawNow) Redraw();  // a chosen candidate was only shown over the view
@@ -493,7 +495,7 @@ void TDraftingController::ClickInView(int x, int y) {
       // Alternatives only shown change nothing yet: the choice notes the
       // change when it commits one.
       if (candidates_.Count() == 1) {
-        window_.NoteChange();
+        undo_.NoteChange();
         Commit(candidates_.Items.Extract(0), true);
         BuildPrototype(ActiveTab(), toolBox_.ToolCode());
       } else {
@@ -530,7 +532,7 @@ void TDraftingController::ChooseCandidate(int index) {
       while (items.Count() > candidates_.FirstCount) items.Delete(items.Count() - 1);
     }
     candidateIndex_ = -1;
-    window_.NoteChange();
+    undo_.NoteChange();
     Commit(std::move(chosen), false);
     Refresh();
     SetCursor(TCursor::Finger);
@@ -561,7 +563,7 @@ void TDraftingController::ChooseCandidate(int index) {
     snapper_.ClearPickMemory();
   }
   snapper_.Markers.Clear();
-  window_.NoteChange();
+  undo_.NoteChange();
   Commit(std::move(chosen), false);
   Refresh();
   SetCursor(TCursor::Finger);
@@ -999,9 +1001,9 @@ void TDraftingController::RightPress(int x, int y) {
 
 void TDraftingController::RightRelease(int x, int y) {
   view_.RightRelease(x, y);
-  if (window_.RedrawPending()) {
+  if (undo_.RedrawPending()) {
     Redraw();
-    window_.SetRedrawPending(false);
+    undo_.SetRedrawPending(false);
   }
   RestoreCursor();
   Refresh();

@@ -46,7 +46,7 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   // All references must outlive the controller. The controller wires itself
   // into the tool box (as its host, with `window` as its UI).
   TDraftingController(TCadLayout& layout, TMarkGroup& markGroup, TEditGroup& editGroup, view::TOpenCanvas& view,
-                      TDraftToolBox& toolBox, TDraftingWindow& window);
+                      TDraftToolBox& toolBox, TDraftingWindow& window, TDraftingUndo& undo);
   ~TDraftingController() override;
   TDraftingController(const TDraftingController&) = delete;
   TDraftingController& operator=(const TDraftingController&) = delete;
@@ -180,6 +180,7 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   view::TOpenCanvas& view_;
   TDraftToolBox& toolBox_;
   TDraftingWindow& window_;
+  TDraftingUndo& undo_;
   TMarkingFrameControl* frame_;
   TSnapper snapper_;
   TEOptions candidates_;

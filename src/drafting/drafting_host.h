@@ -88,10 +88,11 @@ class TDraftToolBoxUi {
   virtual void DeleteButtonChanged(bool /*down*/) {}
 };
 
-// What the mouse state machine asks of the window.
-class TDraftingWindow : public TDraftToolBoxUi {
+// The undo bookkeeping the drafting tools drive: the workspace keeps it for
+// whichever window shows the drawing.
+class TDraftingUndo {
  public:
-  // ---- undo bookkeeping (actions.h) ---------------------------------------
+  virtual ~TDraftingUndo() = default;
   virtual bool ChangePending() const = 0;
   // A change happened that is recorded later (under the tool's hint).
   virtual void NoteChange() = 0;
@@ -100,7 +101,11 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // One undo step under `name` (an empty name records nothing); true when
   // a step was recorded.
   virtual bool RecordAction(std::string_view name) = 0;
+};
 
+// What the mouse state machine asks of the window.
+class TDraftingWindow : public TDraftToolBoxUi {
+ public:
   // ---- feedback ------------------------------------------------------------
   virtual void CursorChanged(TCursor /*cursor*/) {}
   // A message box with the caption "Error" and an OK button.

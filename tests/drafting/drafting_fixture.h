@@ -29,7 +29,7 @@ namespace qm::test {
 // The window as the controller sees it: the undo bookkeeping reduced to
 // its flags and a list of the recorded step names, and a log of what was
 // shown.
-class FakeWindow : public TDraftingWindow {
+class FakeWindow : public TDraftingWindow, public TDraftingUndo {
  public:
   bool changePending = false;
   bool redrawPending = false;
@@ -164,7 +164,7 @@ class DraftingTest : public ::testing::Test {
   TDraftToolBox toolBox{boxes};
   FakeWindow window;
   FakeFrame frame;
-  TDraftingController controller{layout, markGroup, editGroup, view, toolBox, window};
+  TDraftingController controller{layout, markGroup, editGroup, view, toolBox, window, window};
 };
 
 inline ::testing::AssertionResult NearPoint(TPointD actual, TPointD expected, double tol = 1e-9) {

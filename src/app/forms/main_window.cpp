@@ -94,48 +94,29 @@ int RecentIndex(TCommandId id) { return static_cast<int>(id) - static_cast<int>(
 
 // ---- the small adapters between the controllers and the window -----------------------------
 
-// The undo list exists only once the window is shown; before that nothing
-// can be recorded.
-class TCADChild::UndoSteps : public TUndoSteps {
- public:
-  explicit UndoSteps(TCADChild& w) : w_(w) {}
-  bool Record(std::string_view name) override { return w_.undoList_ && w_.undoList_->Record(name); }
-  bool Undo() override { return w_.undoList_ && w_.undoList_->Undo(); }
-  bool Redo() override { return w_.undoList_ && w_.undoList_->Redo(); }
-  void ClearAll() override {
-    if (w_.undoList_) w_.undoList_->ClearAll();
-  }
-  void SetChangePending(bool pending) override {
-    if (w_.undoList_) w_.undoList_->SetChangePending(pending);
-  }
-
- private:
-  TCADChild& w_;
-};
-
 // The drawing as the file commands use it, under the busy cursor while a
 // file is read or written.
 class TCADChild::BusyDocument : public TDocument {
  public:
   explicit BusyDocument(TCADChild& w) : w_(w) {}
-  bool IsEmpty() const override { return w_.document_->IsEmpty(); }
-  bool MarkingShown() const override { return w_.document_->MarkingShown(); }
+  bool IsEmpty() const override { return w_.Document().IsEmpty(); }
+  bool MarkingShown() const override { return w_.Document().MarkingShown(); }
   void New() override {
-    w_.ResetActivity(false);
-    w_.EndDrafting();
-    w_.document_->New();
+    w_.ws_->ResetActivity(false);
+    w_.ws_->EndDrafting();
+    w_.Document().New();
   }
   int Load(const std::string& path, TFileKind kind) override {
     Busy busy(w_);
     // A drawing read in replaces every entity the drafting tools refer to.
-    if (kind != TFileKind::Picture) w_.EndDrafting();
-    return w_.document_->Load(path, kind);
+    if (kind != TFileKind::Picture) w_.ws_->EndDrafting();
+    return w_.Document().Load(path, kind);
   }
   int Save(const std::string& path, TFileKind kind) override {
     Busy busy(w_);
-    return w_.document_->Save(path, kind);
+    return w_.Document().Save(path, kind);
   }
-  void PrepareSave() override { w_.document_->PrepareSave(); }
+  void PrepareSave() override { w_.Document().PrepareSave(); }
 
  private:
   struct Busy {
@@ -182,14 +163,14 @@ class TCADChild::FileMessages : public TFileMessages {
       if (code == kLoadNotAvailable) {
         text = QObject::tr("Exporting to this kind of file is not available yet.");
       } else {
-        const int err = w_.document_->LastSaveError();
+        const int err = w_.Document().LastSaveError();
         text = QObject::tr("The drawing could not be saved") +
                (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err))) : QString("."));
       }
     } else {
       // A file that is no drawing, or of a version older than 4, shows nothing.
       if (code == kLoadBadStructure || code == kLoadOldVersion) return;
-      const std::string& said = w_.document_->LastLoadReport().message;
+      const std::string& said = w_.Document().LastLoadReport().message;
       text = said.empty() ? QObject::tr("The file could not be read.") : Q(said);
     }
     if (!w_.lastPath_.empty()) text += "\n\n" + Q(w_.lastPath_);
@@ -218,20 +199,43 @@ class TCADChild::FileDialogs : public TFileDialogs {
   TCADChild& w_;
 };
 
-// What the drafting tools ask of the window.
-class TCADChild::DraftingWindow : public TDraftingWindow, public TGridSnap {
+// What the workspace and the drafting tools show through the window.
+class TCADChild::WindowHost : public TWorkspaceHost {
  public:
-  explicit DraftingWindow(TCADChild& w) : w_(w) {}
+  explicit WindowHost(TCADChild& w) : w_(w) {}
 
-  // ---- the undo bookkeeping ----
-  bool ChangePending() const override { return w_.actions_->ChangePending(); }
-  void NoteChange() override { w_.NoteChange(w_.toolBox_->StatusName()); }
-  bool RedrawPending() const override { return w_.actions_->RedrawPending(); }
-  void SetRedrawPending(bool pending) override { w_.actions_->SetRedrawPending(pending); }
-  bool RecordAction(std::string_view name) override {
-    const bool recorded = w_.actions_->RecordAction(name);
-    w_.UpdateCommands();
-    return recorded;
+  // ---- the drawing's news ----
+  void LayerTabAdded(int index, TCadGroup& layer) override {
+    w_.syncingTabs_ = true;
+    w_.tabs_->insertTab(index, Q(layer.Name()));
+    w_.tabs_->setCurrentIndex(index);
+    w_.syncingTabs_ = false;
+    w_.tabs_->update();
+  }
+  void LayerTabRemoved(int index) override {
+    w_.syncingTabs_ = true;
+    w_.tabs_->removeTab(index);
+    w_.syncingTabs_ = false;
+  }
+  void LayerTabsCleared() override {
+    w_.syncingTabs_ = true;
+    while (w_.tabs_->count() > 0) w_.tabs_->removeTab(w_.tabs_->count() - 1);
+    w_.syncingTabs_ = false;
+  }
+  void ActiveLayerShown(int index) override { w_.SyncTab(index); }
+  void LayerVisibleChecked() override { w_.LayerVisibleChecked(); }
+  void MarkingFrameOff() override { w_.MarkingFrameOff(); }
+  void FrameAround(const TBox&) override {
+    if (w_.Document().MarkingShown()) w_.markingFrameTimer_.start();
+  }
+  void DrawingReplaced() override { w_.RebuildTabs(); }
+  void Redrawn() override { w_.tabs_->RefreshLooks(); }
+  void CommandsChanged() override { w_.UpdateCommands(); }
+  void SetUndoState(bool enabled, const std::string& caption, const std::string& hint) override {
+    SetState(w_.Action(TCommandId::Undo), enabled, caption, hint);
+  }
+  void SetRedoState(bool enabled, const std::string& caption, const std::string& hint) override {
+    SetState(w_.Action(TCommandId::Redo), enabled, caption, hint);
   }
 
   // ---- feedback ----
@@ -243,21 +247,12 @@ class TCADChild::DraftingWindow : public TDraftingWindow, public TGridSnap {
     const QPoint global = w_.canvas_->mapToGlobal(QPoint(x, y));
     return w_.tabs_->tabAt(w_.tabs_->mapFromGlobal(global));
   }
-  void SelectLayerTab(int index) override { w_.SelectTab(index); }
-  std::int16_t CurrentColor() const override { return w_.currentColor_; }
   void StopFrameTimer() override { w_.markingFrameTimer_.stop(); }
   void StartFrameTimer() override {
-    if (w_.document_->MarkingShown()) w_.markingFrameTimer_.start();
+    if (w_.Document().MarkingShown()) w_.markingFrameTimer_.start();
   }
   void ZoomWindowDone() override { w_.UpdateCommands(); }
-
-  // ---- what the tool box shows ----
-  bool GridShown() const override { return w_.grid_.show; }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
-
-  // ---- the grid snap ----
-  bool Shown() const override { return w_.grid_.show; }
-  TPointD GridPoint(TPointD p) const override { return view::GridPoint(w_.grid_, 1, p); }
 
   static int CursorShapeOf(TCursor c) {
     switch (c) {
@@ -270,6 +265,14 @@ class TCADChild::DraftingWindow : public TDraftingWindow, public TGridSnap {
   }
 
  private:
+  void SetState(QAction* a, bool enabled, const std::string& caption, const std::string& hint) {
+    if (!a) return;
+    a->setText(Q(caption));
+    a->setToolTip(Q(hint));
+    a->setStatusTip(Q(hint));
+    a->setEnabled(enabled && !w_.closing_);
+  }
+
   TCADChild& w_;
 };
 
@@ -292,8 +295,6 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
 
   qtPrompts_ = std::make_unique<TQtPrompts>(this);
   prompts_ = qtPrompts_.get();
-  undoSteps_ = std::make_unique<UndoSteps>(*this);
-  actions_ = std::make_unique<TActionLog>(*undoSteps_);
   recent_ = std::make_unique<TRecentFiles>(config_.Profile(), "Quillmar");
 
   // The drawing area: the view inset by 2 pixels in its panel, the layer
@@ -316,32 +317,20 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   column->addWidget(tabs_, 0, Qt::AlignLeft);
   setCentralWidget(central);
 
-  document_ = std::make_unique<TDrawingDocument>(this);
-  content_ = std::make_unique<view::TLayoutContent>(document_->Layout());
+  // The drawing and its tools over the window's view.
+  host_ = std::make_unique<WindowHost>(*this);
+  ws_ = std::make_unique<TWorkspace>(canvas_->View(), *host_);
+  ws_->ApplyConfiguration(config_.Record());
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);
-  files_ = std::make_unique<TFileCommands>(*busyDocument_, *actions_, *recent_, *fileMessages_, *fileDialogs_);
+  files_ = std::make_unique<TFileCommands>(*busyDocument_, Actions(), *recent_, *fileMessages_, *fileDialogs_);
   files_->SetMailDir(config_.Record().MailDir);
 
-  document_->SetPreviewSource([this] {
-    const view::TRaster& b = std::as_const(canvas_->View()).BufferImage();
-    return TPreviewSource{b.Width(), b.Height(), b.StridePixels(), b.Data()};
-  });
-  document_->SetPictureDecoder(&pictureDecoder_);
-  document_->SetPictureSink(
+  Document().SetPictureDecoder(&pictureDecoder_);
+  Document().SetPictureSink(
       [this](TDecodedPicture&& picture, const std::string&) { return AdoptPicture(std::move(picture)); });
-  document_->SetNewLayerColor([this] {
-    // A new drawing starts from colour 0, moved off the background.
-    const TNewLayerColor c =
-        ChooseNewLayerColor(0, config_.Record().ScreenColorIndex, config_.Colors().Count(), false);
-    currentColor_ = static_cast<std::int16_t>(c.currentColor);
-    return static_cast<std::int16_t>(c.layerColor);
-  });
-  document_->SetReplacedHandler([this] { DrawingReplaced(); });
-
   view::TOpenCanvas& v = canvas_->View();
-  v.SetContent(content_.get());
   v.SetHighlightColour({255, 127, 0});
   v.SetOverlay(view::Overlay::CaptionAndLayout, [this](view::TOpenCanvas&) { UpdateCaption(); });
   v.SetOverlay(view::Overlay::StatusPanel, [this](view::TOpenCanvas&) { WriteSizePanel(); });
@@ -370,6 +359,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   BuildStatusLine();
   BuildTimers();
   BuildDrafting();
+  RegisterWindowCommands();
 
   connect(&family_, &platform::FamilyListener::messageReceived, this, [this](quint32 m, qint64 w, qint64 l) {
     // Only the settings notice travels between processes; the font editor's
@@ -402,28 +392,20 @@ TCADChild::~TCADChild() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillmar: %s\n", e.what());
   }
-  // The drafting tools refer to the drawing and the view: they go first.
+  // The tool box form refers to the tool box; the workspace lets go of the
+  // view before the view goes.
   delete toolBoxForm_;
   toolBoxForm_ = nullptr;
-  drafting_.reset();
-  toolBox_.reset();
-  draftingWindow_.reset();
-  canvas_->View().SetOverlay(view::Overlay::Grid, {});
-  canvas_->View().SetContent(nullptr);
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
   canvas_->View().SetOverlay(view::Overlay::CommandStates, {});
   tabs_->SetLookProvider({});
   disconnect(tabs_, nullptr, this, nullptr);
   files_.reset();
-  document_->SetHost(nullptr);
-  document_->SetReplacedHandler({});
-  document_->SetPictureSink({});
-  document_->SetPreviewSource({});
+  Document().SetPictureSink({});
   // The undo list deletes its snapshot files; the drawing goes last.
-  undoList_.reset();
-  content_.reset();
-  document_.reset();
+  ws_.reset();
+  host_.reset();
 }
 
 void TCADChild::SetPrompts(TWindowPrompts* prompts) { prompts_ = prompts ? prompts : qtPrompts_.get(); }
@@ -512,7 +494,7 @@ void TCADChild::BuildTimers() {
   markingFrameTimer_.setObjectName("MarkingFrameTimer");
   markingFrameTimer_.setInterval(80);
   connect(&markingFrameTimer_, &QTimer::timeout, this, [this] {
-    if (!document_->MarkingShown()) {
+    if (!Document().MarkingShown()) {
       markingFrameTimer_.stop();
       return;
     }
@@ -554,7 +536,7 @@ void TCADChild::FirstShow() {
   if (int err = platform::EnsureDirectory(config_.Record().MailDir))
     std::fprintf(stderr, "quillmar: cannot create the mail box %s: %s\n", config_.Record().MailDir.c_str(),
                  std::strerror(err));
-  undoList_ = std::make_unique<TUndoList>(config_.Record().MailDir, std::to_string(::getpid()), *document_, this, 100);
+  ws_->OpenUndoList(config_.Record().MailDir, std::to_string(::getpid()));
   UpdateCaption();
   // The drafting tool box, at its place from the last run (by default at
   // the window's top right).
@@ -565,10 +547,10 @@ void TCADChild::FirstShow() {
     QTimer::singleShot(0, toolBoxForm_, [form = toolBoxForm_] { form->show(); });
   }
   // The previous run's drawing, when it ended without tidying up.
-  if (undoList_->RecoverLatest()) {
+  if (UndoList()->RecoverLatest()) {
     files_->RecoveredDrawing();
     Layout().Unmark();
-    document_->MarkGroup().ClearMarked();
+    Document().MarkGroup().ClearMarked();
     view::ZoomAll(canvas_->View(), Layout());
     RedrawAll();
   } else {
@@ -686,18 +668,18 @@ QAction* TCADChild::ButtonAction(std::int32_t tag) const {
 }
 
 void TCADChild::UpdateCommands() {
-  if (!document_ || !files_) return;
+  if (!ws_ || !files_) return;
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid);
   f.closing = closing_;
-  f.marked = document_->MarkingShown();
-  f.drawingEmpty = document_->IsEmpty();
+  f.marked = Document().MarkingShown();
+  f.drawingEmpty = Document().IsEmpty();
   f.layerCount = Layout().LayerCount();
   TCadGroup* current = Layout().CurrentLayer();
   f.activeLayerVisible = current && current->IsVisible();
-  f.canUndo = undoList_ && undoList_->CanUndo();
-  f.canRedo = undoList_ && undoList_->CanRedo();
+  f.canUndo = UndoList() && UndoList()->CanUndo();
+  f.canRedo = UndoList() && UndoList()->CanRedo();
   f.fontEditorShown = fontEditorShown_;
   f.filled = Layout().FillMode() == 1;
   f.showArrows = showArrows_;
@@ -713,22 +695,6 @@ void TCADChild::UpdateCommands() {
     if (a->isVisible() != st.visible) a->setVisible(st.visible);
   }
   chainMarkedKey_->setEnabled(s[TCommandId::ChainMarked].enabled);
-}
-
-void TCADChild::SetUndoState(bool enabled, const std::string& caption, const std::string& hint) {
-  QAction* a = Action(TCommandId::Undo);
-  a->setText(Q(caption));
-  a->setToolTip(Q(hint));
-  a->setStatusTip(Q(hint));
-  a->setEnabled(enabled && !closing_);
-}
-
-void TCADChild::SetRedoState(bool enabled, const std::string& caption, const std::string& hint) {
-  QAction* a = Action(TCommandId::Redo);
-  a->setText(Q(caption));
-  a->setToolTip(Q(hint));
-  a->setStatusTip(Q(hint));
-  a->setEnabled(enabled && !closing_);
 }
 
 void TCADChild::SetCursorShape(int number) {
@@ -762,7 +728,9 @@ void TCADChild::RunCommand(TCommandId id) {
   QAction* a = Action(id);
   if (closing_ || (a && !a->isEnabled())) return;
   try {
-    Dispatch(id);
+    // The commands of parts of the program that are not there yet are
+    // disabled and have no handler.
+    ws_->RunCommand(id);
   } catch (const std::exception& e) {
     // A command that failed leaves the window usable.
     prompts_->Tell("Quillmar", QString::fromLocal8Bit(e.what()), TNoteIcon::Error);
@@ -771,86 +739,54 @@ void TCADChild::RunCommand(TCommandId id) {
   UpdateCommands();
 }
 
-void TCADChild::Dispatch(TCommandId id) {
+void TCADChild::RegisterWindowCommands() {
+  // The commands of the drawing itself (undo, marking, zoom, layers shown)
+  // are the workspace's; the window adds those that need its dialogs,
+  // files and widgets.
   using C = TCommandId;
-  switch (id) {
-    case C::FileNew: NewCommand(); break;
-    case C::FileOpen: OpenCommand(); break;
-    case C::FileSave: SaveCommand(); break;
-    case C::FileSaveAs: SaveAsCommand(); break;
-    case C::FileExit: close(); break;
-    case C::RecentFile1:
-    case C::RecentFile2:
-    case C::RecentFile3:
-    case C::RecentFile4:
-    case C::RecentFile5: OpenRecentCommand(RecentIndex(id)); break;
-    case C::Undo: UndoCommand(); break;
-    case C::Redo: RedoCommand(); break;
-    case C::UnmarkAll: UnmarkAllCommand(); break;
-    case C::Delete: DeleteCommand(); break;
-    case C::ViewDraftToolBox: ToggleDraftToolBox(); break;
-    case C::ViewGrid: GridCommand(); break;
-    case C::ResetActivity: ResetActivity(true); break;
-    case C::ZoomAll:
-    case C::ZoomDouble:
-    case C::ZoomHalf:
-    case C::ZoomWindow:
-    case C::ZoomPrevious:
-    case C::ZoomSelected: ZoomCommand(id); break;
-    case C::ViewFilled:
-      Layout().SetFillMode(Layout().FillMode() == 1 ? 0 : 1);
-      RedrawAll();
-      break;
-    case C::Arrows:
-      showArrows_ = !showArrows_;
-      canvas_->View().SetShowArrows(showArrows_);
-      RedrawAll();
-      break;
-    case C::ShowPicture:
-      canvas_->View().SetPictureShown(!canvas_->View().PictureShown());
-      RedrawAll();
-      break;
-    case C::AddLayer:
-    case C::LayerAdd: AddLayerCommand(); break;
-    case C::EmptyLayer: EmptyLayerCommand(); break;
-    case C::ShowAllLayers:
-    case C::HideAllLayers:
-    case C::ShowActiveLayer: ShowLayers(id); break;
-    case C::SystemSorvel:
-    case C::SystemImgel:
-    case C::SystemTornak: CompanionCommand(id); break;
-    case C::CustomizeToolbars: CustomizeToolbarsCommand(); break;
-    case C::SystemOptions: OptionsCommand(); break;
-    case C::HelpContents:
-    case C::HelpSearch:
-    case C::HelpHowToUse: HelpCommand(id); break;
-    case C::HelpAbout: AboutCommand(); break;
-    case C::LayerVisible: LayerVisibleCommand(); break;
-    case C::LayerSetColor: LayerColorCommand(); break;
-    case C::LayerSetName: LayerNameCommand(); break;
-    case C::LayerRemove: RemoveLayerCommand(); break;
-    default:
-      // The commands of parts of the program that are not there yet are
-      // disabled; nothing reaches here.
-      break;
-  }
+  TWorkspace& w = *ws_;
+  w.RegisterCommand(C::FileNew, [this] { NewCommand(); });
+  w.RegisterCommand(C::FileOpen, [this] { OpenCommand(); });
+  w.RegisterCommand(C::FileSave, [this] { SaveCommand(); });
+  w.RegisterCommand(C::FileSaveAs, [this] { SaveAsCommand(); });
+  w.RegisterCommand(C::FileExit, [this] { close(); });
+  for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
+    w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
+  w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
+  w.RegisterCommand(C::ViewGrid, [this] { GridCommand(); });
+  w.RegisterCommand(C::Arrows, [this] {
+    showArrows_ = !showArrows_;
+    canvas_->View().SetShowArrows(showArrows_);
+    RedrawAll();
+  });
+  w.RegisterCommand(C::ShowPicture, [this] {
+    canvas_->View().SetPictureShown(!canvas_->View().PictureShown());
+    RedrawAll();
+  });
+  w.RegisterCommand(C::EmptyLayer, [this] { EmptyLayerCommand(); });
+  for (C id : {C::SystemSorvel, C::SystemImgel, C::SystemTornak})
+    w.RegisterCommand(id, [this, id] { CompanionCommand(id); });
+  w.RegisterCommand(C::CustomizeToolbars, [this] { CustomizeToolbarsCommand(); });
+  w.RegisterCommand(C::SystemOptions, [this] { OptionsCommand(); });
+  for (C id : {C::HelpContents, C::HelpSearch, C::HelpHowToUse}) w.RegisterCommand(id, [this, id] { HelpCommand(id); });
+  w.RegisterCommand(C::HelpAbout, [this] { AboutCommand(); });
+  w.RegisterCommand(C::LayerVisible, [this] { LayerVisibleCommand(); });
+  w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
+  w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
+  w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
 }
 
 void TCADChild::RecordAction(std::string_view name) {
-  actions_->RecordAction(name);
+  Actions().RecordAction(name);
   UpdateCommands();
 }
 
 void TCADChild::NoteChange(std::string_view name) {
-  actions_->NoteChange(name);
+  Actions().NoteChange(name);
   UpdateCommands();
 }
 
-void TCADChild::ResetActivity(bool redraw) {
-  // One level back; the drafting tool's work becomes its undo step now.
-  if (drafting_) drafting_->ResetActivity(redraw);
-  UpdateCommands();
-}
+void TCADChild::ResetActivity(bool redraw) { ws_->ResetActivity(redraw); }
 
 void TCADChild::ShowError(const QString& text) {
   prompts_->Tell("Error", text, TNoteIcon::Error);
@@ -859,11 +795,11 @@ void TCADChild::ShowError(const QString& text) {
 
 bool TCADChild::ImportToActiveLayer(const std::string& fileName, bool zoom) {
   Layout().Unmark();
-  document_->MarkGroup().ClearMarked();
+  Document().MarkGroup().ClearMarked();
   const int before = cursorShape_;
   SetCursorShape(kCursorBusy);
   if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
-  const bool imported = importer_ && importer_(Layout(), fileName, document_->MarkGroup());
+  const bool imported = importer_ && importer_(Layout(), fileName, Document().MarkGroup());
   Layout().UpdateExtents();
   if (zoom) view::ZoomAll(canvas_->View(), Layout());
   RedrawAll();
@@ -872,25 +808,18 @@ bool TCADChild::ImportToActiveLayer(const std::string& fileName, bool zoom) {
   return imported;
 }
 
-void TCADChild::SetActiveLayer(int index) {
-  Layout().SetActiveLayer(index);
-  // The drafting tool's prototype moves to the new layer.
-  if (drafting_) drafting_->ActiveLayerChanged();
-  if (tabs_->currentIndex() != index) {
-    syncingTabs_ = true;
-    tabs_->setCurrentIndex(index);
-    syncingTabs_ = false;
-  }
-  if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
-  LayerVisibleChecked();
-  UpdateCommands();
+void TCADChild::SetActiveLayer(int index) { ws_->SetActiveLayer(index); }
+
+// The tab strip shows the active layer (without taking it for a user's
+// tab change).
+void TCADChild::SyncTab(int index) {
+  if (tabs_->currentIndex() == index) return;
+  syncingTabs_ = true;
+  tabs_->setCurrentIndex(index);
+  syncingTabs_ = false;
 }
 
-void TCADChild::RedrawAll() {
-  canvas_->View().RebuildView();
-  canvas_->View().Refresh();
-  tabs_->RefreshLooks();
-}
+void TCADChild::RedrawAll() { ws_->Redraw(); }
 
 void TCADChild::OpenCommandLine(const std::string& argument, const std::string& workingDir) {
   lastPath_ = argument;
@@ -907,7 +836,7 @@ void TCADChild::NewCommand() {
   if (out == TFileResult::Done) {
     canvas_->View().DropPicture();
     canvas_->View().SetPictureShown(false);
-    activeLayerOnly_ = false;
+    ws_->AfterLoad();
     LayerVisibleChecked();
   }
   RedrawAll();
@@ -930,7 +859,7 @@ void TCADChild::AfterLoad(const TFileOutcome& out) {
       Layout().UpdateExtents();
       view::ZoomAll(canvas_->View(), Layout());
     }
-    if (out.kind != TFileKind::Picture) activeLayerOnly_ = false;
+    if (out.kind != TFileKind::Picture) ws_->AfterLoad();
     RedrawAll();
   }
   RefreshRecentItems();
@@ -953,35 +882,6 @@ void TCADChild::SaveAsCommand() {
 
 // ---- edit and view ------------------------------------------------------------------------------
 
-void TCADChild::UndoCommand() {
-  const int previous = Layout().ActiveLayer();
-  EndDrafting();
-  actions_->Undo();
-  Layout().UpdateExtents();
-  SelectTab(LayerAfterUndo(previous, tabs_->count()));
-  RedrawAll();
-}
-
-void TCADChild::RedoCommand() {
-  EndDrafting();
-  actions_->Redo();
-  Layout().UpdateExtents();
-  RedrawAll();
-}
-
-void TCADChild::UnmarkAllCommand() {
-  drafting_->UnmarkAll();
-  MarkingFrameOff();
-  RedrawAll();
-}
-
-void TCADChild::DeleteCommand() {
-  // The delete tool, as the tool box's button selects it: what is marked
-  // goes at once (one step), otherwise the tool waits for a click.
-  drafting_->DeleteItem();
-  RedrawAll();
-}
-
 void TCADChild::ToggleDraftToolBox() {
   if (!toolBoxForm_) return;
   toolBoxForm_->setVisible(!toolBoxForm_->isVisible());
@@ -989,45 +889,12 @@ void TCADChild::ToggleDraftToolBox() {
 }
 
 void TCADChild::GridCommand() {
-  if (!RunGridForm(this, grid_, config_.Colors())) return;
-  toolBox_->UpdateSnapButtons();
+  if (!RunGridForm(this, ws_->Grid(), config_.Colors())) return;
+  ws_->ToolBox().UpdateSnapButtons();
   canvas_->View().Refresh();
 }
 
-void TCADChild::ZoomCommand(TCommandId id) {
-  view::TOpenCanvas& v = canvas_->View();
-  if (actions_->RedrawPending()) v.RebuildView();
-  switch (id) {
-    case TCommandId::ZoomAll: view::ZoomAll(v, Layout()); break;
-    case TCommandId::ZoomDouble: v.ZoomIn(); break;
-    case TCommandId::ZoomHalf: v.ZoomOut(); break;
-    case TCommandId::ZoomPrevious: v.ZoomPrevious(); break;
-    case TCommandId::ZoomSelected: view::ZoomSelected(v, Layout()); break;
-    case TCommandId::ZoomWindow:
-      // The next rectangle dragged in the view is zoomed to.
-      drafting_->StartZoomWindow();
-      return;
-    default: return;
-  }
-  v.Redisplay();
-}
-
 // ---- layers -------------------------------------------------------------------------------------
-
-void TCADChild::AddLayerCommand() {
-  ResetActivity(true);
-  const TNewLayerColor c = ChooseNewLayerColor(currentColor_, config_.Record().ScreenColorIndex,
-                                               config_.Colors().Count(), Layout().LayerCount() > 0);
-  currentColor_ = static_cast<std::int16_t>(c.currentColor);
-  // One step, after the layer exists (a change still pending is recorded
-  // first, under its own name).
-  actions_->AddLayer([&] {
-    if (Layout().AddLayer("", static_cast<std::int16_t>(c.layerColor))) LayerVisibleChecked();
-  });
-  // The new layer is the active one: a drawing tool draws into it now.
-  SetActiveLayer(Layout().ActiveLayer());
-  RedrawAll();
-}
 
 void TCADChild::EmptyLayerCommand() {
   const int index = Layout().ActiveLayer();
@@ -1053,18 +920,8 @@ void TCADChild::RemoveLayerCommand() {
     return;
   Layout().EmptyLayer(index);
   // Marks on the removed layer went with it; the frame follows what is left.
-  if (!document_->MarkingShown()) MarkingFrameOff();
+  if (!Document().MarkingShown()) MarkingFrameOff();
   RecordAction(ActionName(Command(TCommandId::LayerRemove)));
-  RedrawAll();
-}
-
-void TCADChild::ShowLayers(TCommandId id) {
-  activeLayerOnly_ = id == TCommandId::ShowActiveLayer;
-  Layout().ShowAll(id == TCommandId::ShowAllLayers);
-  if (activeLayerOnly_)
-    if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
-  Layout().UpdateExtents();
-  LayerVisibleChecked();
   RedrawAll();
 }
 
@@ -1085,7 +942,7 @@ void TCADChild::LayerColorCommand() {
   const std::optional<int> chosen = prompts_->ChooseColorIndex(layer->ColorIndex(), config_.Colors(), QCursor::pos());
   if (!chosen) return;
   layer->SetColorIndex(static_cast<std::int16_t>(*chosen));
-  currentColor_ = static_cast<std::int16_t>(*chosen);
+  ws_->SetCurrentColor(static_cast<std::int16_t>(*chosen));
   RedrawAll();
   RecordAction(ActionName(Command(TCommandId::LayerSetColor)));
 }
@@ -1097,20 +954,20 @@ void TCADChild::LayerNameEntered(int index, const QString& name) {
   if (!layer) return;
   layer->SetName(name.toStdString());
   tabs_->setTabText(index, Q(layer->Name()));
-  actions_->SetModified(true);
+  Actions().SetModified(true);
   RecordAction(ActionName(Command(TCommandId::LayerSetName)));
   tabs_->update();
 }
 
 void TCADChild::TabChanged(int index) {
   if (syncingTabs_ || index < 0) return;
-  if (!activeLayerOnly_) {
+  if (!ActiveLayerOnly()) {
     ResetActivity(false);
     SetActiveLayer(index);
     return;
   }
   ResetActivity(true);
-  if (document_->MarkingShown()) UnmarkAllCommand();
+  if (Document().MarkingShown()) ws_->RunCommand(TCommandId::UnmarkAll);
   Layout().ShowAll(false);
   SetActiveLayer(index);
   if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
@@ -1132,35 +989,9 @@ void TCADChild::RebuildTabs() {
   tabs_->update();
 }
 
-void TCADChild::DrawingReplaced() {
-  RebuildTabs();
-  if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
-  LayerVisibleChecked();
-  if (drafting_) drafting_->DrawingReplaced();
-}
-
-void TCADChild::EndDrafting() {
-  if (drafting_) drafting_->EndDrafting();
-}
-
-TPickToolState TCADChild::PickToolState() const {
-  return drafting_ ? drafting_->PickToolState() : TPickToolState{};
-}
-
 void TCADChild::BuildDrafting() {
-  boxes_ = std::make_unique<InputBoxes>();
-  toolBox_ = std::make_unique<TDraftToolBox>(*boxes_);
-  // The tools of later steps are shown, and disabled until they exist.
-  for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_->SetToolAvailable(b, false);
-  draftingWindow_ = std::make_unique<DraftingWindow>(*this);
-  drafting_ = std::make_unique<TDraftingController>(Layout(), document_->MarkGroup(), document_->EditGroup(),
-                                                    canvas_->View(), *toolBox_, *draftingWindow_);
-  drafting_->SetGrid(draftingWindow_.get());
-  drafting_->AttachToView();
-  canvas_->View().SetOverlay(view::Overlay::Grid, [this](view::TOpenCanvas& v) { view::DrawGrid(grid_, v); });
-  grid_ = view::DefaultGridSettings(config_.Record().UnitFactor, config_.Record().ScreenColorIndex,
-                                    config_.Colors().Count());
-
+  ws_->Grid() = view::DefaultGridSettings(config_.Record().UnitFactor, config_.Record().ScreenColorIndex,
+                                          config_.Colors().Count());
   // The view's mouse goes to the drafting controller, which does the view's
   // own part (band, pan) first.
   canvas_->SetViewHandlesMouse(false);
@@ -1168,77 +999,38 @@ void TCADChild::BuildDrafting() {
     return TMouseMods{(m & Qt::ControlModifier) != 0, (m & Qt::ShiftModifier) != 0};
   };
   connect(canvas_, &view::TOpenCanvasWidget::leftPressed, this, [this, mods](int x, int y, Qt::KeyboardModifiers m) {
-    drafting_->LeftPress(x, y, mods(m));
+    Drafting().LeftPress(x, y, mods(m));
     UpdateCommands();
   });
   connect(canvas_, &view::TOpenCanvasWidget::leftReleased, this, [this, mods](int x, int y, Qt::KeyboardModifiers m) {
-    drafting_->LeftRelease(x, y, mods(m));
+    Drafting().LeftRelease(x, y, mods(m));
     UpdateCommands();
   });
   connect(canvas_, &view::TOpenCanvasWidget::mouseMoved, this,
-          [this, mods](int x, int y, Qt::MouseButtons, Qt::KeyboardModifiers m) { drafting_->MouseMove(x, y, mods(m)); });
+          [this, mods](int x, int y, Qt::MouseButtons, Qt::KeyboardModifiers m) { Drafting().MouseMove(x, y, mods(m)); });
   connect(canvas_, &view::TOpenCanvasWidget::rightPressed, this,
-          [this](int x, int y, Qt::KeyboardModifiers) { drafting_->RightPress(x, y); });
+          [this](int x, int y, Qt::KeyboardModifiers) { Drafting().RightPress(x, y); });
   connect(canvas_, &view::TOpenCanvasWidget::rightReleased, this,
-          [this](int x, int y, Qt::KeyboardModifiers) { drafting_->RightRelease(x, y); });
+          [this](int x, int y, Qt::KeyboardModifiers) { Drafting().RightRelease(x, y); });
   connect(canvas_, &view::TOpenCanvasWidget::doubleClicked, this,
           [this, mods](int x, int y, Qt::MouseButton b, Qt::KeyboardModifiers m) {
-            if (b == Qt::LeftButton) drafting_->DoubleClick(x, y, mods(m));
+            if (b == Qt::LeftButton) Drafting().DoubleClick(x, y, mods(m));
           });
 
-  // The XY box's Apply is a click at the view's origin: with the XY snap the
-  // typed point is taken.
-  boxes_->XYAbsoluteDlg.SetOnApply([this] {
-    drafting_->LeftPress(0, 0);
-    drafting_->LeftRelease(0, 0);
-    UpdateCommands();
-  });
-
-  toolBoxForm_ = new TDraftToolBoxForm(*toolBox_, config_.Registry(), this);
+  toolBoxForm_ = new TDraftToolBoxForm(ws_->ToolBox(), config_.Registry(), this);
   toolBoxForm_->setObjectName("DraftToolBox");
   connect(toolBoxForm_, &TDraftToolBoxForm::toolBoxChanged, this, [this] { UpdateCommands(); });
 }
 
-// ---- TLayoutHost --------------------------------------------------------------------------------
-
-void TCADChild::SetModified() {
-  if (actions_) actions_->SetModified(true);
-}
-
-void TCADChild::LayerTabAdded(int index, TCadGroup& layer) {
-  syncingTabs_ = true;
-  tabs_->insertTab(index, Q(layer.Name()));
-  tabs_->setCurrentIndex(index);
-  syncingTabs_ = false;
-  if (TCadGroup* l = Layout().LayerAt(index); l == &layer) currentColor_ = layer.ColorIndex();
-  tabs_->update();
-}
-
-void TCADChild::LayerTabRemoved(int index) {
-  syncingTabs_ = true;
-  tabs_->removeTab(index);
-  syncingTabs_ = false;
-}
-
-void TCADChild::LayerTabsCleared() {
-  syncingTabs_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
-  syncingTabs_ = false;
-}
-
-void TCADChild::LayerTabSelected(int index) { SelectTab(index); }
+// ---- the layer tabs and the frame ---------------------------------------------------------------
 
 void TCADChild::LayerVisibleChecked() {
-  TCadGroup* layer = document_ ? Layout().CurrentLayer() : nullptr;
+  TCadGroup* layer = ws_ ? Layout().CurrentLayer() : nullptr;
   QAction* a = Action(TCommandId::LayerVisible);
   if (a) a->setChecked(layer && layer->IsVisible());
 }
 
 void TCADChild::MarkingFrameOff() { markingFrameTimer_.stop(); }
-
-void TCADChild::FrameAround(const TBox&) {
-  if (document_->MarkingShown()) markingFrameTimer_.start();
-}
 
 // ---- pictures and tool bars ---------------------------------------------------------------------
 
@@ -1400,7 +1192,7 @@ void TCADChild::FontEditorCharacter(std::int64_t wParam) {
 void TCADChild::FontEditorWantsMarked() {
   // The marked entities go to the font editor as chains: nothing is marked
   // without the marking frame.
-  if (!document_->MarkingShown()) return;
+  if (!Document().MarkingShown()) return;
 }
 
 void TCADChild::SketchReady() {
@@ -1419,12 +1211,14 @@ void TCADChild::SketchReady() {
 void TCADChild::ReloadConfiguration() {
   app::ReloadConfiguration(config_);
   ApplyLoadedSettings();
+  // The chain tolerance and the unit factor reach the model at once.
+  ws_->ApplyConfiguration(config_.Record());
   panels_[0]->setText(config_.Record().UnitFactor != 1.0 ? "Inch" : "mm");
   RefreshHints();
   ApplyBackground();
   for (int i = 0; i < 4; ++i) SetScaleVisible(i, config_.Record().ScaleVisible[static_cast<std::size_t>(i)]);
   Layout().Unmark();
-  document_->MarkGroup().ClearMarked();
+  Document().MarkGroup().ClearMarked();
   MarkingFrameOff();
   Layout().InvalidateIndex();
   Layout().UpdateExtents();

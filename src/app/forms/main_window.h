@@ -24,11 +24,8 @@
 #include "app/language.h"
 #include "app/recent_files.h"
 #include "app/toolbar_layout.h"
-#include "drafting/draft_toolbox.h"
-#include "drafting/drafting_controller.h"
-#include "drafting/input_boxes.h"
+#include "app/workspace.h"
 #include "model/layout.h"
-#include "model/undo.h"
 #include "persist/forms/qt_picture_decoder.h"
 #include "platform/qt/family_listener.h"
 #include "view/grid.h"
@@ -58,7 +55,7 @@ inline constexpr std::uint32_t kMsgFontEditorShown = 0x5F5, kMsgFontEditorLetter
 // exchange module provides it); true when something was imported.
 using TCommonFileImporter = std::function<bool(TCadLayout&, const std::string& path, TMarkGroup& marked)>;
 
-class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayoutHost, public TUndoControls {
+class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   Q_OBJECT
  public:
   explicit TCADChild(Configuration& config, QWidget* parent = nullptr);
@@ -67,13 +64,14 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   // ---- what tests and the start-up code reach ---------------------------------------
   // The message boxes and file dialogs; null restores the desktop's.
   void SetPrompts(TWindowPrompts* prompts);
-  TDrawingDocument& Document() { return *document_; }
-  TCadLayout& Layout() { return document_->Layout(); }
-  TActionLog& Actions() { return *actions_; }
+  TWorkspace& Workspace() { return *ws_; }
+  TDrawingDocument& Document() { return ws_->Document(); }
+  TCadLayout& Layout() { return ws_->Layout(); }
+  TActionLog& Actions() { return ws_->Actions(); }
   TFileCommands& Files() { return *files_; }
   TRecentFiles& RecentFiles() { return *recent_; }
   // Created when the window is first shown.
-  TUndoList* UndoList() { return undoList_.get(); }
+  TUndoList* UndoList() { return ws_->UndoList(); }
   view::TOpenCanvasWidget& Canvas() { return *canvas_; }
   TLayerTabBar& LayerTabs() { return *tabs_; }
   TToolbars& Toolbars() { return *toolbars_; }
@@ -85,25 +83,26 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   QString StatusPanelText(int panel) const;
   const std::string& CurrentFileName() const { return files_->CurrentFileName(); }
   int CursorShape() const { return cursorShape_; }
-  bool ActiveLayerOnly() const { return activeLayerOnly_; }
+  bool ActiveLayerOnly() const { return ws_->ActiveLayerOnly(); }
   bool Closing() const { return closing_; }
   void SetCommonFileImporter(TCommonFileImporter importer) { importer_ = std::move(importer); }
   // The drafting tools: the tool box, its form and the mouse state machine.
-  TDraftToolBox& DraftToolBox() { return *toolBox_; }
-  InputBoxes& DraftInputBoxes() { return *boxes_; }
+  TDraftToolBox& DraftToolBox() { return ws_->ToolBox(); }
+  InputBoxes& DraftInputBoxes() { return ws_->Boxes(); }
   TDraftToolBoxForm* DraftToolBoxForm() { return toolBoxForm_; }
-  TDraftingController& Drafting() { return *drafting_; }
-  view::TGridSettings& Grid() { return grid_; }
+  TDraftingController& Drafting() { return ws_->Drafting(); }
+  view::TGridSettings& Grid() { return ws_->Grid(); }
+  std::int16_t CurrentColor() const { return ws_->CurrentColor(); }
 
   // ---- the window's operations --------------------------------------------------------
   // Runs a menu command or tool button (nothing when it is disabled).
   void RunCommand(TCommandId id);
   // The undo step of a command, named after its caption or hint.
-  void RecordAction(std::string_view name) override;
+  void RecordAction(std::string_view name);
   // A change that the next recording takes along.
   void NoteChange(std::string_view name = {});
   // Escape and "&Reset Activity".
-  void ResetActivity(bool redraw) override;
+  void ResetActivity(bool redraw);
   // A message box captioned "Error", then Reset Activity with redraw.
   void ShowError(const QString& text);
   // Reads an interchange file into the active layer (its new entities
@@ -139,23 +138,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   void SetScaleVisible(int which, bool visible) override;
   bool ScaleVisible(int which) const { return scaleVisible_[static_cast<std::size_t>(which)]; }
 
-  // ---- TLayoutHost ----------------------------------------------------------------------------
-  void SetModified() override;
-  void LayerTabAdded(int index, TCadGroup& layer) override;
-  void LayerTabRemoved(int index) override;
-  void LayerTabsCleared() override;
-  void LayerTabSelected(int index) override;
-  void LayerVisibleChecked() override;
-  std::int16_t CurrentColor() const override { return currentColor_; }
-  void MarkingFrameOff() override;
-  void FrameAround(const TBox& extents) override;
-  void Redraw() override { RedrawAll(); }
-  TPickToolState PickToolState() const override;
-
-  // ---- TUndoControls --------------------------------------------------------------------------
-  void SetUndoState(bool enabled, const std::string& caption, const std::string& hint) override;
-  void SetRedoState(bool enabled, const std::string& caption, const std::string& hint) override;
-
  protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
@@ -165,11 +147,10 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  class UndoSteps;
   class BusyDocument;
   class FileMessages;
   class FileDialogs;
-  class DraftingWindow;
+  class WindowHost;
 
   void BuildCommands();
   void BuildStatusLine();
@@ -194,12 +175,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   void SaveCommand();
   void SaveAsCommand();
   void UndoCommand();
-  void RedoCommand();
-  void UnmarkAllCommand();
-  void ZoomCommand(TCommandId id);
-  void AddLayerCommand();
   void EmptyLayerCommand();
-  void ShowLayers(TCommandId id);
   void LayerVisibleCommand();
   void LayerColorCommand();
   void LayerNameCommand();
@@ -209,17 +185,16 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   void CustomizeToolbarsCommand();
   void HelpCommand(TCommandId id);
   void AboutCommand();
-  void DeleteCommand();
   void GridCommand();
   void ToggleDraftToolBox();
   void BuildDrafting();
-  // Before anything replaces the drawing's entities (Undo, Redo, Open,
-  // New): the drafting tools let go of them without recording.
-  void EndDrafting();
 
   // The drawing was replaced (New, a load, an undo step).
-  void DrawingReplaced();
   void RebuildTabs();
+  void SyncTab(int index);
+  void LayerVisibleChecked();
+  void MarkingFrameOff();
+  void RegisterWindowCommands();
   void TabChanged(int index);
   void SelectTab(int index);
   bool AdoptPicture(TDecodedPicture&& picture);
@@ -234,25 +209,17 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
 
   std::unique_ptr<TQtPrompts> qtPrompts_;
   TWindowPrompts* prompts_ = nullptr;
-  std::unique_ptr<UndoSteps> undoSteps_;
-  std::unique_ptr<TActionLog> actions_;
   std::unique_ptr<TRecentFiles> recent_;
   TQtPictureDecoder pictureDecoder_;
-  std::unique_ptr<TDrawingDocument> document_;
+  // The drawing and the tools, wired by the workspace over the window's view.
+  std::unique_ptr<WindowHost> host_;
+  std::unique_ptr<TWorkspace> ws_;
   std::unique_ptr<BusyDocument> busyDocument_;
   std::unique_ptr<FileMessages> fileMessages_;
   std::unique_ptr<FileDialogs> fileDialogs_;
   std::unique_ptr<TFileCommands> files_;
-  std::unique_ptr<TUndoList> undoList_;
-  std::unique_ptr<view::TLayoutContent> content_;
   TCommonFileImporter importer_;
-  // The drafting tools (created after the document, freed before it).
-  std::unique_ptr<InputBoxes> boxes_;
-  std::unique_ptr<TDraftToolBox> toolBox_;
-  std::unique_ptr<DraftingWindow> draftingWindow_;
-  std::unique_ptr<TDraftingController> drafting_;
   TDraftToolBoxForm* toolBoxForm_ = nullptr;
-  view::TGridSettings grid_;
 
   // Widgets (owned by Qt's parent chain).
   QWidget* alignPanel_ = nullptr;
@@ -269,14 +236,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink, public TLayout
   // Window state.
   bool shownOnce_ = false;
   bool closing_ = false;
-  bool activeLayerOnly_ = false;
   bool showArrows_ = false;
   bool fontEditorShown_ = false;
   bool syncingTabs_ = false;
   bool toolbarsApplied_ = false;
   bool toolbarsFinal_ = false;
   TToolbarLayout finalToolbars_;
-  std::int16_t currentColor_ = 0;
   int framePhase_ = 0;
   int cursorShape_ = 0, previousCursorShape_ = 0;
   std::string lastPath_;    // the file the current file command works on

@@ -1,0 +1,333 @@
+#include "app/workspace.h"
+
+#include <utility>
+
+#include "app/config.h"
+#include "app/layer_colors.h"
+#include "common/settings.h"
+#include "view/layout_content.h"
+#include "view/open_canvas.h"
+
+namespace qm::app {
+
+// ---- the host's answers that belong to the workspace ----------------------------------------
+
+bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }
+
+std::int16_t TWorkspaceHost::CurrentColor() const { return workspace_ ? workspace_->CurrentColor() : 0; }
+
+void TWorkspaceHost::SelectLayerTab(int index) {
+  if (workspace_) workspace_->SetActiveLayer(index);
+}
+
+// ---- adapters -----------------------------------------------------------------------------------
+
+// What the drawing tells its holder.
+class TWorkspace::LayoutHost : public TLayoutHost {
+ public:
+  explicit LayoutHost(TWorkspace& w) : w_(w) {}
+  void SetModified() override { w_.actions_.SetModified(true); }
+  void LayerTabAdded(int index, TCadGroup& layer) override {
+    w_.host_.LayerTabAdded(index, layer);
+    if (w_.Layout().LayerAt(index) == &layer) w_.currentColor_ = layer.ColorIndex();
+  }
+  void LayerTabRemoved(int index) override { w_.host_.LayerTabRemoved(index); }
+  void LayerTabsCleared() override { w_.host_.LayerTabsCleared(); }
+  void LayerTabSelected(int index) override { w_.SetActiveLayer(index); }
+  void LayerVisibleChecked() override { w_.host_.LayerVisibleChecked(); }
+  void ResetActivity(bool redraw) override { w_.ResetActivity(redraw); }
+  void RecordAction(std::string_view name) override {
+    w_.actions_.RecordAction(name);
+    w_.host_.CommandsChanged();
+  }
+  std::int16_t CurrentColor() const override { return w_.currentColor_; }
+  TPickToolState PickToolState() const override {
+    return w_.controller_ ? w_.controller_->PickToolState() : TPickToolState{};
+  }
+  void MarkingFrameOff() override { w_.host_.MarkingFrameOff(); }
+  void FrameAround(const TBox& extents) override { w_.host_.FrameAround(extents); }
+  void Redraw() override { w_.Redraw(); }
+
+ private:
+  TWorkspace& w_;
+};
+
+// The undo list, once it is open; before that nothing can be recorded.
+class TWorkspace::Steps : public TUndoSteps {
+ public:
+  explicit Steps(TWorkspace& w) : w_(w) {}
+  bool Record(std::string_view name) override { return w_.undoList_ && w_.undoList_->Record(name); }
+  bool Undo() override { return w_.undoList_ && w_.undoList_->Undo(); }
+  bool Redo() override { return w_.undoList_ && w_.undoList_->Redo(); }
+  void ClearAll() override {
+    if (w_.undoList_) w_.undoList_->ClearAll();
+  }
+  void SetChangePending(bool pending) override {
+    if (w_.undoList_) w_.undoList_->SetChangePending(pending);
+  }
+
+ private:
+  TWorkspace& w_;
+};
+
+// The drafting tools' undo bookkeeping: the action log, with the pending
+// change named after the tool.
+class TWorkspace::DraftingUndo : public TDraftingUndo {
+ public:
+  explicit DraftingUndo(TWorkspace& w) : w_(w) {}
+  bool ChangePending() const override { return w_.actions_.ChangePending(); }
+  void NoteChange() override {
+    w_.actions_.NoteChange(w_.toolBox_.StatusName());
+    w_.host_.CommandsChanged();
+  }
+  bool RedrawPending() const override { return w_.actions_.RedrawPending(); }
+  void SetRedrawPending(bool pending) override { w_.actions_.SetRedrawPending(pending); }
+  bool RecordAction(std::string_view name) override {
+    const bool recorded = w_.actions_.RecordAction(name);
+    w_.host_.CommandsChanged();
+    return recorded;
+  }
+
+ private:
+  TWorkspace& w_;
+};
+
+namespace {
+
+class GridSnap : public TGridSnap {
+ public:
+  explicit GridSnap(const view::TGridSettings& grid) : grid_(grid) {}
+  bool Shown() const override { return grid_.show; }
+  TPointD GridPoint(TPointD p) const override { return view::GridPoint(grid_, 1, p); }
+
+ private:
+  const view::TGridSettings& grid_;
+};
+
+}  // namespace
+
+// ---- creation -----------------------------------------------------------------------------------
+
+TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
+    : view_(view),
+      host_(host),
+      layoutHost_(std::make_unique<LayoutHost>(*this)),
+      steps_(std::make_unique<Steps>(*this)),
+      actions_(*steps_),
+      undo_(std::make_unique<DraftingUndo>(*this)) {
+  host_.workspace_ = this;
+  document_ = std::make_unique<TDrawingDocument>(layoutHost_.get());
+  content_ = std::make_unique<view::TLayoutContent>(document_->Layout());
+  view_.SetContent(content_.get());
+  document_->SetPreviewSource([this] {
+    const view::TRaster& b = std::as_const(view_).BufferImage();
+    return TPreviewSource{b.Width(), b.Height(), b.StridePixels(), b.Data()};
+  });
+  document_->SetNewLayerColor([this] {
+    // A new drawing starts from colour 0, moved off the background.
+    const TNewLayerColor c = ChooseNewLayerColor(0, view_.BackgroundIndex(), view_.Colors().Count(), false);
+    currentColor_ = static_cast<std::int16_t>(c.currentColor);
+    return static_cast<std::int16_t>(c.layerColor);
+  });
+  document_->SetReplacedHandler([this] { DrawingWasReplaced(); });
+
+  // The tools of later steps are shown, and disabled until they exist.
+  for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_.SetToolAvailable(b, false);
+  controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
+                                                      document_->EditGroup(), view_, toolBox_, host_, *undo_);
+  gridSnap_ = std::make_unique<GridSnap>(grid_);
+  controller_->SetGrid(gridSnap_.get());
+  controller_->AttachToView();
+  view_.SetOverlay(view::Overlay::Grid, [this](view::TOpenCanvas& v) { view::DrawGrid(grid_, v); });
+  // The XY box's Apply is a click at the view's origin: with the XY snap
+  // the typed point is taken.
+  boxes_.XYAbsoluteDlg.SetOnApply([this] {
+    controller_->LeftPress(0, 0);
+    controller_->LeftRelease(0, 0);
+    host_.CommandsChanged();
+  });
+  RegisterOwnCommands();
+}
+
+TWorkspace::~TWorkspace() {
+  // The drafting tools refer to the drawing and the view: they go first;
+  // the undo list deletes its snapshot files; the drawing goes last.
+  boxes_.XYAbsoluteDlg.SetOnApply({});
+  controller_->DetachFromView();
+  view_.SetOverlay(view::Overlay::Grid, {});
+  controller_.reset();
+  view_.SetContent(nullptr);
+  document_->SetHost(nullptr);
+  document_->SetReplacedHandler({});
+  document_->SetPreviewSource({});
+  document_->SetNewLayerColor({});
+  undoList_.reset();
+  content_.reset();
+  document_.reset();
+  host_.workspace_ = nullptr;
+}
+
+void TWorkspace::ApplyConfiguration(const TConfig& config) {
+  ModelSettings& s = CurrentModelSettings();
+  s.chainTolerance = config.ChainTolerance;
+  s.unitFactor = config.UnitFactor;
+}
+
+void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {
+  undoList_.reset();
+  undoList_ = std::make_unique<TUndoList>(directory, windowTag, *document_, &host_, 100);
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void TWorkspace::RegisterCommand(TCommandId id, TCommandHandler handler) {
+  commands_[static_cast<std::size_t>(id)] = std::move(handler);
+}
+
+bool TWorkspace::HasCommand(TCommandId id) const {
+  return static_cast<std::size_t>(id) < kCommandCount && static_cast<bool>(commands_[static_cast<std::size_t>(id)]);
+}
+
+bool TWorkspace::RunCommand(TCommandId id) {
+  if (!HasCommand(id)) return false;
+  // A copy: a handler may register commands anew.
+  const TCommandHandler handler = commands_[static_cast<std::size_t>(id)];
+  handler();
+  host_.CommandsChanged();
+  return true;
+}
+
+void TWorkspace::RegisterOwnCommands() {
+  using C = TCommandId;
+  RegisterCommand(C::Undo, [this] { Undo(); });
+  RegisterCommand(C::Redo, [this] { Redo(); });
+  RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
+  RegisterCommand(C::UnmarkAll, [this] {
+    controller_->UnmarkAll();
+    host_.MarkingFrameOff();
+    Redraw();
+  });
+  RegisterCommand(C::Delete, [this] {
+    // The delete tool, as the tool box's button selects it: what is marked
+    // goes at once (one step), otherwise the tool waits for a click.
+    controller_->DeleteItem();
+    Redraw();
+  });
+  for (C id : {C::AddLayer, C::LayerAdd}) RegisterCommand(id, [this] { AddLayer("", true); });
+  for (C id : {C::ShowAllLayers, C::HideAllLayers, C::ShowActiveLayer})
+    RegisterCommand(id, [this, id] { ShowLayers(id); });
+  RegisterCommand(C::ViewFilled, [this] {
+    Layout().SetFillMode(Layout().FillMode() == 1 ? 0 : 1);
+    Redraw();
+  });
+  for (C id : {C::ZoomAll, C::ZoomDouble, C::ZoomHalf, C::ZoomPrevious, C::ZoomSelected, C::ZoomWindow})
+    RegisterCommand(id, [this, id] {
+      if (actions_.RedrawPending()) view_.RebuildView();
+      switch (id) {
+        case C::ZoomAll: view::ZoomAll(view_, Layout()); break;
+        case C::ZoomDouble: view_.ZoomIn(); break;
+        case C::ZoomHalf: view_.ZoomOut(); break;
+        case C::ZoomPrevious: view_.ZoomPrevious(); break;
+        case C::ZoomSelected: view::ZoomSelected(view_, Layout()); break;
+        default:
+          // The next rectangle dragged in the view is zoomed to.
+          controller_->StartZoomWindow();
+          return;
+      }
+      view_.Redisplay();
+    });
+}
+
+// ---- operations ---------------------------------------------------------------------------------
+
+void TWorkspace::ResetActivity(bool redraw) {
+  // One level back; the drafting tool's work becomes its undo step now.
+  if (controller_) controller_->ResetActivity(redraw);
+  host_.CommandsChanged();
+}
+
+void TWorkspace::EndDrafting() {
+  if (controller_) controller_->EndDrafting();
+}
+
+void TWorkspace::NewDrawing() {
+  // One level back first (an idle tool returns to marking), then nothing
+  // may refer to the old drawing.
+  ResetActivity(false);
+  EndDrafting();
+  document_->New();
+  actions_.StartedNewDrawing();
+  activeLayerOnly_ = false;
+}
+
+bool TWorkspace::Undo() {
+  const int previous = Layout().ActiveLayer();
+  EndDrafting();
+  const bool done = actions_.Undo();
+  Layout().UpdateExtents();
+  const int tab = LayerAfterUndo(previous, Layout().LayerCount());
+  if (tab >= 0) SetActiveLayer(tab);
+  Redraw();
+  return done;
+}
+
+bool TWorkspace::Redo() {
+  EndDrafting();
+  const bool done = actions_.Redo();
+  Layout().UpdateExtents();
+  Redraw();
+  return done;
+}
+
+void TWorkspace::SetActiveLayer(int index) {
+  if (index < 0 || index >= Layout().LayerCount()) return;
+  Layout().SetActiveLayer(index);
+  // The drafting tool's prototype moves to the new layer.
+  if (controller_) controller_->ActiveLayerChanged();
+  if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
+  host_.ActiveLayerShown(index);
+  host_.LayerVisibleChecked();
+  host_.CommandsChanged();
+}
+
+void TWorkspace::AddLayer(const std::string& name, bool redraw) {
+  ResetActivity(redraw);
+  const TNewLayerColor c = ChooseNewLayerColor(currentColor_, view_.BackgroundIndex(), view_.Colors().Count(),
+                                               Layout().LayerCount() > 0);
+  currentColor_ = static_cast<std::int16_t>(c.currentColor);
+  // One step, after the layer exists (a change still pending is recorded
+  // first, under its own name).
+  actions_.AddLayer([&] {
+    if (Layout().AddLayer(name, static_cast<std::int16_t>(c.layerColor))) host_.LayerVisibleChecked();
+  });
+  // The new layer is the active one: a drawing tool draws into it now.
+  SetActiveLayer(Layout().ActiveLayer());
+  if (redraw) Redraw();
+}
+
+void TWorkspace::ShowLayers(TCommandId id) {
+  activeLayerOnly_ = id == TCommandId::ShowActiveLayer;
+  Layout().ShowAll(id == TCommandId::ShowAllLayers);
+  if (activeLayerOnly_)
+    if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
+  Layout().UpdateExtents();
+  host_.LayerVisibleChecked();
+  Redraw();
+}
+
+void TWorkspace::Redraw() {
+  view_.RebuildView();
+  view_.Refresh();
+  host_.Redrawn();
+}
+
+void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }
+
+void TWorkspace::DrawingWasReplaced() {
+  host_.DrawingReplaced();
+  if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
+  host_.LayerVisibleChecked();
+  if (controller_) controller_->DrawingReplaced();
+}
+
+}  // namespace qm::app

@@ -1,0 +1,169 @@
+#pragma once
+// TWorkspace: the drawing and everything that works on it, wired once for
+// every front end. It owns the document (layout, mark and edit groups), the
+// action log and the undo list, the layout content the view draws, the
+// input boxes, the drafting tool box and the drafting controller, the grid
+// and the colour of new entities; it runs commands through a table that
+// modules register into. The main window and the script session each hand
+// it their view and a host that shows what the workspace reports; neither
+// wires the drawing to the tools itself.
+//
+// Plain C++: the window's Qt code and `quillmar-cli script` use it alike.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/actions.h"
+#include "app/commands.h"
+#include "app/document.h"
+#include "drafting/draft_toolbox.h"
+#include "drafting/drafting_controller.h"
+#include "drafting/drafting_host.h"
+#include "drafting/input_boxes.h"
+#include "model/undo.h"
+#include "view/grid.h"
+
+namespace qm::view {
+class TOpenCanvas;
+class TLayoutContent;
+}  // namespace qm::view
+
+namespace qm::app {
+
+struct TConfig;
+class TWorkspace;
+
+// What a front end shows of the workspace. The drafting tools' feedback
+// comes through TDraftingWindow; the rest is the drawing's own news. Every
+// hook has an empty default, so a headless host overrides only what it
+// shows.
+class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
+ public:
+  // The layer tab strip follows the layout.
+  virtual void LayerTabAdded(int /*index*/, TCadGroup& /*layer*/) {}
+  virtual void LayerTabRemoved(int /*index*/) {}
+  virtual void LayerTabsCleared() {}
+  // The active layer changed (the workspace has moved the tools already).
+  virtual void ActiveLayerShown(int /*index*/) {}
+  virtual void LayerVisibleChecked() {}
+  // The marking frame: hidden, or put around the extents.
+  virtual void MarkingFrameOff() {}
+  virtual void FrameAround(const TBox& /*extents*/) {}
+  // The drawing was replaced (New, a load, an undo step): tabs are rebuilt.
+  virtual void DrawingReplaced() {}
+  // The view was drawn again from the drawing.
+  virtual void Redrawn() {}
+  // Something changed that the command states depend on.
+  virtual void CommandsChanged() {}
+
+  // ---- TUndoControls ----
+  void SetUndoState(bool, const std::string&, const std::string&) override {}
+  void SetRedoState(bool, const std::string&, const std::string&) override {}
+
+  // ---- answered by the workspace, for every front end alike ----
+  bool GridShown() const final;
+  std::int16_t CurrentColor() const final;
+  // A tab change asked for by the drafting tools.
+  void SelectLayerTab(int index) final;
+
+ private:
+  friend class TWorkspace;
+  TWorkspace* workspace_ = nullptr;
+};
+
+class TWorkspace {
+ public:
+  // `view` and `host` must outlive the workspace.
+  TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host);
+  ~TWorkspace();
+  TWorkspace(const TWorkspace&) = delete;
+  TWorkspace& operator=(const TWorkspace&) = delete;
+
+  // ---- the parts -----------------------------------------------------------------------
+  TDrawingDocument& Document() { return *document_; }
+  TCadLayout& Layout() { return document_->Layout(); }
+  TActionLog& Actions() { return actions_; }
+  // None until OpenUndoList.
+  TUndoList* UndoList() { return undoList_.get(); }
+  view::TOpenCanvas& View() { return view_; }
+  InputBoxes& Boxes() { return boxes_; }
+  TDraftToolBox& ToolBox() { return toolBox_; }
+  TDraftingController& Drafting() { return *controller_; }
+  view::TGridSettings& Grid() { return grid_; }
+  std::int16_t CurrentColor() const { return currentColor_; }
+  void SetCurrentColor(std::int16_t color) { currentColor_ = color; }
+  bool ActiveLayerOnly() const { return activeLayerOnly_; }
+
+  // ---- configuration ---------------------------------------------------------------------
+  // The values of the configuration that the model uses: the chain
+  // tolerance and unit factor (for end matching, open ends and the smallest
+  // arc). At start-up and after every reload of the configuration.
+  void ApplyConfiguration(const TConfig& config);
+
+  // Undo snapshots go to `directory`, named after `windowTag`.
+  void OpenUndoList(const std::string& directory, const std::string& windowTag);
+
+  // ---- commands ------------------------------------------------------------------------
+  using TCommandHandler = std::function<void()>;
+  // Registers the handler of a command (replacing an earlier one). The
+  // workspace registers the commands it runs itself; a front end adds those
+  // that need its dialogs.
+  void RegisterCommand(TCommandId id, TCommandHandler handler);
+  bool HasCommand(TCommandId id) const;
+  // Runs the command's handler; false when none is registered.
+  bool RunCommand(TCommandId id);
+
+  // ---- operations both front ends share -------------------------------------------------
+  // One level back (Escape, "&Reset Activity").
+  void ResetActivity(bool redraw);
+  // Before anything replaces the drawing's entities (Undo, Redo, Open,
+  // New): the drafting tools let go of them without recording.
+  void EndDrafting();
+  // A new drawing with one empty layer (the undo list starts again).
+  void NewDrawing();
+  // "&Undo" and "&Redo"; true when a step was restored.
+  bool Undo();
+  bool Redo();
+  // The layer becomes the active one; the drafting tool's prototype moves to it.
+  void SetActiveLayer(int index);
+  // "&Add Layer": one level back, then a new layer (named `name`) in a
+  // colour that differs from the current one, active, one undo step.
+  void AddLayer(const std::string& name, bool redraw);
+  // Shows all layers, hides all, or shows only the active one.
+  void ShowLayers(TCommandId id);
+  // The drawing is drawn again into the view's buffer and shown.
+  void Redraw();
+  // The drawing was replaced by a load outside the document's own commands.
+  void AfterLoad();
+
+ private:
+  class LayoutHost;
+  class DraftingUndo;
+  class Steps;
+
+  void RegisterOwnCommands();
+  void DrawingWasReplaced();
+
+  view::TOpenCanvas& view_;
+  TWorkspaceHost& host_;
+  std::unique_ptr<LayoutHost> layoutHost_;
+  std::unique_ptr<Steps> steps_;
+  TActionLog actions_;
+  std::unique_ptr<DraftingUndo> undo_;
+  std::unique_ptr<TDrawingDocument> document_;
+  std::unique_ptr<view::TLayoutContent> content_;
+  std::unique_ptr<TUndoList> undoList_;
+  InputBoxes boxes_;
+  TDraftToolBox toolBox_{boxes_};
+  std::unique_ptr<TDraftingController> controller_;
+  std::unique_ptr<TGridSnap> gridSnap_;
+  view::TGridSettings grid_;
+  std::int16_t currentColor_ = 0;
+  bool activeLayerOnly_ = false;
+  std::array<TCommandHandler, kCommandCount> commands_;
+};
+
+}  // namespace qm::app
