@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/actions.h"
+#include "app/config.h"
 #include "app/document.h"
 #include "app/file_commands.h"
 #include "app/layer_colors.h"
@@ -107,7 +108,7 @@ struct TScriptRunner::Session : TWorkspaceHost {
     if (::mkdtemp(tmpl.data())) privateDir = tmpl;
     view.SetViewBounds(0, 0, kViewPixels, kViewPixels);
     ws = std::make_unique<TWorkspace>(view, *this);
-    if (config) ws->ApplyConfiguration(*config);
+    ws->ApplyConfiguration(config ? *config : TConfig{});
     // Undo snapshots and the mail box stay in the private directory: a
     // script never writes into the program's mail box, so it can neither be
     // recovered by the program nor delete the program's recovery files.
@@ -207,6 +208,7 @@ class TCommandRunner {
     if (c == "check") return Args(2) ? Check(w[1], w[2]) : Bad("check wants a box and on or off");
     if (c == "grid") return Grid();
     if (c == "echo") return Echo();
+    if (c == "openends") return Args(0) ? OpenEnds() : Bad("openends takes no arguments");
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -471,6 +473,15 @@ class TCommandRunner {
     }
     s_.ToolBox().UpdateSnapButtons();
     s_.view.Refresh();
+    return {};
+  }
+
+  // The end points of the visible entities that meet no other within the
+  // configured chain tolerance.
+  TStop OpenEnds() {
+    TMarkerList ends;
+    s_.ws->Layout().FindOpenEnds(ends);
+    s_.out << ends.Count() << " open ends\n";
     return {};
   }
 

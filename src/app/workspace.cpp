@@ -171,6 +171,9 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   ModelSettings& s = CurrentModelSettings();
   s.chainTolerance = config.ChainTolerance;
   s.unitFactor = config.UnitFactor;
+  // The view's background, which new layers' colours step over.
+  view_.SetBackgroundIndex(config.ScreenColorIndex);
+  view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
 }
 
 void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {

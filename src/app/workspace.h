@@ -98,9 +98,10 @@ class TWorkspace {
   bool ActiveLayerOnly() const { return activeLayerOnly_; }
 
   // ---- configuration ---------------------------------------------------------------------
-  // The values of the configuration that the model uses: the chain
+  // The values of the configuration that the drawing uses: the chain
   // tolerance and unit factor (for end matching, open ends and the smallest
-  // arc). At start-up and after every reload of the configuration.
+  // arc) and the view's background colour. At start-up and after every
+  // reload of the configuration.
   void ApplyConfiguration(const TConfig& config);
 
   // Undo snapshots go to `directory`, named after `windowTag`.

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/cli/verbs.h"
+#include "common/settings.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
@@ -139,7 +140,7 @@ TEST(CliInfo, ReadsDrawingsBuiltByHand) {
   text.positional = {dir / "active.qmd"};
   std::ostringstream out2;
   ASSERT_EQ(cli::RunInfo(text, out2, err), cli::kExitOk) << err.str();
-  EXPECT_NE(out2.str().find("active layer 0\n"), std::string::npos) << out2.str();
+  EXPECT_NE(out2.str().find("active layer 0, 2 open ends\n"), std::string::npos) << out2.str();
 }
 
 TEST(CliInfo, RefusedDrawingsFailWithTheirResultCodes) {
@@ -196,4 +197,39 @@ TEST(CliRender, DrawsDrawingsBuiltByHand) {
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(120, 90));
     EXPECT_GT(DrawnPixels(png), 50);
   }
+}
+
+// The configuration's chain tolerance decides which ends meet: in the info
+// verb and in a script, read from --config-dir.
+TEST(CliConfigDir, ChainToleranceOfTheConfigurationDecidesWhichEndsMeet) {
+  const ModelSettings saved = CurrentModelSettings();
+  TempDir dir, loose, strict;
+  WriteFile(loose / "quillery5.ini", "[System]\nChain_Tol=0.1\n");
+  WriteFile(strict / "quillery5.ini", "[System]\nChain_Tol=0.001\n");
+  // Two lines whose ends lie 0.01 apart.
+  WriteFile(dir / "s.qms",
+            "tool \"Diagonal Straight Line\"\nsnap xy\ninput x 10\ninput y 10\napply\ninput x 50\napply\nescape\n"
+            "tool \"Diagonal Straight Line\"\ninput x 50.01\ninput y 10\napply\ninput y 30\napply\nescape\n"
+            "openends\nsave " + dir / "gap.qmd\n");
+  struct Case {
+    const TempDir& config;
+    const char* scriptSays;
+    const char* infoSays;
+  } cases[] = {{strict, "4 open ends", "\"openEnds\": 4"}, {loose, "2 open ends", "\"openEnds\": 2"}};
+  for (const Case& c : cases) {
+    cli::Options script;
+    script.positional = {dir / "s.qms"};
+    script.values = {{"config-dir", c.config.path()}};
+    std::ostringstream o, e;
+    ASSERT_EQ(cli::RunScript(script, o, e), cli::kExitOk) << e.str();
+    EXPECT_EQ(o.str(), std::string(c.scriptSays) + "\n");
+    cli::Options info;
+    info.positional = {dir / "gap.qmd"};
+    info.flags = {"json"};
+    info.values = {{"config-dir", c.config.path()}};
+    std::ostringstream o2, e2;
+    ASSERT_EQ(cli::RunInfo(info, o2, e2), cli::kExitOk) << e2.str();
+    EXPECT_NE(o2.str().find(c.infoSays), std::string::npos) << o2.str();
+  }
+  CurrentModelSettings() = saved;
 }

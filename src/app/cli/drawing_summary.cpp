@@ -1,6 +1,20 @@
 #include "app/cli/drawing_summary.h"
 
+#include "app/cli/options.h"
+#include "common/settings.h"
+#include "model/layout.h"
+
 namespace qm::cli {
+
+std::unique_ptr<app::Configuration> LoadVerbConfiguration(const Options& opts) {
+  auto config = std::make_unique<app::Configuration>(opts.Value("config-dir"));
+  config->Initialise();
+  config->LoadUserDefaults(nullptr);
+  ModelSettings& s = CurrentModelSettings();
+  s.chainTolerance = config->Record().ChainTolerance;
+  s.unitFactor = config->Record().UnitFactor;
+  return config;
+}
 
 bool LoadForVerb(const std::string& verb, const std::string& path, TLoadedDrawing& d, std::ostream& err) {
   TLoadReport rep = LoadDrawingFile(path, false, d);
@@ -14,6 +28,12 @@ bool LoadForVerb(const std::string& verb, const std::string& path, TLoadedDrawin
     err << "quillmar-cli " << verb << ": " << path << ": " << d.droppedEntities
         << " entities with impossible coordinates were left out\n";
   return true;
+}
+
+std::size_t CountOpenEnds(TCadLayout& layout) {
+  TMarkerList ends;
+  layout.FindOpenEnds(ends);
+  return static_cast<std::size_t>(ends.Count());
 }
 
 bool VisibleExtents(const TLoadedDrawing& d, TBox& box) {

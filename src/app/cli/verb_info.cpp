@@ -8,6 +8,7 @@
 #include "app/cli/verbs.h"
 #include "model/arc.h"
 #include "model/circle.h"
+#include "model/layout.h"
 #include "model/line.h"
 #include "platform/codepage.h"
 
@@ -59,16 +60,25 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     err << "quillmar-cli info: expected one drawing file\n";
     return kExitUsage;
   }
+  LoadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("info", opts.positional[0], d, err)) return kExitFailure;
   char version[16];
   std::snprintf(version, sizeof version, "%.2f", static_cast<double>(d.version));
   // The layer that becomes current when the drawing is opened.
   const int active = EffectiveActiveLayer(d);
+  // End points that meet no other within the chain tolerance: a contour
+  // that is meant to be closed but is not shows here before it is engraved.
+  // The layers go into a layout, as when the drawing is opened.
+  const std::size_t layerCount = d.layers.size();
+  TCadLayout layout;
+  for (auto& layer : d.layers) layout.AdoptLayer(std::move(layer));
+  const std::size_t openEnds = CountOpenEnds(layout);
   if (!opts.Has("json")) {
-    out << "version " << version << ", " << d.layers.size() << " layers, active layer " << active << "\n";
-    for (std::size_t i = 0; i < d.layers.size(); ++i) {
-      const TCadGroup& g = *d.layers[i];
+    out << "version " << version << ", " << layerCount << " layers, active layer " << active << ", "
+        << openEnds << " open ends\n";
+    for (int i = 0; i < layout.LayerCount(); ++i) {
+      const TCadGroup& g = *layout.LayerAt(i);
       out << "layer " << i << " \"" << Text(g.Name()) << "\" colour " << g.ColorIndex()
           << (g.IsVisible() ? "" : " hidden") << ", " << g.MemberCount() << " entities\n";
       for (const TCadObj* e : g.Members()) {
@@ -82,9 +92,10 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
   out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << active
-      << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"layers\": [";
-  for (std::size_t i = 0; i < d.layers.size(); ++i) {
-    const TCadGroup& g = *d.layers[i];
+      << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"openEnds\": " << openEnds
+      << ",\n  \"layers\": [";
+  for (int i = 0; i < layout.LayerCount(); ++i) {
+    const TCadGroup& g = *layout.LayerAt(i);
     out << (i ? ",\n" : "\n") << "    {\"index\": " << i << ", \"name\": " << Json(g.Name())
         << ", \"colorIndex\": " << g.ColorIndex() << ", \"visible\": " << (g.IsVisible() ? "true" : "false")
         << ", \"entityCount\": " << g.MemberCount() << ",\n     \"entities\": [";
@@ -100,7 +111,7 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     }
     out << (first ? "]}" : "\n     ]}");
   }
-  out << (d.layers.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  out << (layout.LayerCount() == 0 ? "]\n}\n" : "\n  ]\n}\n");
   return kExitOk;
 }
 

@@ -42,12 +42,13 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
+  const auto config = LoadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
   view::TOpenCanvas canvas;
   LayersContent content(d);
   canvas.SetContent(&content);
-  canvas.SetBackground(canvas.Colors().At(0));
+  canvas.SetBackground(canvas.Colors().At(config->Record().ScreenColorIndex));
   canvas.SetViewBounds(0, 0, h, w);
   TBox box;
   if (VisibleExtents(d, box)) {

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/cli/drawing_summary.h"
 #include "app/cli/verbs.h"
 #include "app/script.h"
 
@@ -13,7 +14,8 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   const std::string& name = opts.positional[0];
-  app::TScriptRunner runner(out, err);
+  const auto config = LoadVerbConfiguration(opts);
+  app::TScriptRunner runner(out, err, {}, &config->Record());
   if (name == "-") return runner.Run(std::cin, "-");
   std::ifstream in(name);
   if (!in) {

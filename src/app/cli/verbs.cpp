@@ -3,24 +3,27 @@
 namespace qm::cli {
 
 const std::vector<Verb>& Verbs() {
+  // Verbs that work on drawings read the configuration as the program does.
+  const OptionSpec kConfigDir{"config-dir", true, "read the configuration from DIR instead of the configuration directory"};
   static const std::vector<Verb> kVerbs = {
       {"config", "config [--config-dir DIR]",
        "Print the effective configuration (after every key was read and written back) as JSON.",
        {{"config-dir", true, "use DIR instead of the configuration directory"}},
        RunConfig},
-      {"info", "info FILE [--json]",
-       "Print a drawing's version, layers (name, colour, visibility, entity count) and entities.",
-       {{"json", false, "print JSON instead of text"}},
+      {"info", "info FILE [--json] [--config-dir DIR]",
+       "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
+       "(end points that meet no other within the configured chain tolerance).",
+       {{"json", false, "print JSON instead of text"}, kConfigDir},
        RunInfo},
-      {"render", "render FILE --png OUT [--size WxH]",
+      {"render", "render FILE --png OUT [--size WxH] [--config-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG.",
-       {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}},
+       {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}, kConfigDir},
        RunRender},
-      {"script", "script FILE",
+      {"script", "script FILE [--config-dir DIR]",
        "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
        "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "
        "argument stops it with exit status 2. See docs/script.md.",
-       {},
+       {kConfigDir},
        RunScript},
   };
   return kVerbs;

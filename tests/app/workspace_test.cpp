@@ -1,0 +1,93 @@
+// The workspace: one wiring of the drawing, the tools and the commands for
+// every front end.
+#include "app/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/config.h"
+#include "common/settings.h"
+#include "model/line.h"
+#include "test_support.h"
+#include "view/open_canvas.h"
+
+namespace qm::test {
+namespace {
+
+using app::TWorkspace;
+using app::TWorkspaceHost;
+using C = app::TCommandId;
+
+struct Host : TWorkspaceHost {
+  std::vector<int> shownLayers;
+  int commandsChanged = 0;
+  void ActiveLayerShown(int index) override { shownLayers.push_back(index); }
+  void CommandsChanged() override { ++commandsChanged; }
+};
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  WorkspaceTest() {
+    view.SetViewBounds(0, 0, 256, 256);
+    ws.OpenUndoList(dir.path(), "1");
+    ws.NewDrawing();
+  }
+  ~WorkspaceTest() override { CurrentModelSettings() = saved; }
+
+  ModelSettings saved = CurrentModelSettings();
+  TempDir dir;
+  view::TOpenCanvas view;
+  Host host;
+  TWorkspace ws{view, host};
+};
+
+TEST_F(WorkspaceTest, CommandsRunThroughOneTableThatModulesRegisterInto) {
+  // The workspace's own commands are there for every front end.
+  for (C id : {C::Undo, C::Redo, C::UnmarkAll, C::Delete, C::AddLayer, C::ZoomAll, C::ResetActivity})
+    EXPECT_TRUE(ws.HasCommand(id)) << static_cast<int>(id);
+  // A command nobody registered does nothing and says so.
+  EXPECT_FALSE(ws.HasCommand(C::FileOpen));
+  EXPECT_FALSE(ws.RunCommand(C::FileOpen));
+  // A registration replaces the earlier one.
+  std::vector<int> ran;
+  ws.RegisterCommand(C::FileOpen, [&] { ran.push_back(1); });
+  ws.RegisterCommand(C::FileOpen, [&] { ran.push_back(2); });
+  const int before = host.commandsChanged;
+  EXPECT_TRUE(ws.RunCommand(C::FileOpen));
+  EXPECT_EQ(ran, std::vector<int>{2});
+  EXPECT_GT(host.commandsChanged, before);
+
+  // Add Layer through the table: one undo step, and the tab follows the
+  // active layer there and back.
+  ASSERT_TRUE(ws.RunCommand(C::AddLayer));
+  EXPECT_EQ(ws.Layout().LayerCount(), 2);
+  EXPECT_EQ(host.shownLayers.back(), 1);
+  ASSERT_TRUE(ws.RunCommand(C::Undo));
+  EXPECT_EQ(ws.Layout().LayerCount(), 1);
+  EXPECT_EQ(host.shownLayers.back(), 0);
+}
+
+TEST_F(WorkspaceTest, TheConfigurationsChainToleranceReachesEndMatching) {
+  TCadLayout& layout = ws.Layout();
+  layout.CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
+  layout.CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{10.01, 0}, TPointD{20, 0}));
+  auto openEnds = [&] {
+    TMarkerList ends;
+    layout.FindOpenEnds(ends);
+    return ends.Count();
+  };
+  app::TConfig config;
+  config.ChainTolerance = 0.001;
+  ws.ApplyConfiguration(config);
+  EXPECT_EQ(openEnds(), 4);
+  config.ChainTolerance = 0.1;  // a reload of the configuration
+  ws.ApplyConfiguration(config);
+  EXPECT_EQ(openEnds(), 2);
+  config.UnitFactor = 25.4;
+  ws.ApplyConfiguration(config);
+  EXPECT_DOUBLE_EQ(CurrentModelSettings().unitFactor, 25.4);
+}
+
+}  // namespace
+}  // namespace qm::test
