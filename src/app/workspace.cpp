@@ -131,7 +131,7 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   });
   document_->SetReplacedHandler([this] { DrawingWasReplaced(); });
 
-  // The tools of later steps are shown, and disabled until they exist.
+  // Tools whose code this build does not have are shown, and disabled.
   for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_.SetToolAvailable(b, false);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);

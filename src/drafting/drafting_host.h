@@ -4,10 +4,10 @@
 // The drafting tool box (draft_toolbox.h) and the mouse state machine
 // (drafting_controller.h) are plain C++. Everything that shows something or
 // waits for the user — cursors, message boxes, modal boxes, timers, the
-// layer tab strip, the undo bookkeeping and the dialogs of later tools —
-// comes in through the interfaces below. The Qt window implements them; the
-// tests and the script runner implement them headless. Every hook of a tool
-// that is not built yet has an empty default, so a host overrides only what
+// layer tab strip, the undo bookkeeping and the dialogs of the editing and
+// text tools — comes in through the interfaces below. The Qt window
+// implements them; the tests and the script runner implement them headless.
+// Every hook of a tool has an empty default, so a host overrides only what
 // it has.
 #include <cstdint>
 #include <memory>
@@ -130,7 +130,7 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // (label 10) label, showing `current`; false when cancelled.
   virtual bool AskFrameDimension(int /*label*/, double /*current*/, double& /*value*/) { return false; }
 
-  // ---- the tools of later parts -------------------------------------------------
+  // ---- the editing, picking and text tools ---------------------------------------
   // The edit dialogs are offered a picked point in the order line, arc,
   // circle; true when one took it.
   virtual bool OfferEditPoint(TPointD /*p*/) { return false; }

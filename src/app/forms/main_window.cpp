@@ -728,8 +728,7 @@ void TCADChild::RunCommand(TCommandId id) {
   QAction* a = Action(id);
   if (closing_ || (a && !a->isEnabled())) return;
   try {
-    // The commands of parts of the program that are not there yet are
-    // disabled and have no handler.
+    // A command without a handler is disabled and never reaches here.
     ws_->RunCommand(id);
   } catch (const std::exception& e) {
     // A command that failed leaves the window usable.
