@@ -12,6 +12,7 @@
 #include "app/forms/help.h"
 #include "app/startup.h"
 #include "app/forms/layer_tabs.h"
+#include "model/line.h"
 #include "platform/family.h"
 #include "platform/paths.h"
 #include "drafting/forms/draft_toolbox_form.h"
@@ -435,8 +436,19 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
   w.WindowMessage(app::kMsgFontEditorShown, 0, 0);
   EXPECT_FALSE(w.Action(C::ViewFontEditor)->isChecked());
 
-  // The settings notice arrives through the family endpoint.
+  // The settings notice arrives through the family endpoint; the new chain
+  // tolerance decides at once which ends meet.
+  const ModelSettings saved = CurrentModelSettings();
+  w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
+  w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{10.1, 0}, TPointD{20, 0}));
+  auto openEnds = [&] {
+    TMarkerList ends;
+    w.Layout().FindOpenEnds(ends);
+    return ends.Count();
+  };
+  EXPECT_EQ(openEnds(), 4);
   config->Profile().WriteString("System", "Units", "Inch");
+  config->Profile().WriteString("System", "Chain_Tol", "0.25");
   platform::FamilyWindow self;
   self.endpoint = w.Family().Endpoint().Path();
   int sent = -1;
@@ -444,6 +456,9 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
   EXPECT_TRUE(WaitFor([&] { return w.StatusPanelText(0) == "Inch"; }));
   sender.join();
   EXPECT_EQ(sent, 0);
+  EXPECT_EQ(openEnds(), 2);
+  EXPECT_DOUBLE_EQ(CurrentModelSettings().unitFactor, 25.4);
+  CurrentModelSettings() = saved;
 }
 
 TEST_F(WindowTest, RecoversTheDrawingOfARunThatDidNotEnd) {
