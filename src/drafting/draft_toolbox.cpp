@@ -76,27 +76,6 @@ constexpr std::array<TMenuItemInfo, 10> kAnchorItems{{
     {"SetManuallyItem", "Set &Manually", 0},
 }};
 
-// Stand-ins while the tool box is not wired: nothing outside it happens.
-class NullHost final : public TDraftToolBoxHost {
- public:
-  void ResetActivity(bool) override {}
-  void ClearDrafting(bool) override {}
-  void BuildPrototype(int, int) override {}
-  int ActiveTab() const override { return 0; }
-  bool DeleteMarkedCommand() override { return false; }
-  void UnmarkAll() override {}
-  int ToolState() const override { return state_; }
-  void SetToolState(int s) override { state_ = s; }
-  void SetEditModeFlag(bool) override {}
-  bool ChangePending() const override { return false; }
-  bool RecordAction(std::string_view) override { return false; }
-  void SetCursor(TCursor) override {}
-  void ResetCollector() override {}
-
- private:
-  int state_ = kToolStateNormal;
-};
-
 bool IsDrawingTool(std::int16_t code) { return code >= 101 && code <= 144; }
 
 }  // namespace
@@ -131,13 +110,8 @@ TDraftToolBox::TDraftToolBox(InputBoxes& boxes) : boxes_(boxes) {
   for (TInputBox* box : boxes_.All()) boxSizes_[box] = {0, 0, kClientWidth, 60};
 }
 
-TDraftToolBoxHost& TDraftToolBox::Host() const {
-  static NullHost null;
-  return host_ ? *host_ : null;
-}
-
-TDraftToolBoxUi& TDraftToolBox::Ui() const {
-  static TDraftToolBoxUi null;
+const TDraftToolBoxUi& TDraftToolBox::Ui() const {
+  static const TDraftToolBoxUi null;
   return ui_ ? *ui_ : null;
 }
 
@@ -172,10 +146,6 @@ bool TDraftToolBox::MarkItemChecked(TMarkMenuItem item) const {
     case TMarkMenuItem::AllLayers: return markLayers_ == kMarkAllLayers;
   }
   return false;
-}
-
-void TDraftToolBox::RecordPending() {
-  if (Host().ChangePending()) Host().RecordAction(statusName_);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,33 +206,28 @@ void TDraftToolBox::SetMidDistMode(bool on) {
   UpdateSnapButtons();
 }
 
-void TDraftToolBox::SetEditMode(const TCadObj* entity, bool on) {
-  constexpr TEditDialogKind kAll[] = {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle};
-  if (on) {
-    TEditDialogKind keep = TEditDialogKind::Line;
-    if (entity) {
-      if (dynamic_cast<const TCadArc*>(entity)) keep = TEditDialogKind::Arc;
-      else if (dynamic_cast<const TCadCirc*>(entity)) keep = TEditDialogKind::Circle;
-    } else if (toolCode_ >= 121 && toolCode_ <= 124) {
-      keep = TEditDialogKind::Arc;
-    } else if (toolCode_ >= 141 && toolCode_ <= 144) {
-      keep = TEditDialogKind::Circle;
-    }
-    bool anyVisible = false;
-    for (TEditDialogKind k : kAll) anyVisible = anyVisible || Ui().EditDialogVisible(k);
-    if (anyVisible) Host().ClearDrafting(true);
-    for (TEditDialogKind k : kAll)
-      if (k != keep) Ui().HideEditDialog(k);
-    Ui().RefreshView();
+TEditDialogKind TDraftToolBox::EditDialogFor(const TCadObj* entity) const {
+  TEditDialogKind keep = TEditDialogKind::Line;
+  if (entity) {
+    if (dynamic_cast<const TCadArc*>(entity)) keep = TEditDialogKind::Arc;
+    else if (dynamic_cast<const TCadCirc*>(entity)) keep = TEditDialogKind::Circle;
+  } else if (toolCode_ >= 121 && toolCode_ <= 124) {
+    keep = TEditDialogKind::Arc;
+  } else if (toolCode_ >= 141 && toolCode_ <= 144) {
+    keep = TEditDialogKind::Circle;
+  }
+  return keep;
+}
+
+void TDraftToolBox::ShowEditButton(bool down) {
+  if (down) {
     SetDown(B::btnEdit, true);
     toolCode_ = 0;
   } else {
-    for (TEditDialogKind k : kAll) Ui().HideEditDialog(k);
     ShowToolBoxes();
     down_[Index(B::btnEdit)] = false;
     CurrentSnapMode();
   }
-  Host().SetEditModeFlag(IsDown(B::btnEdit));
   Notify();
 }
 
@@ -333,89 +298,136 @@ void TDraftToolBox::OnHide(platform::FormRegistry& registry) {
 }
 
 // ---------------------------------------------------------------------------
-// Choosing a drawing tool
+// Clicks and choices
 // ---------------------------------------------------------------------------
 
-void TDraftToolBox::SelectTool(TDraftButton b) {
-  const TDraftButtonInfo& info = DraftButton(b);
-  const std::int16_t code = info.code;
-  const bool trimBreak = b == B::TrimBreak;
+std::optional<TToolChoice> TDraftToolBox::ChoiceOf(TDraftButton b) const {
+  using K = TToolChoiceKind;
+  switch (b) {
+    case B::SBFree: case B::SBEnd: case B::SBMid: case B::SBInter: case B::SBCtr:
+    case B::SBTangent: case B::SBNormal: case B::SBXY: case B::SBGrid:
+      return TToolChoice{K::Snap, b};
+    case B::SBdeltaXY: case B::SBpolar: case B::SBMidDist: case B::BitBtn1: case B::Count:
+      return std::nullopt;
+    case B::btnMark: return TToolChoice{K::Mark, b};
+    case B::btnEdit: return TToolChoice{K::Edit, b, !IsDown(b)};
+    case B::btnTrash: return TToolChoice{K::Delete, b, !IsDown(b)};
+    case B::btnAnchor: return TToolChoice{K::Anchor, b, !IsDown(b)};
+    case B::Holes: return TToolChoice{K::Holes, b};
+    case B::SmartSearch: return TToolChoice{K::Search, b};
+    case B::SBSketcher: return TToolChoice{K::Sketcher, b};
+    case B::btnText: return TToolChoice{K::Text, b};
+    default: return TToolChoice{K::Tool, b};  // the drawing and editing tools, Polygons
+  }
+}
 
-  // 1. The satellite box goes above the tool box, right-aligned with it.
+bool TDraftToolBox::Click(TDraftButton b) {
+  if (b >= TDraftButton::Count || !IsEnabled(b)) return false;
+  if (const std::optional<TToolChoice> choice = ChoiceOf(b)) {
+    // Reported before anything changes here: the listener runs the choice
+    // and says what to show.
+    if (listener_) listener_->ToolChosen(*choice);
+    else ShowChoice(*choice);
+  } else {
+    switch (b) {
+      case B::SBdeltaXY: ClickDelta(false); break;
+      case B::SBpolar: ClickDelta(true); break;
+      case B::SBMidDist: SetMidDistMode(!midDistMode_); break;
+      default: visible_ = false; break;  // the close button
+    }
+  }
+  Notify();
+  return true;
+}
+
+void TDraftToolBox::ChooseAnchorItem(TAnchorItem item) {
+  const TToolChoice choice{TToolChoiceKind::AnchorItem, B::btnAnchor, false, item};
+  if (listener_) listener_->ToolChosen(choice);
+  else ShowChoice(choice);
+  Notify();
+}
+
+void TDraftToolBox::ShowChoice(const TToolChoice& choice) {
+  using K = TToolChoiceKind;
+  switch (choice.kind) {
+    case K::Tool:
+      PlaceToolBox(choice.button);
+      ShowTool(choice.button);
+      break;
+    case K::Snap: ShowSnap(choice.button); break;
+    case K::Mark: ShowMarking(); break;
+    case K::Edit:
+      ShowEditButton(choice.down);
+      ShowEditChoice(choice.down);
+      break;
+    case K::Delete:
+      if (choice.down) ShowDeleteTool(true);
+      else ShowDeleteUp();
+      UpdateSnapButtons();
+      break;
+    case K::Anchor: ShowAnchorButton(choice.down); break;
+    case K::AnchorItem: ShowAnchorItem(choice.anchorItem); break;
+    case K::Holes: case K::Search: UpdateSnapButtons(); break;
+    // Without a window there is neither a sketcher nor a text tool box.
+    case K::Sketcher: ShowSketcher(false); break;
+    case K::Text:
+      ShowMarking();
+      ShowText(false);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What a choice shows
+// ---------------------------------------------------------------------------
+
+void TDraftToolBox::PlaceToolBox(TDraftButton b) {
   if (b == B::LineAngL) PlaceAbove(boxes_.LALineDlg, false);
   if (b == B::Arc2PntR || b == B::ArcC2PtR || b == B::Circ2PntR || b == B::CircCtrRad) PlaceAbove(boxes_.RadDlg, true);
   if (b == B::Blend) PlaceAbove(boxes_.BlenDlg, true);
   if (b == B::Chamfer) PlaceAbove(boxes_.ChamfDlg, true);
-  // 2, 3
-  Host().ResetActivity(true);
+}
+
+void TDraftToolBox::ShowTool(TDraftButton b) {
+  const TDraftButtonInfo& info = DraftButton(b);
+  const std::int16_t code = info.code;
   popup_ = TToolBoxMenu::None;
   statusName_ = std::string(info.hint);
-  RecordPending();
-  // 4
-  SetDown(b, true);
-  UpdateSnapButtons();
-  // 5. Lines, arcs and circles snap as the user last chose; the editing
-  // tools snap to ends (and that becomes the last choice, so a drawing tool
-  // chosen next keeps it).
-  if (IsDrawingTool(code)) {
+  if (b == B::Polygons) {
+    // No tool button stays down; the snap button chosen last goes down.
+    SetDown(B::btnMark, true);
+    UpdateSnapButtons();
     SetDown(lastSnapButton_, true);
-    if (lastSnapButton_ != B::SBXY) boxes_.XYAbsoluteDlg.Hide();
   } else {
-    SetDown(B::SBEnd, true);
-    lastSnapButton_ = B::SBEnd;
-    boxes_.XYAbsoluteDlg.Hide();
-    HideDeltaBoxes();
+    SetDown(b, true);
+    UpdateSnapButtons();
+    // Lines, arcs and circles snap as the user last chose; the editing
+    // tools snap to ends (and that becomes the last choice, so a drawing
+    // tool chosen next keeps it).
+    if (IsDrawingTool(code)) {
+      SetDown(lastSnapButton_, true);
+      if (lastSnapButton_ != B::SBXY) boxes_.XYAbsoluteDlg.Hide();
+    } else {
+      SetDown(B::SBEnd, true);
+      lastSnapButton_ = B::SBEnd;
+      boxes_.XYAbsoluteDlg.Hide();
+      HideDeltaBoxes();
+    }
   }
-  // 6
   ShowToolBoxes();
   down_[Index(B::btnMark)] = false;
-  Host().ClearDrafting(false);
-  if (!trimBreak) Host().SetToolState(kToolStateNormal);
-  // 7
-  SetEditMode(nullptr, false);
-  // 8
+  // Editing is off: the snap mode now follows the snap button that is down.
+  ShowEditButton(false);
   toolCode_ = code;
-  Host().BuildPrototype(Host().ActiveTab(), code);
-  // 9
-  if (Ui().TextToolBoxVisible()) Ui().CloseTextToolBox();
   bounds_.height = fullHeight_;
   PlaceDeltaBoxesBelow();
-  if (trimBreak) {
-    Host().SetCursor(TCursor::Finger);
-    Host().SetToolState(kToolStateTrimBreak);
-  }
   Notify();
 }
 
-// ---------------------------------------------------------------------------
-// Buttons
-// ---------------------------------------------------------------------------
-
-bool TDraftToolBox::Click(TDraftButton b) {
-  if (b >= TDraftButton::Count || !IsEnabled(b)) return false;
-  switch (b) {
-    case B::SBFree: case B::SBEnd: case B::SBMid: case B::SBInter: case B::SBCtr:
-    case B::SBTangent: case B::SBNormal: case B::SBGrid:
-      ClickSnapButton(b);
-      break;
-    case B::SBXY: ClickXY(); break;
-    case B::SBdeltaXY: ClickDelta(false); break;
-    case B::SBpolar: ClickDelta(true); break;
-    case B::SBMidDist: SetMidDistMode(!midDistMode_); break;
-    case B::btnMark: ClickMark(); break;
-    case B::btnEdit: ClickEdit(); break;
-    case B::btnTrash: ClickTrash(); break;
-    case B::btnAnchor: ClickAnchor(); break;
-    case B::Polygons: ClickPolygons(); break;
-    case B::Holes: ClickHoles(); break;
-    case B::SmartSearch: ClickSearch(); break;
-    case B::SBSketcher: ClickSketcher(); break;
-    case B::btnText: ClickText(); break;
-    case B::BitBtn1: visible_ = false; break;
-    default: SelectTool(b); break;  // the drawing and editing tools
-  }
+void TDraftToolBox::ShowSnap(TDraftButton b) {
+  if (b == B::SBXY) ClickXY();
+  else ClickSnapButton(b);
   Notify();
-  return true;
 }
 
 void TDraftToolBox::ClickSnapButton(TDraftButton b) {
@@ -423,7 +435,6 @@ void TDraftToolBox::ClickSnapButton(TDraftButton b) {
   snapMode_ = DraftButton(b).snapMode;
   lastSnapButton_ = b;
   boxes_.XYAbsoluteDlg.Hide();
-  Host().SetCursor(TCursor::Finger);
 }
 
 void TDraftToolBox::ClickXY() {
@@ -436,7 +447,6 @@ void TDraftToolBox::ClickXY() {
     r.left = std::max(0, bounds_.left - r.width);
     placements_[&boxes_.XYAbsoluteDlg] = r;
     boxes_.XYAbsoluteDlg.Show();
-    Host().SetCursor(TCursor::Finger);
   } else {
     // Going up leaves no point source: the free snap takes over.
     down_[Index(B::SBXY)] = false;
@@ -462,16 +472,15 @@ void TDraftToolBox::ClickDelta(bool polar) {
   }
 }
 
-void TDraftToolBox::ClickMark() {
+void TDraftToolBox::ShowMarking() {
   popup_ = TToolBoxMenu::Mark;
   SetDown(B::btnMark, true);
   snapMode_ = 0;
   UpdateSnapButtons();
   ShowToolBoxes();
-  Host().ClearDrafting(false);
-  SetEditMode(nullptr, false);
+  ShowEditButton(false);
   toolCode_ = 0;
-  Host().ResetActivity(false);
+  Notify();
 }
 
 bool TDraftToolBox::PressMarkButton(int x, int y, bool rightButton) {
@@ -497,70 +506,40 @@ void TDraftToolBox::ChooseMarkItem(TMarkMenuItem item) {
   Notify();
 }
 
-void TDraftToolBox::ClickEdit() {
-  const bool on = !IsDown(B::btnEdit);
-  down_[Index(B::btnEdit)] = on;
-  Host().UnmarkAll();
-  SetEditMode(nullptr, on);
+void TDraftToolBox::ShowEditChoice(bool down) {
   statusName_ = std::string(DraftButton(B::btnEdit).hint);
-  if (IsDown(B::btnEdit)) {
-    SetDown(B::SBMid, true);
-  } else {
-    SetDown(B::btnMark, true);
-  }
+  SetDown(down ? B::SBMid : B::btnMark, true);
   CurrentSnapMode();
   UpdateSnapButtons();
-  Host().SetCursor(TCursor::Finger);
+  Notify();
 }
 
-void TDraftToolBox::DeleteWentDown() {
+void TDraftToolBox::ShowDeleteTool(bool waiting) {
   popup_ = TToolBoxMenu::Mark;
-  SetDown(B::btnTrash, true);
-  // A change made with the tool before is recorded under that tool's name.
-  RecordPending();
   statusName_ = std::string(DraftButton(B::btnTrash).hint);
-  if (Host().DeleteMarkedCommand()) {
-    Host().RecordAction(statusName_);
-    down_[Index(B::btnTrash)] = false;
-    ClickMark();
-  } else {
+  SetDown(B::btnTrash, true);
+  if (waiting) {
     SetDown(B::SBMid, true);
     snapMode_ = 3;
-    Host().ClearDrafting(false);
-    Host().SetToolState(kToolStateNormal);
-    Host().SetCursor(TCursor::Delete);
-    SetEditMode(nullptr, false);
+    ShowEditButton(false);
     toolCode_ = kToolDelete;
-  }
-}
-
-void TDraftToolBox::ClickTrash() {
-  if (!IsDown(B::btnTrash)) {
-    DeleteWentDown();
   } else {
-    popup_ = TToolBoxMenu::Mark;
-    down_[Index(B::btnTrash)] = false;
-    statusName_.clear();
-    Host().ResetActivity(false);
+    down_[Index(B::btnTrash)] = false;  // the tool ended at once
   }
-  UpdateSnapButtons();
-  Ui().DeleteButtonChanged(IsDown(B::btnTrash));
-}
-
-bool TDraftToolBox::SelectDeleteTool() {
-  if (!IsEnabled(B::btnTrash)) return false;
-  DeleteWentDown();
-  const bool deleted = !IsDown(B::btnTrash);
-  UpdateSnapButtons();
-  Ui().DeleteButtonChanged(IsDown(B::btnTrash));
   Notify();
-  return deleted;
 }
 
-void TDraftToolBox::ClickAnchor() {
+void TDraftToolBox::ShowDeleteUp() {
+  popup_ = TToolBoxMenu::Mark;
+  down_[Index(B::btnTrash)] = false;
+  statusName_.clear();
+  Notify();
+}
+
+void TDraftToolBox::ShowAnchorButton(bool down) {
   popup_ = TToolBoxMenu::Anchor;
-  down_[Index(B::btnAnchor)] = !IsDown(B::btnAnchor);
-  Ui().AnchorButtonChanged(IsDown(B::btnAnchor));
+  down_[Index(B::btnAnchor)] = down;
+  Notify();
 }
 
 void TDraftToolBox::PressAnchorButton() {
@@ -586,94 +565,35 @@ const std::vector<TDraftButton>& TDraftToolBox::ToolsNotYetBuilt() {
   return kTools;
 }
 
-void TDraftToolBox::ChooseAnchorItem(TAnchorItem item) {
+void TDraftToolBox::ShowAnchorItem(TAnchorItem item) {
   anchorItem_ = item;
-  if (item == TAnchorItem::SetManuallyItem) {
-    toolCode_ = kToolSetAnchor;  // the snap mode stays as it is
-    Host().SetCursor(TCursor::Finger);
-    Host().ResetCollector();
-  } else {
-    Ui().SetAnchorPosition(AnchorMenuItem(item).tag);
-  }
+  // Set Manually: the next click places the anchor; the snap mode stays.
+  if (item == TAnchorItem::SetManuallyItem) toolCode_ = kToolSetAnchor;
   Notify();
 }
 
-void TDraftToolBox::ClickPolygons() {
-  Host().ResetActivity(true);
-  popup_ = TToolBoxMenu::None;
-  statusName_ = std::string(DraftButton(B::Polygons).hint);
-  SetDown(lastSnapButton_, true);
-  ShowToolBoxes();
-  down_[Index(B::btnMark)] = false;
-  Host().ClearDrafting(false);
-  Host().SetToolState(kToolStateNormal);
-  SetEditMode(nullptr, false);
-  toolCode_ = -1;
-  if (Ui().TextToolBoxVisible()) Ui().CloseTextToolBox();
-  bounds_.height = fullHeight_;
-  PlaceDeltaBoxesBelow();
-  Ui().FreePolygonDialog();
-  const int result = Ui().RunPolygonDialog();
-  down_[Index(B::Polygons)] = false;
-  if (result == 1) {
-    statusName_ = std::string(DraftButton(B::Polygons).hint);
-    Ui().ApplyPolygon();
-    Host().SetToolState(kToolStateNormal);
-  } else if (result == 27 || result == 28) {
-    Host().SetCursor(TCursor::Finger);
-    Host().SetToolState(result);
-  } else {
-    Ui().FreePolygonDialog();
-    Host().SetToolState(kToolStateNormal);
-  }
-}
-
-void TDraftToolBox::ClickHoles() {
-  Host().ResetActivity(true);
-  UpdateSnapButtons();
-  const int result = Ui().RunHoleDialog();
-  if (result == 1) {
-    statusName_ = std::string(DraftButton(B::Holes).hint);
-    Ui().ApplyHole();
-    Host().SetToolState(kToolStateNormal);
-  } else if (result == 34) {
-    Host().SetCursor(TCursor::Finger);
-    Host().SetToolState(34);
-  } else {
-    Ui().FreeHoleDialog();
-    Host().SetToolState(kToolStateNormal);
-  }
-}
-
-void TDraftToolBox::ClickSearch() {
-  Host().ResetActivity(true);
-  UpdateSnapButtons();
-  Ui().RunFindDialog();
-}
-
-void TDraftToolBox::ClickSketcher() {
-  Host().ResetActivity(true);
+void TDraftToolBox::ShowSketcher(bool shown) {
   popup_ = TToolBoxMenu::None;
   statusName_ = std::string(DraftButton(B::SBSketcher).hint);
-  RecordPending();
   ClickSnapButton(B::SBFree);
-  down_[Index(B::SBSketcher)] = true;
+  down_[Index(B::SBSketcher)] = shown;
   UpdateSnapButtons();
   ShowToolBoxes();
-  const bool shown = Ui().ToggleSketcher();
-  down_[Index(B::SBSketcher)] = shown;
   bounds_.height = shown ? compactHeight_ : fullHeight_;
+  Notify();
 }
 
-void TDraftToolBox::ClickText() {
+void TDraftToolBox::ShowText(bool shown) {
   PlaceDeltaBoxesBelow();
-  Host().ResetActivity(true);
-  UpdateSnapButtons();
-  ClickMark();
   bounds_.height = compactHeight_;
   statusName_ = std::string(DraftButton(B::btnText).hint);
-  RecordPending();
-  down_[Index(B::btnText)] = Ui().ToggleTextToolBox();
+  down_[Index(B::btnText)] = shown;
+  Notify();
+}
+
+void TDraftToolBox::ShowStatusOf(TDraftButton b) {
+  statusName_ = std::string(DraftButton(b).hint);
+  Notify();
 }
 
 // ---------------------------------------------------------------------------
@@ -682,7 +602,7 @@ void TDraftToolBox::ClickText() {
 
 void TDraftToolBox::ReturnToMarking() {
   SetDown(B::btnMark, true);
-  SetEditMode(nullptr, false);
+  ShowEditButton(false);
   UpdateSnapButtons();
   toolCode_ = 0;
   Notify();

@@ -4,16 +4,23 @@
 // anchor), the snap mode with its modifiers, the marking mode and the anchor
 // menu.
 //
-// This is the controller; the Qt form mirrors it: it builds one button per
-// entry of DraftButtons(), forwards clicks and presses, and re-reads the
-// button states, the pop-up menu, the mark glyph and the geometry when the
-// change handler fires. What the tool box does to the drafting state it does
-// through TDraftToolBoxHost (the drafting controller); what it shows, through
-// TDraftToolBoxUi (the window).
+// This is a state model of the buttons, menus and satellite boxes; the Qt
+// form mirrors it: it builds one button per entry of DraftButtons(),
+// forwards clicks and presses, and re-reads the button states, the pop-up
+// menu, the mark glyph and the geometry when the change handler fires.
+//
+// The tool box changes only its own state. A click that concerns more than
+// that (a tool, a snap button, marking, editing, delete, the anchor, the
+// dialogs) is reported as a TToolChoice to one listener, the drafting
+// controller, before anything changes; the controller runs the sequence
+// over the drafting state and the undo list and tells the tool box, through
+// the Show... operations, which buttons to show. The tool box never calls
+// back into the controller while it changes.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,26 +88,33 @@ enum class TAnchorItem : std::uint8_t {
 };
 const TMenuItemInfo& AnchorMenuItem(TAnchorItem item);
 
-// The drafting operations the tool box runs (the drafting controller).
-class TDraftToolBoxHost {
+// What the user chose in the tool box.
+enum class TToolChoiceKind : std::uint8_t {
+  Tool,        // a drawing or editing tool (codes 101–154, the trim-between button) or Polygons
+  Snap,        // a snap button, SBFree … SBGrid
+  Mark,        // the mark button
+  Edit,        // the edit button (down: editing starts)
+  Delete,      // the delete button or the "&Delete" item (down: the tool is chosen)
+  Anchor,      // the anchor button (down: the anchor is shown)
+  AnchorItem,  // an item of the anchor menu
+  Holes,
+  Search,
+  Sketcher,
+  Text,
+};
+struct TToolChoice {
+  TToolChoiceKind kind = TToolChoiceKind::Mark;
+  TDraftButton button = TDraftButton::btnMark;
+  // A button that toggles goes down with this choice.
+  bool down = false;
+  TAnchorItem anchorItem = TAnchorItem::BottomLeftItem;
+};
+
+// Who runs what the user chose (the drafting controller).
+class TToolChoiceListener {
  public:
-  virtual ~TDraftToolBoxHost() = default;
-  virtual void ResetActivity(bool redraw) = 0;
-  virtual void ClearDrafting(bool redraw) = 0;
-  virtual void BuildPrototype(int layer, int code) = 0;
-  // The layer of the active tab.
-  virtual int ActiveTab() const = 0;
-  virtual bool DeleteMarkedCommand() = 0;
-  virtual void UnmarkAll() = 0;
-  virtual int ToolState() const = 0;
-  virtual void SetToolState(int state) = 0;
-  // EditMode := on.
-  virtual void SetEditModeFlag(bool on) = 0;
-  virtual bool ChangePending() const = 0;
-  virtual bool RecordAction(std::string_view name) = 0;
-  virtual void SetCursor(TCursor cursor) = 0;
-  // The click collector is reset, keeping its prototype.
-  virtual void ResetCollector() = 0;
+  virtual ~TToolChoiceListener() = default;
+  virtual void ToolChosen(const TToolChoice& choice) = 0;
 };
 
 // A form's place on the screen, in pixels.
@@ -115,8 +129,12 @@ class TDraftToolBox {
   TDraftToolBox(const TDraftToolBox&) = delete;
   TDraftToolBox& operator=(const TDraftToolBox&) = delete;
 
-  void SetHost(TDraftToolBoxHost* host) { host_ = host; }
-  void SetUi(TDraftToolBoxUi* ui) { ui_ = ui; }
+  // The one listener the choices go to; without one a choice only changes
+  // the tool box's own buttons (ShowChoice).
+  void SetListener(TToolChoiceListener* listener) { listener_ = listener; }
+  // What the tool box reads of the window: whether the grid and the text
+  // tool box are shown.
+  void SetUi(const TDraftToolBoxUi* ui) { ui_ = ui; }
   InputBoxes& Boxes() const { return boxes_; }
 
   // ---- state -------------------------------------------------------------------
@@ -139,8 +157,13 @@ class TDraftToolBox {
 
   // ---- buttons and menus ----------------------------------------------------------
   // A click on the button as the user makes it: false when the button is
-  // disabled (nothing happens then).
+  // disabled (nothing happens then). The modifiers (SBdeltaXY, SBpolar,
+  // SBMidDist) and the close button change only the tool box and act at
+  // once; every other button is reported to the listener.
   bool Click(TDraftButton b);
+  // What a click on the button chooses; none for the buttons that act at
+  // once.
+  std::optional<TToolChoice> ChoiceOf(TDraftButton b) const;
   // A press on the mark button at (x, y) in its own pixels: the right button
   // makes the marking menu the pop-up menu; the left button on the pressed
   // button beyond its width from its top-left corner steps the marking mode
@@ -149,28 +172,55 @@ class TDraftToolBox {
   // Any press on the anchor button makes the anchor menu the pop-up menu.
   void PressAnchorButton();
   void ChooseMarkItem(TMarkMenuItem item);
+  // Reported to the listener.
   void ChooseAnchorItem(TAnchorItem item);
   bool MarkItemChecked(TMarkMenuItem item) const;
 
-  // ---- operations -----------------------------------------------------------------
-  // The common sequence behind every drawing-tool button (codes 101–154 and
-  // the trim-between button).
-  void SelectTool(TDraftButton b);
-  // The delete tool as the "&Delete" menu item selects it (whatever state
-  // the button is in); true when marked entities were deleted.
-  bool SelectDeleteTool();
+  // ---- operations on its own state ----------------------------------------------------
   void UpdateSnapButtons();
   void ShowToolBoxes();
   void ShowToolBoxesByCode();
   // SnapMode := the mode of the snap button that is down, else 1; while
   // marking (the mark button down) it is 0: marking takes no points.
   void CurrentSnapMode();
-  // Entity editing on or off; the entity (or without one, the tool code)
-  // chooses the dialog kept.
-  void SetEditMode(const TCadObj* entity, bool on);
   void SetMidDistMode(bool on);
 
-  // ---- for the drafting controller -------------------------------------------------
+  // ---- what the drafting controller shows after a choice ---------------------------------
+  // A choice's own part alone: what the tool box shows when no controller
+  // runs it.
+  void ShowChoice(const TToolChoice& choice);
+  // The satellite box of the tool goes above the tool box, right-aligned
+  // with it.
+  void PlaceToolBox(TDraftButton b);
+  // The tool is chosen (codes 101–154, the trim-between button, Polygons):
+  // its button down, the snap button it takes, its box shown, marking and
+  // editing up, the tool code, the full height.
+  void ShowTool(TDraftButton b);
+  // A snap button (SBFree … SBGrid) was clicked.
+  void ShowSnap(TDraftButton b);
+  // Marking: the mark button down, no snap mode, editing up, ToolCode 0.
+  void ShowMarking();
+  // The edit button down (ToolCode 0) or up (the boxes follow the buttons,
+  // the snap mode follows the snap buttons).
+  void ShowEditButton(bool down);
+  // The edit button was clicked: down, the middle snap; up, marking.
+  void ShowEditChoice(bool down);
+  // The delete tool: waiting for clicks (the middle snap, ToolCode 161) or
+  // not (it deleted the marked entities at once); up, no tool name.
+  void ShowDeleteTool(bool waiting);
+  void ShowDeleteUp();
+  void ShowAnchorButton(bool down);
+  void ShowAnchorItem(TAnchorItem item);
+  // The sketcher was toggled: the free snap, the compact height while shown.
+  void ShowSketcher(bool shown);
+  // The text tool box was toggled: the compact height.
+  void ShowText(bool shown);
+  // StatusName := the button's hint.
+  void ShowStatusOf(TDraftButton b);
+  // The edit dialog that editing keeps: the entity's class, or without an
+  // entity the tool's (arcs, circles, anything else a line).
+  TEditDialogKind EditDialogFor(const TCadObj* entity) const;
+
   // Reset Activity ends a drawing tool: the mark button down, editing off,
   // the snap buttons updated, ToolCode 0.
   void ReturnToMarking();
@@ -227,33 +277,21 @@ class TDraftToolBox {
   void ClickSnapButton(TDraftButton b);
   void ClickXY();
   void ClickDelta(bool polar);
-  void ClickMark();
-  void ClickEdit();
-  void ClickTrash();
-  void ClickAnchor();
-  void ClickPolygons();
-  void ClickHoles();
-  void ClickSearch();
-  void ClickSketcher();
-  void ClickText();
-  void DeleteWentDown();
   bool EditingToolDown() const;
   void PlaceAbove(TInputBox& box, bool toolBoxWidth);
   void PlaceBelow(TInputBox& box, bool toolBoxWidth);
   void PlaceDeltaBoxesBelow();
   void HideDeltaBoxes();
-  void RecordPending();
-  // A tool box that is not wired to a controller or window does nothing
-  // outside itself.
-  TDraftToolBoxHost& Host() const;
-  TDraftToolBoxUi& Ui() const;
+  // A tool box that is not wired to a window sees no grid and no text
+  // tool box.
+  const TDraftToolBoxUi& Ui() const;
   void Notify() {
     if (onChange_) onChange_();
   }
 
   InputBoxes& boxes_;
-  TDraftToolBoxHost* host_ = nullptr;
-  TDraftToolBoxUi* ui_ = nullptr;
+  TToolChoiceListener* listener_ = nullptr;
+  const TDraftToolBoxUi* ui_ = nullptr;
 
   std::int16_t toolCode_ = 0;
   std::int16_t snapMode_ = 1;

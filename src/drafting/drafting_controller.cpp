@@ -100,13 +100,13 @@ TDraftingController::TDraftingController(TCadLayout& layout, TMarkGroup& markGro
       undo_(undo),
       frame_(&NoFrame()),
       snapper_(layout, view, toolBox.Boxes(), *this) {
-  toolBox_.SetHost(this);
+  toolBox_.SetListener(this);
   toolBox_.SetUi(&window_);
 }
 
 TDraftingController::~TDraftingController() {
   DetachFromView();
-  toolBox_.SetHost(nullptr);
+  toolBox_.SetListener(nullptr);
   toolBox_.SetUi(nullptr);
 }
 
@@ -202,9 +202,11 @@ bool TDraftingController::ChangePending() const { return undo_.ChangePending(); 
 
 bool TDraftingController::RecordAction(std::string_view name) { return undo_.RecordAction(name); }
 
-void TDraftingController::RecordPendingFirst() {
-  if (undo_.ChangePending()) undo_.RecordAction(toolBox_.StatusName());
+void TDraftingController::RecordPendingUnder(std::string_view name) {
+  if (undo_.ChangePending()) undo_.RecordAction(name);
 }
+
+void TDraftingController::RecordPendingFirst() { RecordPendingUnder(toolBox_.StatusName()); }
 
 int TDraftingController::ActiveTab() const { return layout_.ActiveLayer(); }
 
@@ -290,7 +292,9 @@ void TDraftingController::ClearDrafting(bool redraw) {
   if (redraw) Refresh();
 }
 
-void TDraftingController::ResetActivity(bool redraw) {
+void TDraftingController::ResetActivity(bool redraw) { StepBack(redraw, false); }
+
+void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
   window_.EndSketchAndStretch();
   TIdentifier& id = snapper_.Identifier;
   if (zoomWindowMode_ || view_.ZoomPending() > 0) {
@@ -304,14 +308,17 @@ void TDraftingController::ResetActivity(bool redraw) {
     snapper_.ClearPickMemory();
     SetCursor(TCursor::Finger);
   } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty() && candidates_.Empty()) {
-    // The drawing tool ends.
+    // The drawing tool ends (the tool box shows marking, unless the caller
+    // shows a tool next).
     id.Reset(true);
     snapper_.ClearPickMemory();
     SetCursor(TCursor::Arrow);
     previousCursor_ = TCursor::Arrow;
-    const bool deleting = toolBox_.IsDown(TDraftButton::btnTrash);
-    toolBox_.ReturnToMarking();
-    if (deleting) window_.DeleteButtonChanged(false);
+    if (!toolBoxFollows) {
+      const bool deleting = toolBox_.IsDown(TDraftButton::btnTrash);
+      ReturnToMarking();
+      if (deleting) window_.DeleteButtonChanged(false);
+    }
   } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty()) {
     // The candidates are dropped; a trim gives back what it took out.
     candidates_.Clear();
@@ -415,7 +422,7 @@ void TDraftingController::EndDrafting() {
   editGroup_.ClearEdited();
   for (TEditDialogKind k : {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle})
     window_.HideEditDialog(k);
-  if (editMode_) toolBox_.ReturnToMarking();
+  if (editMode_) ReturnToMarking();
   handleCode_ = lastHandleCode_ = 0;
   frameDragSnap_ = false;
   deleteBand_ = false;
@@ -447,6 +454,204 @@ void TDraftingController::StartZoomWindow() {
   zoomWindowMode_ = true;
   view_.StartZoomWindow();
   SetCursor(TCursor::Cross);
+}
+
+// ---------------------------------------------------------------------------
+// What the user chose in the tool box
+// ---------------------------------------------------------------------------
+//
+// The tool box reports a choice before it changes anything. Each sequence
+// below steps the drafting state back, records the pending change, clears
+// what is being drawn, and only then tells the tool box what to show, so
+// the tool box is never half changed while the drafting state moves.
+
+void TDraftingController::ToolChosen(const TToolChoice& choice) {
+  using K = TToolChoiceKind;
+  switch (choice.kind) {
+    case K::Tool: ChooseTool(choice.button); break;
+    case K::Snap:
+      toolBox_.ShowSnap(choice.button);
+      SetCursor(TCursor::Finger);
+      break;
+    case K::Mark: ChooseMark(); break;
+    case K::Edit: ChooseEdit(choice.down); break;
+    case K::Delete:
+      if (choice.down) ChooseDelete();
+      else ChooseDeleteUp();
+      break;
+    case K::Anchor:
+      toolBox_.ShowAnchorButton(choice.down);
+      window_.AnchorButtonChanged(choice.down);
+      break;
+    case K::AnchorItem: ChooseAnchorItem(choice.anchorItem); break;
+    case K::Holes: ChooseHoles(); break;
+    case K::Search:
+      ResetActivity(true);
+      toolBox_.UpdateSnapButtons();
+      window_.RunFindDialog();
+      break;
+    case K::Sketcher: ChooseSketcher(); break;
+    case K::Text: ChooseText(); break;
+  }
+}
+
+void TDraftingController::ReturnToMarking() {
+  EndEditing();
+  toolBox_.ReturnToMarking();
+}
+
+void TDraftingController::StartEditing(const TCadObj* entity) {
+  constexpr TEditDialogKind kAll[] = {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle};
+  const TEditDialogKind keep = toolBox_.EditDialogFor(entity);
+  if (EditDialogOpen()) ClearDrafting(true);
+  for (TEditDialogKind k : kAll)
+    if (k != keep) window_.HideEditDialog(k);
+  window_.RefreshView();
+  toolBox_.ShowEditButton(true);
+  editMode_ = true;
+}
+
+void TDraftingController::EndEditing() {
+  for (TEditDialogKind k : {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle})
+    window_.HideEditDialog(k);
+  editMode_ = false;
+}
+
+// The common sequence behind every drawing-tool button (codes 101–154, the
+// trim-between button) and Polygons.
+void TDraftingController::ChooseTool(TDraftButton b) {
+  const TDraftButtonInfo& info = DraftButton(b);
+  const bool deleting = toolBox_.IsDown(TDraftButton::btnTrash);
+  toolBox_.PlaceToolBox(b);
+  // The tool before ends; its work becomes one step under its own name.
+  StepBack(true, true);
+  if (b != TDraftButton::Polygons) RecordPendingUnder(info.hint);
+  ClearDrafting(false);
+  toolState_ = kToolStateNormal;
+  EndEditing();
+  BuildPrototype(ActiveTab(), info.code);
+  if (window_.TextToolBoxVisible()) window_.CloseTextToolBox();
+  toolBox_.ShowTool(b);
+  if (deleting) window_.DeleteButtonChanged(false);
+  if (b == TDraftButton::TrimBreak) {
+    SetCursor(TCursor::Finger);
+    toolState_ = kToolStateTrimBreak;
+  }
+  if (b == TDraftButton::Polygons) RunPolygonDialog();
+}
+
+void TDraftingController::RunPolygonDialog() {
+  window_.FreePolygonDialog();
+  const int result = window_.RunPolygonDialog();
+  if (result == 1) {
+    window_.ApplyPolygon();
+    toolState_ = kToolStateNormal;
+  } else if (result == 27 || result == 28) {
+    // The dialog stays alive for the picks.
+    SetCursor(TCursor::Finger);
+    toolState_ = result;
+  } else {
+    window_.FreePolygonDialog();
+    toolState_ = kToolStateNormal;
+  }
+}
+
+void TDraftingController::ChooseMark() {
+  const bool deleting = toolBox_.IsDown(TDraftButton::btnTrash);
+  ClearDrafting(false);
+  EndEditing();
+  // The tool before ends; its work becomes one step under its own name.
+  StepBack(false, true);
+  toolBox_.ShowMarking();
+  if (deleting) window_.DeleteButtonChanged(false);
+}
+
+void TDraftingController::ChooseEdit(bool down) {
+  UnmarkAll();
+  if (down) {
+    StartEditing(nullptr);
+  } else {
+    EndEditing();
+    toolBox_.ShowEditButton(false);
+  }
+  toolBox_.ShowEditChoice(down);
+  SetCursor(TCursor::Finger);
+}
+
+bool TDraftingController::DeleteItem() {
+  if (!toolBox_.IsEnabled(TDraftButton::btnTrash)) return false;
+  return ChooseDelete();
+}
+
+bool TDraftingController::ChooseDelete() {
+  // A change made with the tool before is recorded under that tool's name.
+  RecordPendingFirst();
+  const bool deleted = DeleteMarkedCommand();
+  if (deleted) {
+    RecordAction(DraftButton(TDraftButton::btnTrash).hint);
+    toolBox_.ShowDeleteTool(false);
+    ChooseMark();  // the tool ends at once
+  } else {
+    ClearDrafting(false);
+    toolState_ = kToolStateNormal;
+    SetCursor(TCursor::Delete);
+    EndEditing();
+    toolBox_.ShowDeleteTool(true);
+  }
+  toolBox_.UpdateSnapButtons();
+  window_.DeleteButtonChanged(toolBox_.IsDown(TDraftButton::btnTrash));
+  return deleted;
+}
+
+void TDraftingController::ChooseDeleteUp() {
+  toolBox_.ShowDeleteUp();
+  ResetActivity(false);
+  toolBox_.UpdateSnapButtons();
+  window_.DeleteButtonChanged(false);
+}
+
+void TDraftingController::ChooseAnchorItem(TAnchorItem item) {
+  toolBox_.ShowAnchorItem(item);
+  if (item == TAnchorItem::SetManuallyItem) {
+    // The next release places the anchor: the clicks start afresh, the
+    // prototype stays.
+    SetCursor(TCursor::Finger);
+    snapper_.Identifier.Reset(false);
+  } else {
+    window_.SetAnchorPosition(AnchorMenuItem(item).tag);
+  }
+}
+
+void TDraftingController::ChooseHoles() {
+  ResetActivity(true);
+  toolBox_.UpdateSnapButtons();
+  const int result = window_.RunHoleDialog();
+  if (result == 1) {
+    toolBox_.ShowStatusOf(TDraftButton::Holes);
+    window_.ApplyHole();
+    toolState_ = kToolStateNormal;
+  } else if (result == 34) {
+    SetCursor(TCursor::Finger);
+    toolState_ = 34;
+  } else {
+    window_.FreeHoleDialog();
+    toolState_ = kToolStateNormal;
+  }
+}
+
+void TDraftingController::ChooseSketcher() {
+  ResetActivity(true);
+  RecordPendingUnder(DraftButton(TDraftButton::SBSketcher).hint);
+  SetCursor(TCursor::Finger);  // the free snap
+  toolBox_.ShowSketcher(window_.ToggleSketcher());
+}
+
+void TDraftingController::ChooseText() {
+  ResetActivity(true);
+  toolBox_.UpdateSnapButtons();
+  ChooseMark();
+  RecordPendingUnder(DraftButton(TDraftButton::btnText).hint);
+  toolBox_.ShowText(window_.ToggleTextToolBox());
 }
 
 // ---------------------------------------------------------------------------
@@ -738,7 +943,7 @@ void TDraftingController::EditModePress(int x, int y, TMouseMods mods) {
   TCadObj* e = snapper_.FindNearest(unsnapped);
   if (!e) return;
   if (!(mods.ctrl && editGroup_.AllOfClass(*e))) editGroup_.ClearEdited();
-  toolBox_.SetEditMode(e, true);
+  StartEditing(e);
   editGroup_.AddEdited(e);
   if (TEditHost* host = window_.EditHost()) e->Edit(*host, editGroup_);
 }

@@ -3,7 +3,10 @@
 // release and double click is routed by the drafting tool box's state and
 // the window's, how drafting clicks are collected and committed, how
 // marking and deleting work, and how Reset Activity steps the state back
-// and records the tool's work as one undo step.
+// and records the tool's work as one undo step. It also runs what the user
+// chooses in the drafting tool box: the tool box reports the choice, the
+// controller runs the sequence over the drafting state and the undo list
+// and tells the tool box which buttons to show.
 //
 // Feed it the view's mouse events in view pixels; it does the view's own
 // part (the rubber band, the pan) first, as the view's handlers run before
@@ -41,10 +44,10 @@ struct TMouseMods {
   bool shift = false;
 };
 
-class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
+class TDraftingController : public TToolChoiceListener, public TSnapHost {
  public:
   // All references must outlive the controller. The controller wires itself
-  // into the tool box (as its host, with `window` as its UI).
+  // into the tool box (as its listener, with `window` as its UI).
   TDraftingController(TCadLayout& layout, TMarkGroup& markGroup, TEditGroup& editGroup, view::TOpenCanvas& view,
                       TDraftToolBox& toolBox, TDraftingWindow& window, TDraftingUndo& undo);
   ~TDraftingController() override;
@@ -73,14 +76,14 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   // ---- the window's operations ---------------------------------------------------
   // One drafting click at the pixel: collect, commit, or choose a candidate.
   void ClickInView(int x, int y);
-  void ResetActivity(bool redraw) override;
-  void ClearDrafting(bool redraw) override;
-  void BuildPrototype(int layer, int code) override;
-  bool DeleteMarkedCommand() override;
-  // "&Delete": the delete tool is selected; one step when marked entities
-  // were deleted, none otherwise.
-  bool DeleteItem() { return toolBox_.SelectDeleteTool(); }
-  void UnmarkAll() override;
+  void ResetActivity(bool redraw);
+  void ClearDrafting(bool redraw);
+  void BuildPrototype(int layer, int code);
+  bool DeleteMarkedCommand();
+  // "&Delete": the delete tool is selected (whatever state its button is
+  // in); one step when marked entities were deleted, none otherwise.
+  bool DeleteItem();
+  void UnmarkAll();
   // Before Undo, Redo, Open and New: every drafting state that refers to the
   // drawing's entities goes, nothing is recorded (the collector's clicks,
   // markers, the intersection choice, candidates, trim clones, the blend and
@@ -96,8 +99,8 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   TPickToolState PickToolState() const;
 
   // ---- state -----------------------------------------------------------------------
-  int ToolState() const override { return toolState_; }
-  void SetToolState(int state) override { toolState_ = state; }
+  int ToolState() const { return toolState_; }
+  void SetToolState(int state) { toolState_ = state; }
   bool EditMode() const { return editMode_; }
   bool ZoomWindowMode() const { return zoomWindowMode_; }
   bool DoubleClicked() const { return doubleClicked_; }
@@ -126,13 +129,14 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   // The pair of the last blend or chamfer, for the automatic trimming.
   void SetLastPair(TCadObj* first, TCadObj* second);
 
-  // ---- TDraftToolBoxHost ----------------------------------------------------------------
-  int ActiveTab() const override;
-  void SetEditModeFlag(bool on) override { editMode_ = on; }
-  bool ChangePending() const override;
-  bool RecordAction(std::string_view name) override;
-  void SetCursor(TCursor cursor) override;
-  void ResetCollector() override { snapper_.Identifier.Reset(false); }
+  // The layer of the active tab.
+  int ActiveTab() const;
+  bool ChangePending() const;
+  bool RecordAction(std::string_view name);
+  void SetCursor(TCursor cursor);
+
+  // ---- TToolChoiceListener: what the user chose in the tool box ---------------------------
+  void ToolChosen(const TToolChoice& choice) override;
 
   // ---- TSnapHost --------------------------------------------------------------------------
   int CurrentSnap() const override { return toolBox_.SnapMode(); }
@@ -163,8 +167,31 @@ class TDraftingController : public TDraftToolBoxHost, public TSnapHost {
   // marked afterwards.
   bool MarkBand(int x, int y, TMouseMods mods);
   void FrameToMarked();
-  // Records the pending change under the tool's name, when there is one.
+  // A change no step holds yet becomes one step under the name of the tool
+  // that made it. This is the one place of that rule.
+  void RecordPendingUnder(std::string_view name);
+  // ... under the name of the tool chosen last.
   void RecordPendingFirst();
+  // Reset Activity; when `toolBoxFollows` the caller tells the tool box what
+  // to show right after, so it is not sent back to marking on the way.
+  void StepBack(bool redraw, bool toolBoxFollows);
+  // Marking again: editing ends and the tool box shows the mark button.
+  void ReturnToMarking();
+  // Entity editing starts with the entity (or without one, the dialog of
+  // the tool's class) or ends.
+  void StartEditing(const TCadObj* entity);
+  void EndEditing();
+  // The sequences behind the tool box's buttons.
+  void ChooseTool(TDraftButton b);
+  void RunPolygonDialog();
+  void ChooseMark();
+  void ChooseEdit(bool down);
+  bool ChooseDelete();
+  void ChooseDeleteUp();
+  void ChooseAnchorItem(TAnchorItem item);
+  void ChooseHoles();
+  void ChooseSketcher();
+  void ChooseText();
   void SetTemporaryCursor(TCursor cursor);
   void RestoreCursor();
   void ArmBand(int x, int y, bool arm);

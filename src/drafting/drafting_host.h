@@ -42,9 +42,11 @@ int CursorNumber(TCursor cursor);
 // The three entity edit dialogs.
 enum class TEditDialogKind : std::uint8_t { Line, Arc, Circle };
 
-// What the drafting tool box asks of the window beyond the drafting state:
-// the edit dialogs, the text tool box, the sketcher, the dialogs its buttons
-// open, the marking frame's anchor and the grid.
+// What the choices of the drafting tool box ask of the window beyond the
+// drafting state: the edit dialogs, the text tool box, the sketcher, the
+// dialogs its buttons open, the marking frame's anchor and the grid. The
+// drafting controller runs the choices; the tool box itself only reads
+// whether the grid and the text tool box are shown.
 class TDraftToolBoxUi {
  public:
   virtual ~TDraftToolBoxUi() = default;

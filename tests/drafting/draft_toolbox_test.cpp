@@ -32,6 +32,104 @@ TEST(DraftToolBox, StartsMarkingWithFreeSnapAndChainedMarking) {
   EXPECT_EQ(FindDraftButton("Circle by Center and Radius")->code, 143);
 }
 
+// What the tool box shows, as text, so that two moments can be compared.
+std::string Shown(const TDraftToolBox& box) {
+  std::string s = std::to_string(box.ToolCode()) + " " + std::to_string(box.SnapMode()) + " " + box.StatusName() + " ";
+  for (const TDraftButtonInfo& b : DraftButtons()) s += box.IsDown(b.id) ? '1' : '0';
+  return s;
+}
+
+// Runs each choice as the drafting controller does (the tool box is told
+// what to show) and notes what the tool box showed when the choice came.
+class ChoiceRecorder : public TToolChoiceListener {
+ public:
+  explicit ChoiceRecorder(TDraftToolBox& box) : box_(box) { box_.SetListener(this); }
+  ~ChoiceRecorder() override { box_.SetListener(nullptr); }
+  void ToolChosen(const TToolChoice& choice) override {
+    EXPECT_FALSE(running_) << "a choice came while another one ran";
+    running_ = true;
+    choices.push_back(choice);
+    shownAtChoice.push_back(Shown(box_));
+    box_.ShowChoice(choice);
+    running_ = false;
+  }
+  std::vector<TToolChoice> choices;
+  std::vector<std::string> shownAtChoice;
+
+ private:
+  TDraftToolBox& box_;
+  bool running_ = false;
+};
+
+TEST(DraftToolBox, ReportsWhatTheUserChoseBeforeItChangesAnything) {
+  InputBoxes boxes;
+  TDraftToolBox box(boxes);
+  ChoiceRecorder recorder(box);
+  using K = TToolChoiceKind;
+  const struct {
+    B button;
+    K kind;
+    bool down;
+  } cases[] = {
+      {B::LineDiag, K::Tool, false},  {B::SBEnd, K::Snap, false},    {B::btnTrash, K::Delete, true},
+      {B::btnTrash, K::Delete, false}, {B::btnEdit, K::Edit, true},   {B::btnEdit, K::Edit, false},
+      {B::Trim1, K::Tool, false},     {B::btnMark, K::Mark, false},   {B::Polygons, K::Tool, false},
+      {B::btnAnchor, K::Anchor, true}, {B::btnText, K::Text, false},  {B::SmartSearch, K::Search, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DraftButton(c.button).name);
+    box.SetAnchorEnabled(true);
+    const std::string before = Shown(box);
+    recorder.choices.clear();
+    recorder.shownAtChoice.clear();
+    ASSERT_TRUE(box.Click(c.button));
+    ASSERT_EQ(recorder.choices.size(), 1u);
+    EXPECT_EQ(recorder.choices[0].kind, c.kind);
+    EXPECT_EQ(recorder.choices[0].button, c.button);
+    EXPECT_EQ(recorder.choices[0].down, c.down);
+    EXPECT_EQ(recorder.shownAtChoice[0], before);
+  }
+  // The modifiers concern only the tool box: they act at once, unreported.
+  recorder.choices.clear();
+  ASSERT_TRUE(box.Click(B::SBdeltaXY));
+  EXPECT_TRUE(box.IsDown(B::SBdeltaXY));
+  EXPECT_TRUE(recorder.choices.empty());
+  box.ChooseAnchorItem(TAnchorItem::SetManuallyItem);
+  ASSERT_EQ(recorder.choices.size(), 1u);
+  EXPECT_EQ(recorder.choices[0].kind, K::AnchorItem);
+  EXPECT_EQ(recorder.choices[0].anchorItem, TAnchorItem::SetManuallyItem);
+  EXPECT_EQ(box.ToolCode(), kToolSetAnchor);
+}
+
+TEST_F(DraftingTest, ANewToolRecordsTheOldToolsWorkThenShowsItself) {
+  const struct {
+    B next;
+    std::int16_t code;
+  } cases[] = {{B::Circ3Pnts, 141}, {B::btnMark, 0}, {B::btnTrash, kToolDelete}, {B::Trim1, 151}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DraftButton(c.next).name);
+    Tool(B::LineDiag);
+    window.steps.clear();
+    Click(1, 1), Click(5, 3);
+    ASSERT_TRUE(window.changePending);
+    // The step is recorded while the tool box still shows the line tool.
+    window.onRecord = [&](std::string_view) {
+      EXPECT_EQ(toolBox.ToolCode(), 101);
+      EXPECT_TRUE(toolBox.IsDown(B::LineDiag));
+    };
+    Tool(c.next);
+    window.onRecord = nullptr;
+    EXPECT_EQ(window.steps, (std::vector<std::string>{"Diagonal Straight Line"}));
+    EXPECT_FALSE(window.changePending);
+    EXPECT_EQ(toolBox.ToolCode(), c.code);
+    EXPECT_TRUE(toolBox.IsDown(c.next));
+    EXPECT_EQ(toolBox.IsDown(B::btnMark), c.next == B::btnMark);
+    EXPECT_EQ(toolBox.StatusName(), c.next == B::btnMark ? "Diagonal Straight Line" : DraftButton(c.next).hint);
+    EXPECT_FALSE(controller.EditMode());
+    EXPECT_EQ(controller.ToolState(), kToolStateNormal);
+  }
+}
+
 TEST_F(DraftingTest, ADrawingToolPressesTheLastSnapButtonAgain) {
   Tool(B::SBEnd);
   Tool(B::Circ3Pnts);

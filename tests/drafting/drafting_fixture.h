@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class FakeWindow : public TDraftingWindow, public TDraftingUndo {
   // The frame box answer: accept with this value, or cancel.
   bool frameBoxAccepts = true;
   double frameBoxValue = 0;
+  // Runs as each step is recorded.
+  std::function<void(std::string_view)> onRecord;
 
   bool ChangePending() const override { return changePending; }
   void NoteChange() override { changePending = true; }
@@ -51,6 +54,7 @@ class FakeWindow : public TDraftingWindow, public TDraftingUndo {
   void SetRedrawPending(bool pending) override { redrawPending = pending; }
   bool RecordAction(std::string_view name) override {
     if (name.empty()) return false;
+    if (onRecord) onRecord(name);
     steps.emplace_back(name);
     changePending = false;
     return true;

@@ -16,9 +16,10 @@
 // where the tool box put them (BoxPlacement). Their measured sizes go back
 // to the tool box (SetBoxSize) so that it can place them.
 //
-// What the main window does: wire the tool box (SetHost, SetUi) as before,
-// create this form once with the tool box and the form registry, move it
-// to its default place and show it. The tool box, its boxes and the
+// What the main window does: wire the tool box to the drafting controller
+// (which makes itself the tool box's listener), create this form once with
+// the tool box and the form registry, move it to its default place and
+// show it. The tool box, its boxes and the
 // registry must outlive the form. While the form lives it owns the change
 // handlers of the tool box, the boxes and their fields; whoever else needs
 // them connects to toolBoxChanged, TInputBoxForm::boxChanged and
