@@ -339,8 +339,10 @@ class TCommandRunner {
     const int r = s_.document.Save(path, TFileKind::Native);
     if (r != 0) {
       const int e = s_.document.LastSaveError();
+      const std::string& why = s_.document.LastSaveMessage();
       return {kScriptFailed, "cannot save " + name + " (result " + std::to_string(r) + ")" +
-                                 (e ? std::string(": ") + std::strerror(e) : std::string())};
+                                 (e ? std::string(": ") + std::strerror(e)
+                                    : why.empty() ? std::string() : ": " + why)};
     }
     s_.actions.SetModified(false);
     return {};

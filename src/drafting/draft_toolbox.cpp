@@ -241,8 +241,8 @@ void TDraftToolBox::SetEditMode(const TCadObj* entity, bool on) {
   if (on) {
     TEditDialogKind keep = TEditDialogKind::Line;
     if (entity) {
-      if (dynamic_cast<const TCadArc*>(entity)) keep = TEditDialogKind::Arc;
-      else if (dynamic_cast<const TCadCirc*>(entity)) keep = TEditDialogKind::Circle;
+      if (TagCast<TCadArc>(entity)) keep = TEditDialogKind::Arc;
+      else if (TagCast<TCadCirc>(entity)) keep = TEditDialogKind::Circle;
     } else if (toolCode_ >= 121 && toolCode_ <= 124) {
       keep = TEditDialogKind::Arc;
     } else if (toolCode_ >= 141 && toolCode_ <= 144) {

@@ -183,8 +183,10 @@ class TCADChild::FileMessages : public TFileMessages {
         text = QObject::tr("Exporting to this kind of file is not available yet.");
       } else {
         const int err = w_.document_->LastSaveError();
+        const std::string& why = w_.document_->LastSaveMessage();
         text = QObject::tr("The drawing could not be saved") +
-               (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err))) : QString("."));
+               (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err)))
+                    : !why.empty() ? QString(": %1").arg(QString::fromLocal8Bit(why.c_str())) : QString("."));
       }
     } else {
       // A file that is no drawing, or of a version older than 4, shows nothing.
