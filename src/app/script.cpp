@@ -186,7 +186,13 @@ struct TScriptRunner::Session : TUndoSteps, TDraftingWindow, TGridSnap {
   }
 
   // ---- TUndoSteps ----------------------------------------------------------------------
-  bool Record(std::string_view name) override { return undo && undo->Record(name); }
+  bool Record(std::string_view name) override {
+    if (!undo) return false;
+    if (undo->Record(name)) return true;
+    if (const std::string& why = document.LastSaveMessage(); !why.empty())
+      err << where << ": the undo step \"" << name << "\" was not recorded: " << why << "\n";
+    return false;
+  }
   bool Undo() override { return undo && undo->Undo(); }
   bool Redo() override { return undo && undo->Redo(); }
   void ClearAll() override {

@@ -99,7 +99,16 @@ int RecentIndex(TCommandId id) { return static_cast<int>(id) - static_cast<int>(
 class TCADChild::UndoSteps : public TUndoSteps {
  public:
   explicit UndoSteps(TCADChild& w) : w_(w) {}
-  bool Record(std::string_view name) override { return w_.undoList_ && w_.undoList_->Record(name); }
+  bool Record(std::string_view name) override {
+    if (!w_.undoList_) return false;
+    if (w_.undoList_->Record(name)) return true;
+    // A drawing the file cannot store whole is no step to go back to; the
+    // change stays pending and the reason is said.
+    if (const std::string& why = w_.document_->LastSaveMessage(); !why.empty())
+      std::fprintf(stderr, "quillmar: the undo step \"%.*s\" was not recorded: %s\n", static_cast<int>(name.size()),
+                   name.data(), why.c_str());
+    return false;
+  }
   bool Undo() override { return w_.undoList_ && w_.undoList_->Undo(); }
   bool Redo() override { return w_.undoList_ && w_.undoList_->Redo(); }
   void ClearAll() override {
