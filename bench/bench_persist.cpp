@@ -53,7 +53,9 @@ std::size_t DrawingBytes(int entities) {
   auto layer = MakeLayer(entities);
   qm::TDrawingToSave d;
   d.layers = {layer.get()};
-  return sizes[entities] = qm::SerializeDrawing(d, Preview()).size();
+  std::string bytes;
+  qm::SerializeDrawing(d, Preview(), bytes);
+  return sizes[entities] = bytes.size();
 }
 
 // The best of three plain writes (or reads) of `bytes` bytes, for the ratio.

@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
   qm::TDrawingToSave a;
   a.layers = {&empty};
   a.activeLayer = 0;
-  Write(dir / "fuzz_drawing" / "empty.qmd", qm::SerializeDrawing(a, preview));
+  std::string bytes;
+  qm::SerializeDrawing(a, preview, bytes);
+  Write(dir / "fuzz_drawing" / "empty.qmd", bytes);
   qm::TDrawingToSave b;
   b.layers = {&empty, &full};
   b.activeLayer = 1;
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
   stack += std::string("\x04Name") + std::string(251, '\0');
   stack += std::string("\x01\x00\x02\x00\x01\x00\x00\x00\x01\x00\x00\x00\x06\x03" "abc", 17);
   b.stackBlock = stack;
-  Write(dir / "fuzz_drawing" / "parts.qmd", qm::SerializeDrawing(b, preview));
+  qm::SerializeDrawing(b, preview, bytes);
+  Write(dir / "fuzz_drawing" / "parts.qmd", bytes);
 
   // A version-4 drawing: one layer, a line and an arc.
   std::string cad;

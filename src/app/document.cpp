@@ -83,10 +83,12 @@ TDrawingToSave TDrawingDocument::ToSave() const {
 
 int TDrawingDocument::Save(const std::string& path, TFileKind kind) {
   lastSaveError_ = 0;
+  lastSaveMessage_.clear();
   if (kind == TFileKind::Export) return kLoadNotAvailable;
   TPreviewSource preview = preview_ ? preview_() : TPreviewSource{};
   TSaveReport rep = SaveDrawingFile(path, ToSave(), preview);
   lastSaveError_ = rep.error;
+  lastSaveMessage_ = std::move(rep.message);
   return rep.result;
 }
 

@@ -60,6 +60,9 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   // success how many entities were left out (droppedEntities).
   const TLoadReport& LastLoadReport() const { return lastLoad_; }
   int LastSaveError() const { return lastSaveError_; }
+  // Why the last save or snapshot failed when the file system was not to
+  // blame (a member the drawing file cannot store); "" otherwise.
+  const std::string& LastSaveMessage() const { return lastSaveMessage_; }
   // The drawing as the file writer sees it.
   TDrawingToSave ToSave() const;
 
@@ -74,6 +77,7 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   std::string stackBlock_;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;
+  std::string lastSaveMessage_;
   std::function<TPreviewSource()> preview_;
   std::function<bool(TDecodedPicture&&, const std::string&)> pictureSink_;
   TPictureDecoder* decoder_ = nullptr;

@@ -147,6 +147,9 @@ struct TScriptRunner::Session : TWorkspaceHost {
 
   // ---- TWorkspaceHost ----------------------------------------------------------------
   void ShowError(std::string_view text) override { err << where << ": " << text << "\n"; }
+  void UndoStepNotRecorded(std::string_view step, std::string_view why) override {
+    err << where << ": the undo step \"" << step << "\" was not recorded: " << why << "\n";
+  }
 
   std::ostream& out;
   std::ostream& err;
@@ -269,8 +272,10 @@ class TCommandRunner {
     const int r = s_.Document().Save(path, TFileKind::Native);
     if (r != 0) {
       const int e = s_.Document().LastSaveError();
+      const std::string& why = s_.Document().LastSaveMessage();
       return {kScriptFailed, "cannot save " + name + " (result " + std::to_string(r) + ")" +
-                                 (e ? std::string(": ") + std::strerror(e) : std::string())};
+                                 (e ? std::string(": ") + std::strerror(e)
+                                    : why.empty() ? std::string() : ": " + why)};
     }
     s_.ws->Actions().SetModified(false);
     return {};

@@ -56,7 +56,14 @@ class TWorkspace::LayoutHost : public TLayoutHost {
 class TWorkspace::Steps : public TUndoSteps {
  public:
   explicit Steps(TWorkspace& w) : w_(w) {}
-  bool Record(std::string_view name) override { return w_.undoList_ && w_.undoList_->Record(name); }
+  bool Record(std::string_view name) override {
+    if (!w_.undoList_) return false;
+    if (w_.undoList_->Record(name)) return true;
+    // A drawing the file cannot store whole is no step to go back to.
+    if (const std::string& why = w_.document_->LastSaveMessage(); !why.empty())
+      w_.host_.UndoStepNotRecorded(name, why);
+    return false;
+  }
   bool Undo() override { return w_.undoList_ && w_.undoList_->Undo(); }
   bool Redo() override { return w_.undoList_ && w_.undoList_->Redo(); }
   void ClearAll() override {

@@ -58,6 +58,9 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   virtual void Redrawn() {}
   // Something changed that the command states depend on.
   virtual void CommandsChanged() {}
+  // An undo step could not be written (the drawing holds what its file
+  // cannot store): the change stays pending, and the reason is said.
+  virtual void UndoStepNotRecorded(std::string_view /*name*/, std::string_view /*why*/) {}
 
   // ---- TUndoControls ----
   void SetUndoState(bool, const std::string&, const std::string&) override {}

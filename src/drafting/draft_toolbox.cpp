@@ -209,8 +209,8 @@ void TDraftToolBox::SetMidDistMode(bool on) {
 TEditDialogKind TDraftToolBox::EditDialogFor(const TCadObj* entity) const {
   TEditDialogKind keep = TEditDialogKind::Line;
   if (entity) {
-    if (dynamic_cast<const TCadArc*>(entity)) keep = TEditDialogKind::Arc;
-    else if (dynamic_cast<const TCadCirc*>(entity)) keep = TEditDialogKind::Circle;
+    if (TagCast<TCadArc>(entity)) keep = TEditDialogKind::Arc;
+    else if (TagCast<TCadCirc>(entity)) keep = TEditDialogKind::Circle;
   } else if (toolCode_ >= 121 && toolCode_ <= 124) {
     keep = TEditDialogKind::Arc;
   } else if (toolCode_ >= 141 && toolCode_ <= 144) {

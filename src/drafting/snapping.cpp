@@ -202,7 +202,7 @@ bool TSnapper::SnapPoint(int mode, TPointD world, TPointD& p, const TCadObj*& en
       if (mode == snap::Center) p = e->SnapCenter();
       if (mode == snap::Tangent) {
         const int code = host_.ActiveToolCode();
-        if (code >= 101 && code <= 104 && dynamic_cast<const TCadLine*>(e)) {
+        if (code >= 101 && code <= 104 && TagCast<TCadLine>(e)) {
           host_.RefusePick(kCannotTangentToThis);
           return false;
         }

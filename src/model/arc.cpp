@@ -270,13 +270,13 @@ std::int16_t TCadArc::ChamferLines(const TCadObj& other, double d, TExList<TCadO
 }
 
 bool TCadArc::SameAs(const TCadObj& other) const {
-  const auto* o = dynamic_cast<const TCadArc*>(&other);
+  const auto* o = TagCast<TCadArc>(&other);
   return o && IsEqual(o->P1().x, P1().x) && IsEqual(o->P1().y, P1().y) && IsEqual(o->P2().x, P2().x) &&
          IsEqual(o->P2().y, P2().y) && IsEqual(o->bulge_, bulge_) && o->Layer() == Layer();
 }
 
 void TCadArc::Assign(const TCadObj& source) {
-  const auto* o = dynamic_cast<const TCadArc*>(&source);
+  const auto* o = TagCast<TCadArc>(&source);
   if (!o) return;
   SetFlags(o->Flags());
   SetLayer(o->Layer());
@@ -388,8 +388,8 @@ std::unique_ptr<TCadObj> TCadArc::BreakAt(TPointD p) {
 std::unique_ptr<TCadObj> TCadArc::Overlap(const TCadObj& other) const {
   TArcRec me, ot;
   if (!GetArcData(me) || !other.GetArcData(ot) || !SamePoint(me.Center, ot.Center, Tol5)) return nullptr;
-  const auto* oa = dynamic_cast<const TCadArc*>(&other);
-  const auto* oc = dynamic_cast<const TCadCirc*>(&other);
+  const auto* oa = TagCast<TCadArc>(&other);
+  const auto* oc = TagCast<TCadCirc>(&other);
   if (!oa && !oc) return nullptr;
   auto copyOf = [&](const TCadArc& a) {
     return std::make_unique<TCadArc>(Layer(), nullptr, ofChainFwd, a.P1(), a.P2(), a.bulge_);
@@ -446,6 +446,13 @@ double TCadArc::Length() const {
   return std::fabs(rec.Radius) * Sweep(rec);
 }
 
-bool TCadArc::ClassAccepts(const TCadObj& other) const { return dynamic_cast<const TCadArc*>(&other) != nullptr; }
+double TCadArc::PointAtDistance(bool, std::int32_t which, double, TPointD& p) const {
+  p = which >= 0 ? P1() : P2();
+  return 0;
+}
+
+std::int32_t TCadArc::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+
+bool TCadArc::ClassAccepts(const TCadObj& other) const { return TagCast<TCadArc>(&other) != nullptr; }
 
 }  // namespace qm

@@ -33,6 +33,7 @@ class TCadArc : public TCadObj {
   // ---- slots -----------------------------------------------------------------
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
+  void DrawNow(TCanvas& canvas) override { Draw(canvas, -666, 0); }
   std::int32_t DrawAnimated(TCanvas& canvas, std::int32_t phase) override;
   void Reverse() override;
   double WindingAngle(double x, double y) const override;
@@ -58,21 +59,28 @@ class TCadArc : public TCadObj {
   void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
-  // Equal |sx| and |sy| keep it an arc (scaled in place, 0); unequal ones
-  // need the common-geometry conversion, which is not available yet.
+  // Equal |sx| and |sy| keep it an arc (scaled in place, 0). Unequal ones
+  // would make it part of an ellipse, which an arc cannot be and has no
+  // approximation to be replaced by: NotAvailable, the arc unchanged.
   std::int32_t ScaleXY(TCadGroup* group, TMarkGroup* markGroup, double dx, double dy, double sx,
                        double sy) override;
   void Move(double dx, double dy) override;
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
+  // An arc has no common-geometry equivalent to convert into: NotAvailable.
+  std::int32_t ExportCommon(TCommonGroup& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
+  // Not measured along an arc: the end point (start for which ≥ 0) and 0.
+  double PointAtDistance(bool clamp, std::int32_t which, double d, TPointD& p) const override;
   std::unique_ptr<TCadObj> BreakAt(TPointD p) override;
   std::unique_ptr<TCadObj> Overlap(const TCadObj& other) const override;
   void ProjectPoint(TPointD& p) const override;
   double Length() const override;
   bool ClassAccepts(const TCadObj& other) const override;
+  static constexpr bool HasTag(TClassTag tag) { return tag == TClassTag::Arc; }
+  TClassTag ClassTag() const override { return TClassTag::Arc; }
 
  protected:
   TCadArc(const TCadArc&) = default;

@@ -96,13 +96,13 @@ std::int16_t TCadCirc::TrimPieces(const TCadObj& other, TPointD, TExList<TCadObj
 }
 
 bool TCadCirc::SameAs(const TCadObj& other) const {
-  const auto* o = dynamic_cast<const TCadCirc*>(&other);
+  const auto* o = TagCast<TCadCirc>(&other);
   return o && IsEqual(o->Center().x, Center().x) && IsEqual(o->Center().y, Center().y) &&
          IsEqual(o->Radius(), Radius()) && o->Layer() == Layer();
 }
 
 void TCadCirc::Assign(const TCadObj& source) {
-  const auto* o = dynamic_cast<const TCadCirc*>(&source);
+  const auto* o = TagCast<TCadCirc>(&source);
   if (!o) return;
   SetFlags(o->Flags());
   SetLayer(o->Layer());
@@ -148,15 +148,30 @@ std::unique_ptr<TCadObj> TCadCirc::Overlap(const TCadObj& other) const {
   TArcRec ot;
   if (!other.GetArcData(ot) || !SamePoint(ot.Center, Center(), Tol5) || !IsEqual(std::fabs(ot.Radius), Radius()))
     return nullptr;
-  if (dynamic_cast<const TCadCirc*>(&other))
+  if (TagCast<TCadCirc>(&other))
     return std::make_unique<TCadCirc>(Layer(), nullptr, ofChainFwd, Center(), Radius());
-  if (const auto* a = dynamic_cast<const TCadArc*>(&other))
+  if (const auto* a = TagCast<TCadArc>(&other))
     return std::make_unique<TCadArc>(Layer(), nullptr, ofChainFwd, a->P1(), a->P2(), a->Bulge());
   return nullptr;
 }
 
 void TCadCirc::ProjectPoint(TPointD& p) const { p = Radial(p); }
 
-bool TCadCirc::ClassAccepts(const TCadObj& other) const { return dynamic_cast<const TCadCirc*>(&other) != nullptr; }
+std::int16_t TCadCirc::SplitBy(const TCadObj&, TExList<TCadObj>&) const { return 0; }
+std::int16_t TCadCirc::ChamferLines(const TCadObj&, double, TExList<TCadObj>&) const {
+  return construct::CannotChamfer;
+}
+void TCadCirc::ExtendTo(const TCadObj&) {}
+void TCadCirc::TrimAt(const TCadObj&, const TCadObj&) {}
+
+double TCadCirc::PointAtDistance(bool, std::int32_t, double, TPointD& p) const {
+  p = GetStartPoint();
+  return 0;
+}
+
+std::unique_ptr<TCadObj> TCadCirc::BreakAt(TPointD) { return nullptr; }
+std::int32_t TCadCirc::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+
+bool TCadCirc::ClassAccepts(const TCadObj& other) const { return TagCast<TCadCirc>(&other) != nullptr; }
 
 }  // namespace qm

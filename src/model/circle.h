@@ -25,6 +25,7 @@ class TCadCirc : public TCadObj {
   // ---- slots -----------------------------------------------------------------
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
+  void DrawNow(TCanvas& canvas) override { Draw(canvas, -666, 0); }
   std::int32_t DrawAnimated(TCanvas& canvas, std::int32_t phase) override;
   void Reverse() override {}
   double WindingAngle(double x, double y) const override;
@@ -44,25 +45,41 @@ class TCadCirc : public TCadObj {
   bool GetArcData(TArcRec& arc) const override;
   bool GetLineData(TSegment& seg) const override;
   void Edit(TEditHost& host, TEditGroup& container) override;
+  // The trim, break and chamfer tools work on lines and arcs: a circle is
+  // trimmed into arcs (TrimPieces), never split (0 pieces), chamfered (−4),
+  // moved onto a chamfer line or a blend arc (it has no end to move) or cut
+  // at a point (null).
+  std::int16_t SplitBy(const TCadObj& other, TExList<TCadObj>& result) const override;
   std::int16_t TrimPieces(const TCadObj& other, TPointD cursor, TExList<TCadObj>& result) const override;
+  std::int16_t ChamferLines(const TCadObj& other, double distance, TExList<TCadObj>& result) const override;
   bool SameAs(const TCadObj& other) const override;
   void Assign(const TCadObj& source) override;
+  void ExtendTo(const TCadObj& blendArc) override;
+  void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
-  // Equal |sx| and |sy| keep it a circle (0); unequal ones need the
-  // common-geometry conversion, which is not available yet.
+  // Equal |sx| and |sy| keep it a circle (0). Unequal ones would make it an
+  // ellipse, which a circle cannot be and has no approximation to be
+  // replaced by: NotAvailable, the circle unchanged.
   std::int32_t ScaleXY(TCadGroup* group, TMarkGroup* markGroup, double dx, double dy, double sx,
                        double sy) override;
   void Move(double dx, double dy) override;
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
+  // A circle has no common-geometry equivalent to convert into: NotAvailable.
+  std::int32_t ExportCommon(TCommonGroup& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
+  // Not measured along a circle: its start point (= end point) and 0.
+  double PointAtDistance(bool clamp, std::int32_t which, double d, TPointD& p) const override;
+  std::unique_ptr<TCadObj> BreakAt(TPointD p) override;
   std::unique_ptr<TCadObj> Overlap(const TCadObj& other) const override;
   void ProjectPoint(TPointD& p) const override;
   double Length() const override { return TwoPi * Radius(); }
   bool ClassAccepts(const TCadObj& other) const override;
+  static constexpr bool HasTag(TClassTag tag) { return tag == TClassTag::Circle; }
+  TClassTag ClassTag() const override { return TClassTag::Circle; }
 
  protected:
   TCadCirc(const TCadCirc&) = default;

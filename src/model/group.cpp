@@ -27,7 +27,7 @@ TBox Merge(TBox a, const TBox& b) {
 // ---------------------------------------------------------------------------
 
 TCadGroup::TCadGroup(TCadObj* owner, std::int16_t colorIndex, std::string_view name)
-    : TCadObj(0, owner, ofVisible, EmptyBox.Min.x, EmptyBox.Min.y, EmptyBox.Max.x, EmptyBox.Max.y),
+    : TCadNonShape(0, owner, ofVisible, EmptyBox.Min.x, EmptyBox.Min.y, EmptyBox.Max.x, EmptyBox.Max.y),
       colorIndex_(colorIndex) {
   SetName(name);
 }
@@ -43,12 +43,12 @@ int TCadGroup::MemberCount() const {
 TClassCounts TCadGroup::CountByClass() const {
   TClassCounts c;
   ForEachMember([&](const TCadObj& m) {
-    if (dynamic_cast<const TCadLine*>(&m))
-      ++c.lines;
-    else if (dynamic_cast<const TCadArc*>(&m))
-      ++c.arcs;
-    else if (dynamic_cast<const TCadCirc*>(&m))
-      ++c.circles;
+    switch (m.ClassTag()) {
+      case TClassTag::Line: ++c.lines; break;
+      case TClassTag::Arc: ++c.arcs; break;
+      case TClassTag::Circle: ++c.circles; break;
+      default: break;
+    }
   });
   return c;
 }
@@ -240,7 +240,7 @@ void TCadGroup::DrawDirection(TCanvas& canvas, std::int16_t mode) {
   const std::int16_t m = static_cast<std::int16_t>(std::abs(mode));
   ForEachMember([&](TCadObj& member) {
     const std::uint16_t saved = member.Flags();
-    if (arrows && dynamic_cast<TCadGroup*>(member.Owner())) member.SetFlag(ofShowDir, true);
+    if (arrows && TagCast<TCadGroup>(member.Owner())) member.SetFlag(ofShowDir, true);
     member.DrawDirection(canvas, m);
     member.SetFlags(saved);
   });
@@ -341,7 +341,7 @@ void TCadGroup::Mirror(double x1, double y1, double x2, double y2) {
   RecalcExtents(false);
 }
 
-bool TCadGroup::ClassAccepts(const TCadObj& other) const { return dynamic_cast<const TCadGroup*>(&other) != nullptr; }
+bool TCadGroup::ClassAccepts(const TCadObj& other) const { return TagCast<TCadGroup>(&other) != nullptr; }
 
 // ---------------------------------------------------------------------------
 // TEditGroup

@@ -33,7 +33,7 @@ struct TScaleXYReport {
   bool operator==(const TScaleXYReport&) const = default;
 };
 
-class TCadGroup : public TCadObj {
+class TCadGroup : public TCadNonShape {
  public:
   // A visible group with the empty extent and no members.
   TCadGroup(TCadObj* owner, std::int16_t colorIndex, std::string_view name);
@@ -108,6 +108,11 @@ class TCadGroup : public TCadObj {
   void LayerRemoved() override;
   double Length() const override { return 0; }
   bool ClassAccepts(const TCadObj& other) const override;
+  // Every group, the edit and mark groups too.
+  static constexpr bool HasTag(TClassTag tag) {
+    return tag == TClassTag::Group || tag == TClassTag::EditGroup || tag == TClassTag::MarkGroup;
+  }
+  TClassTag ClassTag() const override { return TClassTag::Group; }
 
  protected:
   // For the edit and mark groups: the members are the entities of `list`.
@@ -144,6 +149,8 @@ class TEditGroup : public TCadGroup {
   bool Contains(const TCadObj* entity) const { return edited_.Contains(entity); }
   // One animation step.
   void Tick(TCanvas& canvas);
+  TClassTag ClassTag() const override { return TClassTag::EditGroup; }
+  bool ClassAccepts(const TCadObj& other) const override { return other.ClassTag() == TClassTag::EditGroup; }
 
  private:
   TRefList edited_;
@@ -164,6 +171,8 @@ class TMarkGroup : public TCadGroup {
   void ClearMarked();
   // For a live entity (see TRefList::Contains).
   bool Contains(const TCadObj* entity) const { return marked_.Contains(entity); }
+  TClassTag ClassTag() const override { return TClassTag::MarkGroup; }
+  bool ClassAccepts(const TCadObj& other) const override { return other.ClassTag() == TClassTag::MarkGroup; }
 
  private:
   TRefList marked_;

@@ -89,7 +89,7 @@ void TOverlapList::Clear() { items_.clear(); }
 // ---------------------------------------------------------------------------
 
 TCadLayout::TCadLayout(TLayoutHost* host)
-    : TCadObj(0, nullptr, ofVisible, EmptyBox.Min.x, EmptyBox.Min.y, EmptyBox.Max.x, EmptyBox.Max.y),
+    : TCadNonShape(0, nullptr, ofVisible, EmptyBox.Min.x, EmptyBox.Min.y, EmptyBox.Max.x, EmptyBox.Max.y),
       host_(host ? host : &NullHost()),
       text_(std::make_unique<TLayoutText>()) {}
 
@@ -758,7 +758,7 @@ void TCadLayout::FindOpenEnds(TMarkerList& result) {
   }
   for (std::uint32_t k = 0; k < all.size(); ++k) {
     const TCadObj& m = *all[k];
-    if (dynamic_cast<const TCadCirc*>(&m)) continue;
+    if (TagCast<TCadCirc>(&m)) continue;
     if (!met[2 * k]) result.Add(std::make_unique<TMarker>(m.GetStartPoint()));
     if (!met[2 * k + 1]) result.Add(std::make_unique<TMarker>(m.GetEndPoint()));
   }
@@ -775,7 +775,7 @@ double TCadLayout::DistanceTo(TPointD p) const {
   return best;
 }
 
-bool TCadLayout::ClassAccepts(const TCadObj& other) const { return dynamic_cast<const TCadLayout*>(&other) != nullptr; }
+bool TCadLayout::ClassAccepts(const TCadObj& other) const { return TagCast<TCadLayout>(&other) != nullptr; }
 
 void TCadLayout::MemberChanged(TCadObj& member, TChange change) {
   // A layer's own extents or number: nothing to follow.

@@ -126,7 +126,7 @@ class TChainMarking {
 class TCadLayout;
 using TChainMarkingFactory = std::function<std::unique_ptr<TChainMarking>(TCadLayout&)>;
 
-class TCadLayout : public TCadObj {
+class TCadLayout : public TCadNonShape {
  public:
   // Empty extents, fill mode 0, no layers, empty text; unmarked and shown.
   // The host may be null (then nothing outside the layout is told); it must
@@ -275,6 +275,8 @@ class TCadLayout : public TCadObj {
   // A drawing is not cloned.
   std::unique_ptr<TCadObj> Clone() const override { return nullptr; }
   bool ClassAccepts(const TCadObj& other) const override;
+  static constexpr bool HasTag(TClassTag tag) { return tag == TClassTag::Layout; }
+  TClassTag ClassTag() const override { return TClassTag::Layout; }
   void MemberChanged(TCadObj& member, TChange change) override;
 
  private:

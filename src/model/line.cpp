@@ -193,13 +193,13 @@ std::int16_t TCadLine::ChamferLines(const TCadObj& other, double d, TExList<TCad
 }
 
 bool TCadLine::SameAs(const TCadObj& other) const {
-  const auto* o = dynamic_cast<const TCadLine*>(&other);
+  const auto* o = TagCast<TCadLine>(&other);
   return o && IsEqual(o->P1().x, P1().x) && IsEqual(o->P1().y, P1().y) && IsEqual(o->P2().x, P2().x) &&
          IsEqual(o->P2().y, P2().y) && o->Layer() == Layer();
 }
 
 void TCadLine::Assign(const TCadObj& source) {
-  const auto* o = dynamic_cast<const TCadLine*>(&source);
+  const auto* o = TagCast<TCadLine>(&source);
   if (!o) return;
   SetFlags(o->Flags());
   SetLayer(o->Layer());
@@ -314,7 +314,7 @@ std::unique_ptr<TCadObj> TCadLine::BreakAt(TPointD p) {
 }
 
 std::unique_ptr<TCadObj> TCadLine::Overlap(const TCadObj& other) const {
-  const auto* o = dynamic_cast<const TCadLine*>(&other);
+  const auto* o = TagCast<TCadLine>(&other);
   if (!o || o->IsDegenerate() || IsDegenerate()) return nullptr;
   const double diff = std::fabs(AngleDiff(Direction(), o->Direction()));
   if (!IsEqual(diff, 0) && !IsEqual(diff, Pi)) return nullptr;
@@ -355,7 +355,9 @@ void TCadLine::ProjectPoint(TPointD& p) const {
   p = PointLineDistance(LineDistanceMode::SignedLine, p, Segment()).point;
 }
 
-bool TCadLine::ClassAccepts(const TCadObj& other) const { return dynamic_cast<const TCadLine*>(&other) != nullptr; }
+std::int32_t TCadLine::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+
+bool TCadLine::ClassAccepts(const TCadObj& other) const { return TagCast<TCadLine>(&other) != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Construct

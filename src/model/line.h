@@ -30,6 +30,7 @@ class TCadLine : public TCadObj {
   // ---- slots -----------------------------------------------------------------
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
+  void DrawNow(TCanvas& canvas) override { Draw(canvas, -666, 0); }
   std::int32_t DrawAnimated(TCanvas& canvas, std::int32_t phase) override;
   double WindingAngle(double x, double y) const override;
   TBox GetExtents() const override;
@@ -60,6 +61,8 @@ class TCadLine : public TCadObj {
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
+  // A line has no common-geometry equivalent to convert into: NotAvailable.
+  std::int32_t ExportCommon(TCommonGroup& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
   double PointAtDistance(bool clamp, std::int32_t which, double d, TPointD& p) const override;
@@ -67,6 +70,8 @@ class TCadLine : public TCadObj {
   std::unique_ptr<TCadObj> Overlap(const TCadObj& other) const override;
   void ProjectPoint(TPointD& p) const override;
   bool ClassAccepts(const TCadObj& other) const override;
+  static constexpr bool HasTag(TClassTag tag) { return tag == TClassTag::Line; }
+  TClassTag ClassTag() const override { return TClassTag::Line; }
 
  protected:
   TCadLine(const TCadLine&) = default;

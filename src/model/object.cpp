@@ -171,8 +171,8 @@ void TCadObj::AdoptStoredFlags(std::uint16_t flags) {
 
 TCadGroup* TCadObj::OwningGroup() const {
   if (!owner_) return nullptr;
-  if (auto* g = dynamic_cast<TCadGroup*>(owner_)) return g;
-  return dynamic_cast<TCadGroup*>(owner_->Owner());
+  if (auto* g = TagCast<TCadGroup>(owner_)) return g;
+  return TagCast<TCadGroup>(owner_->Owner());
 }
 
 void TCadObj::SetPoints(TPointD p1, TPointD p2) {
@@ -221,10 +221,7 @@ void DrawArrowhead(TCanvas& canvas, std::int16_t mode, bool highlighted, TPointD
 
 std::int32_t TCadObj::ReadFrom(TDrawingReader&) { return NotAvailable; }
 std::int32_t TCadObj::WriteTo(TDrawingWriter&) const { return NotAvailable; }
-void TCadObj::DrawDirection(TCanvas&, std::int16_t) {}
 void TCadObj::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t) { PreparePen(canvas, mode); }
-void TCadObj::DrawNow(TCanvas& canvas) { Draw(canvas, -666, 0); }
-std::int32_t TCadObj::DrawAnimated(TCanvas&, std::int32_t) { return 0; }
 
 void TCadObj::Reverse() {
   const bool fwd = IsChainFwd(), back = IsChainBack();
@@ -232,8 +229,6 @@ void TCadObj::Reverse() {
   SetFlag(ofChainBack, fwd);
   SetPoints(p2_, p1_);
 }
-
-double TCadObj::WindingAngle(double, double) const { return 0; }
 
 void TCadObj::Mark() {
   flags_ |= ofMarked;
@@ -280,66 +275,74 @@ bool TCadObj::MatchEnd(TPointD point, std::int16_t layer, TPointD& next, std::in
 
 TPointD TCadObj::GetStartPoint() const { return p1_; }
 TPointD TCadObj::GetEndPoint() const { return p2_; }
-void TCadObj::SnapEnd(TPointD&) const {}
-void TCadObj::SnapMid(TPointD&) const {}
-TPointD TCadObj::SnapCenter() const { return MidPoint(p1_, p2_); }
+void TCadObj::LayerRemoved() { SetLayer(static_cast<std::int16_t>(layer_ - 1)); }
+double TCadObj::Length() const { return Distance(p1_, p2_); }
 
-bool TCadObj::Intersect(const TCadObj&, TMOptions& markers, TPointD&) const {
+// ---- what an object that is not a shape answers ---------------------------------
+
+void TCadNonShape::DrawDirection(TCanvas&, std::int16_t) {}
+void TCadNonShape::DrawNow(TCanvas& canvas) { Draw(canvas, -666, 0); }
+std::int32_t TCadNonShape::DrawAnimated(TCanvas&, std::int32_t) { return 0; }
+double TCadNonShape::WindingAngle(double, double) const { return 0; }
+void TCadNonShape::SnapEnd(TPointD&) const {}
+void TCadNonShape::SnapMid(TPointD&) const {}
+TPointD TCadNonShape::SnapCenter() const { return MidPoint(P1(), P2()); }
+
+bool TCadNonShape::Intersect(const TCadObj&, TMOptions& markers, TPointD&) const {
   markers.Clear();
   return false;
 }
 
-TConstructResult TCadObj::Construct(TClicks, TClicks, TExList<TCadObj>&, TPointD, TClicks, const TConstructInput&) {
+TConstructResult TCadNonShape::Construct(TClicks, TClicks, TExList<TCadObj>&, TPointD, TClicks,
+                                         const TConstructInput&) {
   return TConstructResult::Refuse();
 }
 
-std::int32_t TCadObj::NormalFrom(TPointD, TSegment& s1, TSegment& s2) const {
+std::int32_t TCadNonShape::NormalFrom(TPointD, TSegment& s1, TSegment& s2) const {
   s1 = s2 = TSegment{};
   return 0;
 }
 
-bool TCadObj::GetArcData(TArcRec& arc) const {
+bool TCadNonShape::GetArcData(TArcRec& arc) const {
   arc = TArcRec{};
   return false;
 }
 
-bool TCadObj::GetLineData(TSegment& seg) const {
+bool TCadNonShape::GetLineData(TSegment& seg) const {
   seg = TSegment{};
   return false;
 }
 
-void TCadObj::Edit(TEditHost&, TEditGroup&) {}
-std::int16_t TCadObj::SplitBy(const TCadObj&, TExList<TCadObj>&) const { return 0; }
-std::int16_t TCadObj::TrimPieces(const TCadObj&, TPointD, TExList<TCadObj>&) const { return construct::CannotTrim; }
-std::int16_t TCadObj::ChamferLines(const TCadObj&, double, TExList<TCadObj>&) const {
+void TCadNonShape::Edit(TEditHost&, TEditGroup&) {}
+std::int16_t TCadNonShape::SplitBy(const TCadObj&, TExList<TCadObj>&) const { return 0; }
+std::int16_t TCadNonShape::TrimPieces(const TCadObj&, TPointD, TExList<TCadObj>&) const {
+  return construct::CannotTrim;
+}
+std::int16_t TCadNonShape::ChamferLines(const TCadObj&, double, TExList<TCadObj>&) const {
   return construct::CannotChamfer;
 }
-bool TCadObj::SameAs(const TCadObj&) const { return false; }
-void TCadObj::Assign(const TCadObj&) {}
-void TCadObj::ExtendTo(const TCadObj&) {}
-void TCadObj::TrimAt(const TCadObj&, const TCadObj&) {}
-bool TCadObj::InFrame(const TCanvas&, bool) const { return false; }
-void TCadObj::Transform(double, double, double) {}
-std::int32_t TCadObj::ScaleXY(TCadGroup*, TMarkGroup*, double, double, double, double) { return NotAvailable; }
-void TCadObj::Move(double, double) {}
-void TCadObj::Rotate(double, double, double) {}
-void TCadObj::Scale(double, double, double) {}
-void TCadObj::Mirror(double, double, double, double) {}
-std::int32_t TCadObj::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+bool TCadNonShape::SameAs(const TCadObj&) const { return false; }
+void TCadNonShape::Assign(const TCadObj&) {}
+void TCadNonShape::ExtendTo(const TCadObj&) {}
+void TCadNonShape::TrimAt(const TCadObj&, const TCadObj&) {}
+bool TCadNonShape::InFrame(const TCanvas&, bool) const { return false; }
+void TCadNonShape::Transform(double, double, double) {}
+std::int32_t TCadNonShape::ScaleXY(TCadGroup*, TMarkGroup*, double, double, double, double) { return NotAvailable; }
+void TCadNonShape::Move(double, double) {}
+void TCadNonShape::Rotate(double, double, double) {}
+void TCadNonShape::Scale(double, double, double) {}
+void TCadNonShape::Mirror(double, double, double, double) {}
+std::int32_t TCadNonShape::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+bool TCadNonShape::IsOn(TPointD p, double tolerance) const { return DistanceTo(p) < tolerance; }
+double TCadNonShape::DistanceAlong(std::int32_t, TPointD) const { return 0; }
 
-void TCadObj::LayerRemoved() { SetLayer(static_cast<std::int16_t>(layer_ - 1)); }
-
-bool TCadObj::IsOn(TPointD p, double tolerance) const { return DistanceTo(p) < tolerance; }
-double TCadObj::DistanceAlong(std::int32_t, TPointD) const { return 0; }
-
-double TCadObj::PointAtDistance(bool, std::int32_t which, double, TPointD& p) const {
-  p = which >= 0 ? p1_ : p2_;
+double TCadNonShape::PointAtDistance(bool, std::int32_t which, double, TPointD& p) const {
+  p = which >= 0 ? P1() : P2();
   return 0;
 }
 
-std::unique_ptr<TCadObj> TCadObj::BreakAt(TPointD) { return nullptr; }
-std::unique_ptr<TCadObj> TCadObj::Overlap(const TCadObj&) const { return nullptr; }
-void TCadObj::ProjectPoint(TPointD&) const {}
-double TCadObj::Length() const { return Distance(p1_, p2_); }
+std::unique_ptr<TCadObj> TCadNonShape::BreakAt(TPointD) { return nullptr; }
+std::unique_ptr<TCadObj> TCadNonShape::Overlap(const TCadObj&) const { return nullptr; }
+void TCadNonShape::ProjectPoint(TPointD&) const {}
 
 }  // namespace qm

@@ -80,53 +80,75 @@ void Adopt(TCadObj& e, const Base& b) {
   if (b.hasId) e.AdoptStoredId(b.id);
 }
 
+// ---- the entity records, by class tag ----------------------------------------
+// Every class a layer may hold has a row: its tag (written before the
+// record), a reader that builds the entity from the base record and what
+// follows it, and a writer of the record after the tag. A class without a
+// row cannot be stored: a save that meets one fails (it never drops the
+// member), and a record with another tag is a damaged file.
+
+// The flags of `e` as a record stores them. Only what the reader keeps is
+// written, so a drawing saved while chain marks or a preview are set reads
+// back and saves again byte for byte.
+std::uint16_t StoredFlags(const TCadObj& e) { return static_cast<std::uint16_t>(e.FlagsForWriting() & kStoredFlags); }
+
+void WriteEntityBase(TDrawingWriter& w, const TCadObj& e) { WriteBase(w, e.P1(), e.P2(), e.Layer(), StoredFlags(e), e.Id()); }
+
+// False, with `dropped` set, when the numbers read are not finite.
+bool Usable(const Base& b, bool& dropped, double extra = 0) {
+  dropped = !Finite(b.p1) || !Finite(b.p2) || !std::isfinite(extra);
+  return !dropped;
+}
+
+std::unique_ptr<TCadObj> ReadLine(TDrawingReader& r, const Base& b, bool& dropped) {
+  if (!r.ok() || !Usable(b, dropped)) return nullptr;
+  return std::make_unique<TCadLine>(b.layer, nullptr, ofVisible, b.p1, b.p2);
+}
+
+std::unique_ptr<TCadObj> ReadArc(TDrawingReader& r, const Base& b, bool& dropped) {
+  const double bulge = r.Double();
+  if (!r.ok() || !Usable(b, dropped, bulge)) return nullptr;
+  return std::make_unique<TCadArc>(b.layer, nullptr, ofVisible, b.p1, b.p2, bulge);
+}
+
+std::unique_ptr<TCadObj> ReadCircle(TDrawingReader& r, const Base& b, bool& dropped) {
+  if (!r.ok() || !Usable(b, dropped)) return nullptr;
+  return std::make_unique<TCadCirc>(b.layer, nullptr, ofVisible, b.p1, b.p2.x);
+}
+
+void WriteArc(TDrawingWriter& w, const TCadObj& e) {
+  WriteEntityBase(w, e);
+  w.Double(static_cast<const TCadArc&>(e).Bulge());  // the row is chosen by the arc's tag
+}
+
+struct TEntityCodec {
+  TClassTag tag;
+  std::unique_ptr<TCadObj> (*read)(TDrawingReader& r, const Base& b, bool& dropped);
+  void (*write)(TDrawingWriter& w, const TCadObj& e);
+};
+
+constexpr TEntityCodec kEntityCodecs[] = {
+    {TClassTag::Line, ReadLine, WriteEntityBase},
+    {TClassTag::Arc, ReadArc, WriteArc},
+    {TClassTag::Circle, ReadCircle, WriteEntityBase},
+};
+
+// The row of a stored tag, or null.
+const TEntityCodec* CodecFor(std::int16_t tag) {
+  for (const TEntityCodec& c : kEntityCodecs)
+    if (static_cast<std::int16_t>(c.tag) == tag) return &c;
+  return nullptr;
+}
+
 // One entity record after its tag. Null with `dropped` set when the record
 // was read but its numbers are not finite.
-std::unique_ptr<TCadObj> ReadEntity(TDrawingReader& r, std::int16_t tag, bool& dropped, bool& inChar) {
+std::unique_ptr<TCadObj> ReadEntity(TDrawingReader& r, const TEntityCodec& codec, bool& dropped, bool& inChar) {
   dropped = false;
-  Base b = ReadBase(r);
+  const Base b = ReadBase(r);
   inChar = (b.flags & ofInChar) != 0;
-  double bulge = 0;
-  if (tag == TagArc) bulge = r.Double();
-  if (!r.ok()) return nullptr;
-  if (!Finite(b.p1) || !Finite(b.p2) || !std::isfinite(bulge)) {
-    dropped = true;
-    return nullptr;
-  }
-  std::unique_ptr<TCadObj> e;
-  switch (tag) {
-    case TagLine: e = std::make_unique<TCadLine>(b.layer, nullptr, ofVisible, b.p1, b.p2); break;
-    case TagArc: e = std::make_unique<TCadArc>(b.layer, nullptr, ofVisible, b.p1, b.p2, bulge); break;
-    case TagCircle: e = std::make_unique<TCadCirc>(b.layer, nullptr, ofVisible, b.p1, b.p2.x); break;
-    default: r.Fail(StreamError::BadTag); return nullptr;
-  }
-  Adopt(*e, b);
+  std::unique_ptr<TCadObj> e = codec.read(r, b, dropped);
+  if (e) Adopt(*e, b);
   return e;
-}
-
-void WriteEntity(TDrawingWriter& w, const TCadObj& e) {
-  // Only what the reader keeps is written, so a drawing saved while chain
-  // marks or a preview are set reads back and saves again byte for byte.
-  const auto flags = static_cast<std::uint16_t>(e.FlagsForWriting() & kStoredFlags);
-  if (const auto* arc = dynamic_cast<const TCadArc*>(&e)) {
-    w.Int16(TagArc);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
-    w.Double(arc->Bulge());
-  } else if (dynamic_cast<const TCadCirc*>(&e)) {
-    w.Int16(TagCircle);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
-  } else if (dynamic_cast<const TCadLine*>(&e)) {
-    w.Int16(TagLine);
-    WriteBase(w, e.P1(), e.P2(), e.Layer(), flags, e.Id());
-  }
-  // Other classes (tools, groups) are never members of a stored layer.
-}
-
-int CountStoredMembers(const TCadGroup& g) {
-  int n = 0;
-  for (const TCadObj* e : g.Members())
-    if (dynamic_cast<const TCadLine*>(e) || dynamic_cast<const TCadArc*>(e) || dynamic_cast<const TCadCirc*>(e)) ++n;
-  return n;
 }
 
 TLoadReport Fail(const TDrawingReader& r, int result, std::string message) {
@@ -267,12 +289,13 @@ static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) 
     for (std::int32_t m = 0; m < members; ++m) {
       std::int16_t etag = r.Int16();
       if (!r.ok()) break;
-      if (etag != TagLine && etag != TagArc && etag != TagCircle) {
+      const TEntityCodec* codec = CodecFor(etag);
+      if (!codec) {
         r.Fail(StreamError::BadTag);
         break;
       }
       bool dropped = false, inChar = false;
-      std::unique_ptr<TCadObj> e = ReadEntity(r, etag, dropped, inChar);
+      std::unique_ptr<TCadObj> e = ReadEntity(r, *codec, dropped, inChar);
       if (!r.ok()) break;
       if (dropped) {
         ++out.droppedEntities;
@@ -618,10 +641,10 @@ void WriteHeader(TDrawingWriter& w, const TPreviewSource& preview) {
 
 }  // namespace
 
-std::string SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& preview) {
+TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& preview, std::string& bytes) {
+  bytes.clear();
   std::size_t entities = 0;
   for (const TCadGroup* g : d.layers) entities += static_cast<std::size_t>(g->MemberCount());
-  std::string bytes;
   bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size());
   TDrawingWriter w(bytes);
   WriteHeader(w, preview);
@@ -639,8 +662,22 @@ std::string SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
               g.Id());
     w.Int16(g.ColorIndex());
     w.ShortText256(g.Name());
-    w.ListHeader(CountStoredMembers(g));
-    for (const TCadObj* e : g.Members()) WriteEntity(w, *e);
+    w.ListHeader(g.Members().Count());
+    for (const TCadObj* e : g.Members()) {
+      const auto tag = static_cast<std::int16_t>(e->ClassTag());
+      const TEntityCodec* codec = CodecFor(tag);
+      if (!codec) {
+        bytes.clear();
+        TSaveReport rep;
+        rep.result = kSaveUnwritableMember;
+        rep.message = "layer " + std::to_string(i) + " (\"" + g.Name() + "\") holds an object of class " +
+                      std::to_string(tag) + " (id " + std::to_string(e->Id()) +
+                      ") that a drawing file cannot store; nothing was written";
+        return rep;
+      }
+      w.Int16(tag);
+      codec->write(w, *e);
+    }
   }
   w.ListHeader(0);  // font-usage table
   w.Int16(kTagTextLayout);
@@ -653,7 +690,7 @@ std::string SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
   } else {
     w.Bytes(d.stackBlock.data(), d.stackBlock.size());
   }
-  return bytes;
+  return {};
 }
 
 TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview) {
@@ -662,7 +699,9 @@ TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawi
     rep.result = kSaveNoView;
     return rep;
   }
-  std::string bytes = SerializeDrawing(drawing, preview);
+  std::string bytes;
+  rep = SerializeDrawing(drawing, preview, bytes);
+  if (rep.result != kSaveOk) return rep;  // the file on disk is not touched
   if (int err = platform::WriteFileAtomically(path, bytes)) {
     rep.result = kSaveWriteFailed;
     rep.error = err;

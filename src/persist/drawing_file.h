@@ -5,7 +5,9 @@
 // Reading never touches the drawing in memory: a file is parsed into a fresh
 // TLoadedDrawing, and the caller swaps that in only when the whole file was
 // read. Writing builds the whole file in memory and replaces the target
-// atomically, so a failed save leaves the existing file as it was.
+// atomically, so a failed save leaves the existing file as it was. Entities
+// are read and written through a table of class tags; a member whose class
+// has no row there makes the save fail rather than vanish from the file.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +44,7 @@ enum SaveResult : int {
   kSaveHpglFailed = 3,
   kSaveNoView = 5,         // the view has no size, so no preview can be made
   kSaveWriteFailed = -10,  // the file system refused (see `error`)
+  kSaveUnwritableMember = -11,  // a layer holds an object the file cannot store (see `message`)
 };
 
 // What a drawing file holds, parsed.
@@ -117,15 +120,18 @@ struct TDrawingToSave {
   std::string_view stackBlock;  // "" writes the block of an empty stack
 };
 
-// The complete file image.
-std::string SerializeDrawing(const TDrawingToSave& drawing, const TPreviewSource& preview);
-
 struct TSaveReport {
   int result = kSaveOk;
-  int error = 0;  // errno when result is kSaveWriteFailed
+  int error = 0;        // errno when result is kSaveWriteFailed
+  std::string message;  // what could not be stored, for kSaveUnwritableMember
 };
+
+// The complete file image into `bytes`. kSaveUnwritableMember, with `bytes`
+// emptied, when a layer holds an object whose class the file cannot store.
+TSaveReport SerializeDrawing(const TDrawingToSave& drawing, const TPreviewSource& preview, std::string& bytes);
 // Writes a native drawing atomically. A preview of zero size is refused
-// with kSaveNoView before anything is touched.
+// with kSaveNoView, and a drawing that cannot be stored whole with
+// kSaveUnwritableMember, before anything is touched.
 TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview);
 
 // ".qmd" appended when the last path component has no "." at all.

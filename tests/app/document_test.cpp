@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "app/document.h"
 #include "model/circle.h"
 #include "model/line.h"
+#include "fake_entity.h"
 #include "persist/drawing_fixtures.h"
 #include "test_support.h"
 
@@ -113,6 +115,38 @@ TEST(Document, UndoStepsThroughSnapshots) {
   TUndoList recover(box.path(), "1", g.doc, nullptr);
   ASSERT_TRUE(recover.RecoverLatest());
   EXPECT_EQ(g.doc.Layout().EntityCount(), 2);
+}
+
+// A member the drawing file cannot store fails a save and an undo step alike,
+// with the reason kept for the caller; nothing on disk changes.
+TEST(Document, AMemberTheFileCannotStoreFailsSavesAndSnapshots) {
+  TempDir dir, box;
+  Fixture f;
+  TUndoList undo(box.path(), std::to_string(::getpid()), f.doc, nullptr);
+  ASSERT_TRUE(undo.Record("New"));
+  f.AddLine(1, 1);
+  ASSERT_TRUE(undo.Record("Diagonal Straight Line"));
+  ASSERT_EQ(f.doc.Save(dir / "a.qmd", TFileKind::Native), kSaveOk);
+  const std::string saved = ReadFile(dir / "a.qmd");
+
+  f.doc.Layout().InsertIntoLayer(std::make_unique<qm::test::FakeEntity>());
+  EXPECT_EQ(f.doc.Save(dir / "a.qmd", TFileKind::Native), kSaveUnwritableMember);
+  EXPECT_NE(f.doc.LastSaveMessage().find("class 4242"), std::string::npos) << f.doc.LastSaveMessage();
+  EXPECT_TRUE(ReadFile(dir / "a.qmd") == saved);
+
+  EXPECT_FALSE(undo.Record("Stranger"));
+  EXPECT_EQ(undo.Count(), 2);
+  EXPECT_NE(f.doc.LastSaveMessage().find("class 4242"), std::string::npos);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(box.path())) ++files;
+  EXPECT_EQ(files, 2);  // the snapshots of the two steps recorded
+  // The recorded steps are whole: stepping back and forth still works.
+  ASSERT_TRUE(undo.Undo());
+  EXPECT_EQ(f.doc.Layout().EntityCount(), 0);
+  ASSERT_TRUE(undo.Redo());
+  EXPECT_EQ(f.doc.Layout().EntityCount(), 1);
+  EXPECT_EQ(f.doc.Save(dir / "a.qmd", TFileKind::Native), kSaveOk);
+  EXPECT_TRUE(f.doc.LastSaveMessage().empty());
 }
 
 TEST(Document, RefusedDrawingsLeaveTheDrawingUntouched) {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <limits>
 
+#include "fake_entity.h"
+#include "model/layout.h"
 #include "model_fixture.h"
 
 namespace qm::test {
@@ -23,13 +25,8 @@ class Recorder : public TCadGroup {
 };
 
 // A character stand-in: an owner of outline entities.
-class FakeChar : public TCadObj {
+class FakeChar : public FakeEntity {
  public:
-  FakeChar() : TCadObj(0, nullptr, ofVisible, 0, 0, 1, 1) {}
-  TBox GetExtents() const override { return {P1(), P2()}; }
-  double DistanceTo(TPointD) const override { return 0; }
-  std::unique_ptr<TCadObj> Clone() const override { return nullptr; }
-  bool ClassAccepts(const TCadObj& o) const override { return dynamic_cast<const FakeChar*>(&o); }
   bool IsCharacter() const override { return true; }
   void SpreadMark(bool marked) override {
     spread.push_back(marked);
@@ -57,6 +54,53 @@ TEST_F(Object, IdsCountFromOneAndFollowStoredIds) {
   EXPECT_EQ(TCadLine({0, 0}, {1, 0}).Id(), std::numeric_limits<std::int32_t>::max());
   TCadObj::ResetIdCounter();
   EXPECT_EQ(TCadLine({0, 0}, {1, 0}).Id(), 1);
+}
+
+// Code tells the classes apart by their tags: a class derived from a tagged
+// one counts as its base, the edit and mark groups count as groups, and a
+// group accepts them while they accept only their own kind.
+TEST_F(Object, ClassTagsTellTheClassesApart) {
+  struct DerivedLine : TCadLine {
+    using TCadLine::TCadLine;
+  };
+  TCadLine line({0, 0}, {1, 0});
+  DerivedLine derived({0, 0}, {1, 0});
+  TCadArc arc({0, 0}, {2, 0}, 1);
+  TCadCirc circle({0, 0}, 1);
+  TCadGroup group(nullptr, 1, "L");
+  TEditGroup edited;
+  TMarkGroup marked;
+  TCadLayout layout;
+  FakeEntity fake;
+  struct Case {
+    const TCadObj* object;
+    TClassTag tag;
+    bool isLine, isArc, isCircle, isGroup, isLayout;
+  };
+  const Case cases[] = {
+      {&line, TClassTag::Line, true, false, false, false, false},
+      {&derived, TClassTag::Line, true, false, false, false, false},
+      {&arc, TClassTag::Arc, false, true, false, false, false},
+      {&circle, TClassTag::Circle, false, false, true, false, false},
+      {&group, TClassTag::Group, false, false, false, true, false},
+      {&edited, TClassTag::EditGroup, false, false, false, true, false},
+      {&marked, TClassTag::MarkGroup, false, false, false, true, false},
+      {&layout, TClassTag::Layout, false, false, false, false, true},
+      {&fake, kFakeEntityTag, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.tag));
+    EXPECT_EQ(c.object->ClassTag(), c.tag);
+    EXPECT_EQ(TagCast<TCadLine>(c.object) != nullptr, c.isLine);
+    EXPECT_EQ(TagCast<TCadArc>(c.object) != nullptr, c.isArc);
+    EXPECT_EQ(TagCast<TCadCirc>(c.object) != nullptr, c.isCircle);
+    EXPECT_EQ(TagCast<TCadGroup>(c.object) != nullptr, c.isGroup);
+    EXPECT_EQ(TagCast<TCadLayout>(c.object) != nullptr, c.isLayout);
+    EXPECT_EQ(line.ClassAccepts(*c.object), c.isLine);
+    EXPECT_EQ(group.ClassAccepts(*c.object), c.isGroup);
+    EXPECT_EQ(edited.ClassAccepts(*c.object), c.tag == TClassTag::EditGroup);
+  }
+  EXPECT_EQ(TagCast<TCadLine>(static_cast<const TCadObj*>(nullptr)), nullptr);
 }
 
 TEST_F(Object, ReverseExchangesEndsAndChainDirection) {

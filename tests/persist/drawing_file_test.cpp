@@ -6,11 +6,13 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
 #include "persist/drawing_file.h"
+#include "fake_entity.h"
 #include "persist/drawing_fixtures.h"
 #include "test_support.h"
 
@@ -28,6 +30,14 @@ using qm::test::File508;
 using qm::test::Header;
 
 std::vector<std::uint32_t> Preview(std::uint32_t rgb = 0xFF000000u) { return std::vector<std::uint32_t>(40 * 30, rgb); }
+
+// The file image of a drawing the writer must be able to store.
+std::string Serialized(const TDrawingToSave& d, const TPreviewSource& preview) {
+  std::string bytes;
+  const TSaveReport rep = SerializeDrawing(d, preview, bytes);
+  EXPECT_EQ(rep.result, kSaveOk) << rep.message;
+  return bytes;
+}
 
 TDrawingToSave ToSave(const TLoadedDrawing& d) {
   TDrawingToSave s;
@@ -47,7 +57,7 @@ TEST(DrawingFile, EmptyDrawingHasTheFixedLayout) {
   d.hasCurrentLayer = true;
   d.layers = {&layer};
   auto px = Preview();
-  std::string bytes = SerializeDrawing(d, {40, 30, 40, px.data()});
+  std::string bytes = Serialized(d, {40, 30, 40, px.data()});
   ASSERT_EQ(bytes.size(), 20675u);
   EXPECT_EQ(bytes.substr(0, 6), std::string("\x4A\xE1\xA2\x40\x01\x00", 6));
   // The preview's bitmap header: size 40, 160 × 120, 1 plane, 8 bits, image size 19200.
@@ -64,7 +74,41 @@ TEST(DrawingFile, EmptyDrawingHasTheFixedLayout) {
   ASSERT_EQ(back.layers.size(), 1u);
   EXPECT_EQ(back.layers[0]->Name(), "Layer 1");
   EXPECT_EQ(back.layers[0]->ColorIndex(), 1);
-  EXPECT_TRUE(SerializeDrawing(ToSave(back), {40, 30, 40, px.data()}) == bytes);
+  EXPECT_TRUE(Serialized(ToSave(back), {40, 30, 40, px.data()}) == bytes);
+}
+
+// A member whose class the file has no record for is never dropped: the save
+// fails, says what it met, and the file on disk stays as it was.
+TEST(DrawingFile, AMemberTheFileCannotStoreFailsTheSave) {
+  TempDir dir;
+  const std::string path = dir / "plan.qmd";
+  WriteFile(path, "old contents");
+  TCadGroup first(nullptr, 1, "Layer 1"), second(nullptr, 2, "Cuts");
+  first.InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 5}));
+  second.InsertMember(std::make_unique<TCadCirc>(TPointD{1, 1}, 2.0));
+  const TCadObj* stranger = second.InsertMember(std::make_unique<qm::test::FakeEntity>());
+  second.InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{1, 0}));
+  TDrawingToSave d;
+  d.layers = {&first, &second};
+  auto px = Preview();
+  const TPreviewSource preview{40, 30, 40, px.data()};
+
+  std::string bytes = "stale";
+  TSaveReport rep = SerializeDrawing(d, preview, bytes);
+  EXPECT_EQ(rep.result, kSaveUnwritableMember);
+  EXPECT_TRUE(bytes.empty());
+
+  rep = SaveDrawingFile(path, d, preview);
+  EXPECT_EQ(rep.result, kSaveUnwritableMember);
+  EXPECT_EQ(rep.error, 0);
+  for (const std::string& part : {std::string("layer 1"), std::string("\"Cuts\""), std::string("class 4242"),
+                                  "id " + std::to_string(stranger->Id())})
+    EXPECT_NE(rep.message.find(part), std::string::npos) << part << " in: " << rep.message;
+  EXPECT_EQ(ReadFile(path), "old contents");
+  // No temporary file is left behind either.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(DrawingFile, Reads508WithIdsAndMasksWorkingBits) {
@@ -233,7 +277,7 @@ TEST(DrawingFile, SavingIsAtomicAndKeepsTheOldFileOnFailure) {
   ASSERT_EQ(back.layers[0]->MemberCount(), 1);
   EXPECT_EQ(back.layers[0]->Members().At(0)->P2().x, 10);
   // Save → load → save is byte-identical.
-  std::string again = SerializeDrawing(ToSave(back), preview), saved = ReadFile(path);
+  std::string again = Serialized(ToSave(back), preview), saved = ReadFile(path);
   ASSERT_EQ(again.size(), saved.size());
   auto diff = std::mismatch(again.begin(), again.end(), saved.begin());
   EXPECT_EQ(diff.first - again.begin(), static_cast<long>(again.size()));
@@ -432,14 +476,14 @@ TEST(DrawingFile, WorkingFlagBitsAreNeverWritten) {
   d.activeLayer = 0;
   d.hasCurrentLayer = true;
   auto px = Preview();
-  const std::string bytes = SerializeDrawing(d, {40, 30, 40, px.data()});
+  const std::string bytes = Serialized(d, {40, 30, 40, px.data()});
   std::uint16_t stored = 0;
   std::memcpy(&stored, &bytes[qm::test::kFirstEntityAt + 2 + 34], 2);
   EXPECT_EQ(stored, ofVisible | ofMarked);
   // Save → load → save gives the same bytes, working bits or not.
   TLoadedDrawing back;
   ASSERT_EQ(ParseDrawing(bytes, back).result, kLoadOk);
-  const std::string again = SerializeDrawing(ToSave(back), {40, 30, 40, px.data()});
+  const std::string again = Serialized(ToSave(back), {40, 30, 40, px.data()});
   ASSERT_EQ(again.size(), bytes.size());
   EXPECT_EQ(std::mismatch(again.begin(), again.end(), bytes.begin()).first - again.begin(),
             static_cast<long>(again.size()));
@@ -453,12 +497,12 @@ TEST(DrawingFile, AStackBlockIsKeptAndWrittenBackUnchanged) {
   ASSERT_EQ(rep.result, kLoadOk) << rep.message;
   EXPECT_EQ(d.stackBlock, stack);
   auto px = Preview();
-  const std::string saved = SerializeDrawing(ToSave(d), {40, 30, 40, px.data()});
+  const std::string saved = Serialized(ToSave(d), {40, 30, 40, px.data()});
   EXPECT_TRUE(saved.substr(saved.size() - stack.size()) == stack);
   TLoadedDrawing back;
   ASSERT_EQ(ParseDrawing(saved, back).result, kLoadOk);
   EXPECT_EQ(back.stackBlock, stack);
-  EXPECT_TRUE(SerializeDrawing(ToSave(back), {40, 30, 40, px.data()}) == saved);
+  EXPECT_TRUE(Serialized(ToSave(back), {40, 30, 40, px.data()}) == saved);
   // A damaged stack block refuses the file.
   for (std::size_t cut : {std::size_t(1), std::size_t(150), stack.size() - 1}) {
     TLoadedDrawing broken;

@@ -47,9 +47,9 @@ std::string Json(std::string_view name) {
 }
 
 const char* KindOf(const TCadObj& e) {
-  if (dynamic_cast<const TCadArc*>(&e)) return "arc";
-  if (dynamic_cast<const TCadCirc*>(&e)) return "circle";
-  if (dynamic_cast<const TCadLine*>(&e)) return "line";
+  if (TagCast<TCadArc>(&e)) return "arc";
+  if (TagCast<TCadCirc>(&e)) return "circle";
+  if (TagCast<TCadLine>(&e)) return "line";
   return "other";
 }
 
@@ -83,9 +83,9 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
           << (g.IsVisible() ? "" : " hidden") << ", " << g.MemberCount() << " entities\n";
       for (const TCadObj* e : g.Members()) {
         out << "  " << KindOf(*e) << " #" << e->Id() << " (" << Num(e->P1().x) << ", " << Num(e->P1().y) << ")";
-        if (const auto* c = dynamic_cast<const TCadCirc*>(e)) out << " r " << Num(c->Radius());
+        if (const auto* c = TagCast<TCadCirc>(e)) out << " r " << Num(c->Radius());
         else out << " (" << Num(e->P2().x) << ", " << Num(e->P2().y) << ")";
-        if (const auto* a = dynamic_cast<const TCadArc*>(e)) out << " bulge " << Num(a->Bulge());
+        if (const auto* a = TagCast<TCadArc>(e)) out << " bulge " << Num(a->Bulge());
         out << " flags 0x" << std::hex << e->Flags() << std::dec << "\n";
       }
     }
@@ -103,9 +103,9 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     for (const TCadObj* e : g.Members()) {
       out << (first ? "\n" : ",\n") << "       {\"kind\": \"" << KindOf(*e) << "\", \"id\": " << e->Id()
           << ", \"flags\": " << e->Flags() << ", \"p1\": [" << Num(e->P1().x) << ", " << Num(e->P1().y) << "]";
-      if (const auto* c = dynamic_cast<const TCadCirc*>(e)) out << ", \"radius\": " << Num(c->Radius());
+      if (const auto* c = TagCast<TCadCirc>(e)) out << ", \"radius\": " << Num(c->Radius());
       else out << ", \"p2\": [" << Num(e->P2().x) << ", " << Num(e->P2().y) << "]";
-      if (const auto* a = dynamic_cast<const TCadArc*>(e)) out << ", \"bulge\": " << Num(a->Bulge());
+      if (const auto* a = TagCast<TCadArc>(e)) out << ", \"bulge\": " << Num(a->Bulge());
       out << "}";
       first = false;
     }

@@ -164,8 +164,10 @@ class TCADChild::FileMessages : public TFileMessages {
         text = QObject::tr("Exporting to this kind of file is not available yet.");
       } else {
         const int err = w_.Document().LastSaveError();
+        const std::string& why = w_.Document().LastSaveMessage();
         text = QObject::tr("The drawing could not be saved") +
-               (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err))) : QString("."));
+               (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err)))
+                    : !why.empty() ? QString(": %1").arg(QString::fromLocal8Bit(why.c_str())) : QString("."));
       }
     } else {
       // A file that is no drawing, or of a version older than 4, shows nothing.
@@ -231,6 +233,10 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   void DrawingReplaced() override { w_.RebuildTabs(); }
   void Redrawn() override { w_.tabs_->RefreshLooks(); }
   void CommandsChanged() override { w_.UpdateCommands(); }
+  void UndoStepNotRecorded(std::string_view name, std::string_view why) override {
+    std::fprintf(stderr, "quillmar: the undo step \"%.*s\" was not recorded: %.*s\n", static_cast<int>(name.size()),
+                 name.data(), static_cast<int>(why.size()), why.data());
+  }
   void SetUndoState(bool enabled, const std::string& caption, const std::string& hint) override {
     SetState(w_.Action(TCommandId::Undo), enabled, caption, hint);
   }
