@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/json.h"
 #include "app/language.h"
 #include "geom/geometry.h"
 #include "platform/launcher.h"
@@ -204,34 +205,6 @@ int Configuration::LaunchCompanion(std::string_view executableName) {
 }
 
 namespace {
-std::string JsonString(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  return out + "\"";
-}
-std::string JsonNumber(double v) {
-  if (!std::isfinite(v)) return "null";
-  // The shortest text that reads back to the same double.
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
 const char* JsonBool(bool b) { return b ? "true" : "false"; }
 }  // namespace
 

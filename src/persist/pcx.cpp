@@ -1,5 +1,6 @@
 #include "persist/pcx.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qm {
@@ -64,6 +65,11 @@ PcxResult DecodePcx(std::string_view bytes, TDecodedPicture& out) {
   }
 
   const std::size_t lineBytes = std::size_t(bytesPerLine) * planes;
+  // Refuse data too short for the picture before allocating it: a run of two
+  // bytes covers at most 63 bytes of the lines, unencoded data one byte each.
+  const std::size_t decoded = lineBytes * static_cast<std::size_t>(height);
+  const std::size_t leastEncoded = encoding == 1 ? decoded / 63 * 2 + std::min<std::size_t>(decoded % 63, 2) : decoded;
+  if (dataEnd < 128 || dataEnd - 128 < leastEncoded) return PcxResult::Damaged;
   std::vector<std::uint8_t> line(lineBytes);
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);

@@ -35,6 +35,67 @@ int ByteFor(char32_t c) {
   return -1;
 }
 
+// The length of the sequence a lead byte starts (0 for a byte that starts
+// none) and the range of its second byte, which excludes over-long forms,
+// surrogates and code points beyond U+10FFFF.
+int SequenceOf(std::uint8_t b, std::uint8_t& lo, std::uint8_t& hi, char32_t& c) {
+  lo = 0x80;
+  hi = 0xBF;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  }
+  if (b >= 0xC2 && b <= 0xDF) {
+    c = b & 0x1F;
+    return 2;
+  }
+  if (b >= 0xE0 && b <= 0xEF) {
+    c = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    c = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+    return 4;
+  }
+  return 0;  // a stray continuation byte or an impossible lead byte
+}
+
+// How many bytes of a well-formed sequence start at text[i]; 0 when none
+// does. `c` is its code point.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
+  std::uint8_t lo, hi;
+  const int len = SequenceOf(static_cast<std::uint8_t>(text[i]), lo, hi, c);
+  if (len == 0 || i + static_cast<std::size_t>(len) > text.size()) return 0;
+  for (int k = 1; k < len; ++k) {
+    const auto n = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+    if (n < lo || n > hi) return 0;
+    c = (c << 6) | (n & 0x3F);
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return static_cast<std::size_t>(len);
+}
+
+// How many bytes a broken sequence at text[i] takes: its lead byte and the
+// continuation bytes that fitted before it broke (at least one).
+std::size_t BrokenLength(std::string_view text, std::size_t i) {
+  std::uint8_t lo, hi;
+  char32_t c;
+  const int len = SequenceOf(static_cast<std::uint8_t>(text[i]), lo, hi, c);
+  std::size_t j = i + 1;
+  for (int k = 1; k < len && j < text.size(); ++k, ++j) {
+    const auto n = static_cast<std::uint8_t>(text[j]);
+    if (n < lo || n > hi) break;
+    lo = 0x80;
+    hi = 0xBF;
+  }
+  return j - i;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -54,53 +115,33 @@ std::string Utf8ToCp1252(std::string_view text, char replacement) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // The length of the sequence and the range of its second byte, which
-    // excludes over-long forms, surrogates and code points beyond U+10FFFF.
-    int need = 0;
-    std::uint8_t lo = 0x80, hi = 0xBF;
     char32_t c = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need = 2;
-      c = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need = 3;
-      c = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(replacement);  // a stray continuation byte or an impossible lead byte
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < text.size()) {
-      const auto n = static_cast<std::uint8_t>(text[j]);
-      if (n < lo || n > hi) break;
-      c = (c << 6) | (n & 0x3F);
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-      ++got;
-    }
-    if (got < need) {
-      out.push_back(replacement);  // broken: one replacement for what was taken
-    } else {
+    const std::size_t n = DecodeUtf8(text, i, c);
+    if (n > 0) {
       const int byte = ByteFor(c);
       out.push_back(byte < 0 ? replacement : static_cast<char>(byte));
+      i += n;
+    } else {
+      out.push_back(replacement);  // broken: one replacement for what was taken
+      i += BrokenLength(text, i);
     }
-    i = j;
+  }
+  return out;
+}
+
+std::string AnyTextToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = 0;
+    if (const std::size_t n = DecodeUtf8(text, i, c); n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += Cp1252ToUtf8(text.substr(i, 1));
+      ++i;
+    }
   }
   return out;
 }

@@ -18,4 +18,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // sequence).
 std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 
+// Text of either kind as UTF-8, for output: every well-formed UTF-8 sequence
+// passes unchanged (configuration values are often UTF-8 paths), every other
+// byte is read as Windows-1252. The result is always valid UTF-8.
+std::string AnyTextToUtf8(std::string_view text);
+
 }  // namespace qm::platform

@@ -1,5 +1,5 @@
 #pragma once
-// Windows-style profile ("ini") files: "[Section]" headers and "key=value"
+// Classic profile ("ini") files: "[Section]" headers and "key=value"
 // lines. Reads and writes behave as the classic private-profile functions do:
 // sections and keys match without regard to case, the first match wins,
 // values are trimmed and lose one pair of enclosing quotes, a write replaces

@@ -119,6 +119,8 @@ TEST(CliInfo, ReadsDrawingsBuiltByHand) {
       // Names are Windows-1252: shown as the characters they are.
       {"names.qmd", qm::test::File508("Caf\xE9 \x80 \x84quoted\x93"),
        {"\"name\": \"Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Equoted\xE2\x80\x9C\""}},
+      // The program writes names in UTF-8: they pass unchanged.
+      {"utf8.qmd", qm::test::File508("Stra\xC3\x9F" "e \xE2\x82\xAC"), {"\"name\": \"Stra\xC3\x9F" "e \xE2\x82\xAC\""}},
   };
   TempDir dir;
   for (const auto& c : cases) {

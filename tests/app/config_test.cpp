@@ -207,6 +207,15 @@ TEST(CliConfig, PrintsTheRecordAsJson) {
   EXPECT_NE(json.find("\"ScaleVisible\": [true, true, true, true],"), std::string::npos);
   EXPECT_NE(json.find("\"MailDir\": \"" + dir.path() + "/mail-box\""), std::string::npos);
 
+  // Values print as valid UTF-8: a UTF-8 path as it is, a byte of the code
+  // page as its character.
+  WriteFile(dir / "quillery5.ini", "[Directories]\nMail=/srv/j\xC3\xBCrgen\nFonts=/srv/J\xFCrgen \x80\n");
+  std::ostringstream out2;
+  ASSERT_EQ(qm::cli::RunConfig(opts, out2, err), 0) << err.str();
+  json = out2.str();
+  EXPECT_NE(json.find("\"MailDir\": \"/srv/j\xC3\xBCrgen\","), std::string::npos) << json;
+  EXPECT_NE(json.find("\"FontsDir\": \"/srv/J\xC3\xBCrgen \xE2\x82\xAC\","), std::string::npos) << json;
+
   qm::cli::Options bad;
   std::string error;
   EXPECT_FALSE(qm::cli::ParseOptions({"--nope"}, {{"config-dir", true, ""}}, bad, error));

@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
 
 #include "app/startup.h"
 #include "platform/paths.h"
+#include "family_peer.h"
 #include "test_support.h"
 
 using namespace qm::app;
@@ -49,18 +49,12 @@ TEST(Startup, AnotherInstanceIsAskedToComeForward) {
   std::string foreign = qm::platform::JoinPath(rt, "999999.sock");
   ASSERT_EQ(::rename(running.Path().c_str(), foreign.c_str()), 0);
   std::atomic<int> raised{0};
-  std::atomic<bool> stop{false};
   running.SetHandler({nullptr, [&] { ++raised; }});
-  std::thread server([&] {
-    while (!stop) {
-      running.ProcessPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  qm::test::EndpointServer server(running);
+  ASSERT_TRUE(server.Running());
   Configuration config(dir.path(), rt);
   StartupPlan plan = PlanStartup(config, {"other.qmd"});
-  stop = true;
-  server.join();
+  server.Stop();
   ::unlink(foreign.c_str());
   EXPECT_TRUE(plan.anotherInstance);
   EXPECT_EQ(plan.raiseError, 0);

@@ -92,6 +92,26 @@ TEST(Pcx, RejectsHostileFiles) {
   EXPECT_EQ(DecodePcx("GIF89a", pic), PcxResult::NotPcx);
 }
 
+TEST(Pcx, DataTooShortForTheSizeIsRefusedBeforeThePictureIsMade) {
+  // A header claiming 16384 x 16384 (2^28 pixels) over a few bytes of data,
+  // encoded and not: damaged, and no picture was allocated.
+  for (int encoding : {1, 0}) {
+    SCOPED_TRACE(encoding);
+    std::string f = MakePcx(16384, 16384, 1, 1, 2048, {{0xFF, 0xFF, 0xFF}});
+    f[2] = static_cast<char>(encoding);
+    TDecodedPicture pic;
+    EXPECT_EQ(DecodePcx(f, pic), PcxResult::Damaged);
+    EXPECT_EQ(pic.pixels.capacity(), 0u);
+  }
+  // The least data that can hold a picture still decodes: 63 bytes of 0x01
+  // and one more, as one run and one literal byte (3 bytes for 64 decoded).
+  std::string least = MakePcx(8, 64, 1, 1, 1, {std::vector<uint8_t>(64, 1)});
+  ASSERT_EQ(least.size(), 128u + 3u);
+  TDecodedPicture pic;
+  EXPECT_EQ(DecodePcx(least, pic), PcxResult::Ok);
+  EXPECT_EQ(DecodePcx(least.substr(0, least.size() - 1), pic), PcxResult::Damaged);
+}
+
 #include <filesystem>
 
 #include "persist/drawing_file.h"

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+using qm::platform::AnyTextToUtf8;
 using qm::platform::Cp1252ToUtf8;
 using qm::platform::Utf8ToCp1252;
 
@@ -47,4 +48,24 @@ TEST(Codepage, Utf8OutsideTheCodePageBecomesTheReplacement) {
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
   EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD", '_'), "_");
+}
+
+TEST(Codepage, AnyTextKeepsUtf8AndReadsTheRestAsTheCodePage) {
+  struct Case {
+    std::string text, utf8;
+  } cases[] = {
+      {"/home/j\xC3\xBCrgen/mail", "/home/j\xC3\xBCrgen/mail"},        // UTF-8 passes unchanged
+      {"\xE4\xB8\xAD \xF0\x9F\x98\x80", "\xE4\xB8\xAD \xF0\x9F\x98\x80"},  // also outside the code page
+      {"J\xFCrgen \x80", "J\xC3\xBCrgen \xE2\x82\xAC"},              // single bytes: the code page
+      {"\xC3\xBC\xFC", "\xC3\xBC\xC3\xBC"},                           // both in one text
+      {"\xC3", "\xC3\x83"},                                      // cut short: the code page
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                           // over-long form: not UTF-8
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},              // a surrogate: not UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnyTextToUtf8(c.text), c.utf8) << c.text;
+  // Whatever the bytes, the result is UTF-8 that reads back to characters.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(AnyTextToUtf8(all), Cp1252ToUtf8(all));
+  EXPECT_EQ(AnyTextToUtf8(AnyTextToUtf8(all)), AnyTextToUtf8(all));
 }

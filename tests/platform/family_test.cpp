@@ -7,10 +7,11 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <thread>
+#include <memory>
 
 #include "platform/family.h"
 #include "platform/paths.h"
+#include "family_peer.h"
 #include "test_support.h"
 
 using namespace qm::platform;
@@ -34,16 +35,11 @@ class PeerThread {
     };
     h.onRaise = [this] { ++raises; };
     endpoint_.SetHandler(h);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        endpoint_.ProcessPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    });
+    server_ = std::make_unique<qm::test::EndpointServer>(endpoint_);
+    EXPECT_TRUE(server_->Running());
   }
   ~PeerThread() {
-    stop_ = true;
-    thread_.join();
+    server_.reset();
     ::unlink(path_.c_str());
   }
   std::atomic<std::uint32_t> lastMessage{0};
@@ -54,8 +50,7 @@ class PeerThread {
   static inline int counter_ = 0;
   FamilyEndpoint endpoint_;
   std::string path_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::unique_ptr<qm::test::EndpointServer> server_;
 };
 
 }  // namespace

@@ -1,11 +1,9 @@
 // quillmar-cli info: what a drawing holds, as text or JSON.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <iomanip>
 
 #include "app/cli/drawing_summary.h"
 #include "app/cli/verbs.h"
+#include "app/json.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/layout.h"
@@ -16,35 +14,14 @@ namespace qm::cli {
 
 namespace {
 
-std::string Num(double v) {
-  if (!std::isfinite(v)) return "null";
-  // The shortest text that reads back to the same double.
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+std::string Num(double v) { return app::JsonNumber(v); }
 
-// A name of the drawing (single-byte Windows-1252 text) as UTF-8.
-std::string Text(std::string_view name) { return platform::Cp1252ToUtf8(name); }
+// A name of the drawing as UTF-8: the program writes names in UTF-8, older
+// drawings hold single-byte Windows-1252 text.
+std::string Text(std::string_view name) { return platform::AnyTextToUtf8(name); }
 
 // A name as a JSON string.
-std::string Json(std::string_view name) {
-  std::string out = "\"";
-  for (char ch : Text(name)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
+std::string Json(std::string_view name) { return app::JsonString(name); }
 
 const char* KindOf(const TCadObj& e) {
   if (TagCast<TCadArc>(&e)) return "arc";

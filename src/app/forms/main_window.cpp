@@ -545,12 +545,18 @@ void TCADChild::FirstShow() {
   ws_->OpenUndoList(config_.Record().MailDir, std::to_string(::getpid()));
   UpdateCaption();
   // The drafting tool box, at its place from the last run (by default at
-  // the window's top right).
+  // the top right of the view, clear of the tool bars around it, with room
+  // above it for the input boxes that open there).
   if (toolBoxForm_) {
-    const QRect r = geometry();
-    toolBoxForm_->move(std::max(0, r.right() - TDraftToolBox::kClientWidth - 16), r.top() + 80);
-    // Shown once the window itself is on the screen, so that it stands over it.
-    QTimer::singleShot(0, toolBoxForm_, [form = toolBoxForm_] { form->show(); });
+    // Shown once the window itself is on the screen and laid out, so that it
+    // stands over it.
+    QTimer::singleShot(0, toolBoxForm_, [this, form = toolBoxForm_] {
+      if (QLayout* l = layout()) l->activate();
+      const QRect view(canvas_->mapToGlobal(QPoint(0, 0)), canvas_->size());
+      const int top = std::max(view.top(), std::min(view.top() + 96, view.bottom() - TDraftToolBox::kClientHeight));
+      form->move(std::max(0, view.right() - TDraftToolBox::kClientWidth - 16), top);
+      form->show();
+    });
   }
   // The previous run's drawing, when it ended without tidying up.
   if (UndoList()->RecoverLatest()) {

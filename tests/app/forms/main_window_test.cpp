@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <thread>
 
@@ -540,7 +541,8 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   app::TCADChild& w = Start();
   SquareView();
   ASSERT_NE(w.DraftToolBoxForm(), nullptr);
-  EXPECT_TRUE(w.DraftToolBoxForm()->isVisible());
+  // The window shows its tool box from the event loop, once it is shown itself.
+  EXPECT_TRUE(WaitFor([&] { return w.DraftToolBoxForm()->isVisible(); }));
   QToolButton* lineButton = w.DraftToolBoxForm()->Button(TDraftButton::LineDiag);
   ASSERT_NE(lineButton, nullptr);
   lineButton->click();
@@ -585,6 +587,23 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   w.RunCommand(C::Delete);
   EXPECT_EQ(w.Layout().EntityCount(), 1);
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Delete Entities. Use Right Mouse to Set.)");
+}
+
+TEST_F(DraftingWindowTest, TheToolBoxOpensOverTheViewClearOfEveryToolBar) {
+  app::TCADChild& w = Start();
+  ASSERT_NE(w.DraftToolBoxForm(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return w.DraftToolBoxForm()->isVisible(); }));
+  const QRect box = w.DraftToolBoxForm()->frameGeometry();
+  const QRect view(w.Canvas().mapToGlobal(QPoint(0, 0)), w.Canvas().size());
+  EXPECT_TRUE(view.contains(box));
+  int bars = 0;
+  for (const QToolBar* t : w.findChildren<QToolBar*>()) {
+    if (!t->isVisible()) continue;
+    ++bars;
+    const QRect r(t->mapToGlobal(QPoint(0, 0)), t->size());
+    EXPECT_FALSE(r.intersects(box)) << t->objectName().toStdString();
+  }
+  EXPECT_GT(bars, 0);
 }
 
 TEST_F(DraftingWindowTest, UndoDuringAConstructionLeavesNothingDangling) {

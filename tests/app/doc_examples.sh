@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The examples of README.md and docs/script.md, run as a reader would run
+# them: each must run without a message and save the drawing it describes
+# (checked through `quillmar-cli info --json`), so the documents stay true.
+# Usage: doc_examples.sh QUILLMAR_CLI SOURCE_DIR
+set -euo pipefail
+cli=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QUILLMAR_CONFIG_DIR=$work/config
+mkdir -p "$work/bin"
+ln -s "$(realpath "$cli")" "$work/bin/quillmar-cli"
+export PATH=$work/bin:$PATH
+failures=0
+
+# The indented block that follows the first line of FILE containing TEXT,
+# without its indent.
+block() {
+  awk -v text="$2" '
+    !found { if (index($0, text)) found = 1; next }
+    /^    / { sub(/^    /, ""); print; seen = 1; next }
+    /^$/ { if (seen) print; next }
+    { if (seen) exit }
+  ' "$1"
+}
+
+# The kinds of entity a drawing holds, counted: "circle=1 line=4".
+kinds() {
+  quillmar-cli info --json "$1" | grep -o '"kind": "[a-z]*"' | sed 's/.*: "\(.*\)"/\1/' | sort | uniq -c |
+    awk '{ printf "%s%s=%s", sep, $2, $1; sep = " " }'
+}
+
+# check NAME DRAWING EXPECTED-KINDS: compares what the example saved.
+check() {
+  local got
+  got=$(kinds "$2") || got="(unreadable)"
+  if [ "$got" != "$3" ]; then
+    echo "FAIL $1: the drawing holds $got, the text promises $3"
+    failures=$((failures + 1))
+  else
+    echo "ok   $1: $got"
+  fi
+}
+
+# run NAME DIR COMMAND...: runs an example in DIR; it must succeed silently
+# on standard error.
+run() {
+  local name=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  if ! (cd "$dir" && "$@") >"$dir/out" 2>"$dir/err" || [ -s "$dir/err" ]; then
+    echo "FAIL $name: the example does not run cleanly"
+    cat "$dir/err"
+    failures=$((failures + 1))
+  fi
+}
+
+# README.md: a shell session that writes a script, runs it and shows the
+# drawing — a rectangle (four lines) with a hole.
+block "$src/README.md" "For example, a rectangle with a hole" >"$work/readme.sh"
+grep -q 'quillmar-cli script' "$work/readme.sh" || { echo "FAIL README.md: example not found"; exit 1; }
+run README.md "$work/readme" bash -e "$work/readme.sh"
+check README.md "$work/readme/plate.qmd" "circle=1 line=4"
+
+# docs/script.md: a plate (four lines) with two holes and a diagonal brace.
+block "$src/docs/script.md" "## Example" >"$work/plate.qms"
+grep -q '^save ' "$work/plate.qms" || { echo "FAIL docs/script.md: example not found"; exit 1; }
+run docs/script.md "$work/script" quillmar-cli script "$work/plate.qms"
+check docs/script.md "$work/script/plate.qmd" "circle=2 line=5"
+
+exit $((failures > 0))
