@@ -71,7 +71,9 @@ inline constexpr std::int16_t TagLine = 1001;
 inline constexpr std::int16_t TagArc = 1002;
 inline constexpr std::int16_t TagCircle = 1003;
 
-class TCadObj {
+// An entity remembers its position in the member list that owns it
+// (TListPosition), so a group finds a member in O(1).
+class TCadObj : public TListPosition {
  public:
   TCadObj(std::int16_t layer, TCadObj* owner, std::uint16_t flags, double x1, double y1, double x2, double y2);
   TCadObj& operator=(const TCadObj&) = delete;
