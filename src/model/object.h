@@ -282,9 +282,14 @@ class TCadObj : public TListPosition {
 
  private:
   friend class TRefNode;
+  friend class TLayerIndex;
   static std::int32_t NextId();
   inline static std::int32_t idCounter_ = 0;
 
+  // The entity's slot in its layer's spatial index, which checks it against
+  // its own table (a stale value costs a miss, never a wrong answer).
+  // Declared first, it fills the room beside the list position.
+  std::uint32_t indexSlot_ = 0xFFFFFFFFu;
   TCadObj* owner_ = nullptr;
   TPointD p1_, p2_;
   std::int16_t layer_ = 0;
