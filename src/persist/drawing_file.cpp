@@ -656,14 +656,15 @@ std::string SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
   return bytes;
 }
 
-TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview) {
+TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview,
+                            platform::Flush flush) {
   TSaveReport rep;
   if (preview.width <= 0 || preview.height <= 0 || !preview.pixels || preview.stride < preview.width) {
     rep.result = kSaveNoView;
     return rep;
   }
   std::string bytes = SerializeDrawing(drawing, preview);
-  if (int err = platform::WriteFileAtomically(path, bytes)) {
+  if (int err = platform::WriteFileAtomically(path, bytes, flush)) {
     rep.result = kSaveWriteFailed;
     rep.error = err;
   }

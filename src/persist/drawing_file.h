@@ -15,6 +15,7 @@
 #include "geom/geometry.h"
 #include "model/group.h"
 #include "model/stream.h"
+#include "platform/atomic_file.h"
 
 namespace qm {
 
@@ -125,8 +126,11 @@ struct TSaveReport {
   int error = 0;  // errno when result is kSaveWriteFailed
 };
 // Writes a native drawing atomically. A preview of zero size is refused
-// with kSaveNoView before anything is touched.
-TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview);
+// with kSaveNoView before anything is touched. Undo snapshots pass
+// Flush::No: they serve to step back and to recover from a crash of the
+// program, not to survive a power loss.
+TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview,
+                            platform::Flush flush = platform::Flush::ToDisk);
 
 // ".qmd" appended when the last path component has no "." at all.
 std::string WithDefaultExtension(const std::string& path);
