@@ -101,14 +101,21 @@ std::vector<Node> Pack(std::vector<T>& v, BoxOf boxOf, std::uint32_t fan) {
   const std::size_t groups = (n + fan - 1) / fan;
   const std::size_t slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(groups))));
   const std::size_t perSlice = slices * fan;
+  // Both keys in one sequential pass; the y keys are looked up by position
+  // later, in an array a fifth of the elements' size.
   std::vector<std::uint64_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = OrderKey(CentreX(boxOf(v[i]))) << 32 | i;
+  std::vector<std::uint32_t> yKeys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TFloatBox& b = boxOf(v[i]);
+    keys[i] = OrderKey(CentreX(b)) << 32 | i;
+    yKeys[i] = static_cast<std::uint32_t>(OrderKey(CentreY(b)));
+  }
   SortByHigh(keys);
   for (std::size_t s = 0; s < n; s += perSlice) {
     const std::size_t e = std::min(n, s + perSlice);
     for (std::size_t k = s; k < e; ++k) {
       const std::size_t i = keys[k] & kLow;
-      keys[k] = OrderKey(CentreY(boxOf(v[i]))) << 32 | i;
+      keys[k] = std::uint64_t{yKeys[i]} << 32 | i;
     }
     std::sort(keys.begin() + static_cast<std::ptrdiff_t>(s), keys.begin() + static_cast<std::ptrdiff_t>(e));
   }
@@ -188,13 +195,14 @@ bool TLayerIndex::InSync() const {
 
 void TLayerIndex::Build() {
   Reset();
-  const int n = layer_->MemberCount();
-  // Room for the changes a tree absorbs before it is rebuilt: growing the
-  // slots would copy them all.
-  slots_.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 16 + 64);
-  byOrder_.reserve(static_cast<std::size_t>(n));
+  const TExList<TCadObj>& members = layer_->Members();
+  const std::size_t n = static_cast<std::size_t>(layer_->MemberCount());
+  // Room for the changes a tree absorbs before it is rebuilt, and one batch
+  // more: growing the slots would copy them all.
+  slots_.reserve(n + n / 8 + 64);
+  byOrder_.reserve(n + n / 8 + 64);
   std::uint32_t i = 0;
-  layer_->ForEachMember([&](TCadObj& m) {
+  auto add = [&](TCadObj& m) {
     const TBox box = m.GetExtents();
     Slot s;
     s.box = TFloatBox::Outward(box);
@@ -205,7 +213,19 @@ void TLayerIndex::Build() {
     byOrder_.push_back(i);
     union_ = MergeBoxes(union_, box);
     ++i;
-  });
+  };
+  if (layer_->Refers()) {
+    layer_->ForEachMember(add);
+  } else {
+    // The entities lie all over the heap: ask for the next ones while this
+    // one is measured.
+    constexpr int kAhead = 8;
+    const int count = members.Count();
+    for (int k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(members.At(k + kAhead));
+      add(*members.At(k));
+    }
+  }
   live_ = slots_.size();
   built_ = true;
   treeStale_ = true;
@@ -240,7 +260,7 @@ void TLayerIndex::RebuildTree() {
   for (std::uint32_t i = 0; inOrder && i < byOrder_.size(); ++i) inOrder = byOrder_[i] == i;
   if (!inOrder) {
     std::vector<Slot> slots;
-    slots.reserve(live_ + live_ / 16 + 64);  // room for the changes a tree absorbs
+    slots.reserve(live_ + live_ / 8 + 64);  // room for the changes a tree absorbs, and one batch more
     for (std::uint32_t s : byOrder_) {
       if (!slots_[s].entity) continue;
       // Only an entity whose slot moves is told its new one.
