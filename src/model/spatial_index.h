@@ -16,7 +16,9 @@
 // that every query scans; when that list, or the number of removed
 // entities, grows past a fraction of the layer the tree is rebuilt on the
 // next query. A change therefore costs O(1), a query O(log n + changes), and
-// the rebuilds O(log n) per change amortised.
+// the rebuilds O(log n) per change amortised. Each entity remembers its slot
+// (TCadObj keeps it for the index), and the index checks it against its own
+// table, so finding a member that changed needs no search.
 //
 // The index is told about changes by the layout (MemberChanged): Inserted,
 // Geometry and Removing. Queries only narrow the candidates; callers still
