@@ -35,6 +35,13 @@ void Halves(const TCadObj& e, std::unique_ptr<TCadObj>& first, std::unique_ptr<T
   second = std::make_unique<TCadLine>(m, e.P2());
 }
 
+// The allocator serves a list of a million pointers from fresh pages until
+// such a block has been freed once; both benchmarks start past that.
+void WarmAllocator() {
+  std::vector<std::unique_ptr<TCadObj>> block(kEntities + 20 * kReplaced);
+  benchmark::DoNotOptimize(block.data());
+}
+
 // The positions replaced: spread evenly over the list.
 std::size_t Chosen(std::size_t k, std::size_t count) { return k * (count / kReplaced); }
 
@@ -43,6 +50,7 @@ void BM_ReplaceMembers1M(benchmark::State& state) {
   TCadGroup* layer = layout.AddLayer("", 1);
   std::mt19937 rng(42);
   for (int i = 0; i < kEntities; ++i) layer->InsertMember(RandomLine(rng));
+  WarmAllocator();
   std::vector<TMemberReplacement> batch;
   for (auto _ : state) {
     state.PauseTiming();
@@ -66,7 +74,7 @@ void BM_ReplaceMembers1M(benchmark::State& state) {
   }
   state.counters["members"] = layer->MemberCount();
 }
-BENCHMARK(BM_ReplaceMembers1M)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplaceMembers1M)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The lookup after a change at the front of the list: every position is
 // renumbered, once.
@@ -87,6 +95,7 @@ void BM_ReplaceBaselineVector1M(benchmark::State& state) {
   std::vector<std::unique_ptr<TCadObj>> list;
   std::mt19937 rng(42);
   for (int i = 0; i < kEntities; ++i) list.push_back(RandomLine(rng));
+  WarmAllocator();
   std::vector<char> chosen;
   for (auto _ : state) {
     state.PauseTiming();
@@ -113,6 +122,6 @@ void BM_ReplaceBaselineVector1M(benchmark::State& state) {
   }
   state.counters["members"] = static_cast<double>(list.size());
 }
-BENCHMARK(BM_ReplaceBaselineVector1M)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplaceBaselineVector1M)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
