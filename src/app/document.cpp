@@ -82,17 +82,25 @@ TDrawingToSave TDrawingDocument::ToSave() const {
 }
 
 int TDrawingDocument::Save(const std::string& path, TFileKind kind) {
+  return Write(path, kind, platform::Flush::ToDisk);
+}
+
+int TDrawingDocument::Write(const std::string& path, TFileKind kind, platform::Flush flush) {
   lastSaveError_ = 0;
   lastSaveMessage_.clear();
   if (kind == TFileKind::Export) return kLoadNotAvailable;
   TPreviewSource preview = preview_ ? preview_() : TPreviewSource{};
-  TSaveReport rep = SaveDrawingFile(path, ToSave(), preview);
+  TSaveReport rep = SaveDrawingFile(path, ToSave(), preview, flush);
   lastSaveError_ = rep.error;
   lastSaveMessage_ = std::move(rep.message);
   return rep.result;
 }
 
-bool TDrawingDocument::SaveSnapshot(const std::string& path) { return Save(path, TFileKind::Snapshot) == kSaveOk; }
+// A snapshot serves to step back and to recover from a crash of the
+// program, not to survive a power loss: it is not flushed to disk.
+bool TDrawingDocument::SaveSnapshot(const std::string& path) {
+  return Write(path, TFileKind::Snapshot, platform::Flush::No) == kSaveOk;
+}
 
 bool TDrawingDocument::LoadSnapshot(const std::string& path) { return Load(path, TFileKind::Snapshot) == kLoadOk; }
 

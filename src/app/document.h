@@ -70,6 +70,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   // Replaces the drawing by what was read; every list that refers to the old
   // entities lets go as they are freed.
   void Adopt(TLoadedDrawing&& d);
+  // Save, flushed to disk or not.
+  int Write(const std::string& path, TFileKind kind, platform::Flush flush);
 
   std::unique_ptr<TCadLayout> layout_;
   TMarkGroup markGroup_;

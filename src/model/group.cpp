@@ -115,6 +115,51 @@ std::unique_ptr<TCadObj> TCadGroup::ExtractMember(TCadObj* entity) {
   return e;
 }
 
+int TCadGroup::ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup) {
+  if (referred_) {
+    for (TMemberReplacement& r : batch) r.item = nullptr;
+    return 0;
+  }
+  // A character is not a member: it stays in its entry.
+  std::vector<std::vector<std::unique_ptr<TCadObj>>> outside(batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    for (auto& p : batch[i].pieces)
+      if (p && p->IsCharacter()) outside[i].push_back(std::move(p));
+    std::erase(batch[i].pieces, nullptr);
+  }
+  std::vector<TCadObj*> inserted;
+  const TBox old = GetExtents();
+  TBox grown = old;
+  bool shrinks = false;
+  auto before = [&](TCadObj& m, TMemberReplacement& r) {
+    // Only a member that reached an edge of the extents can shrink them.
+    const TBox e = m.GetExtents();
+    shrinks = shrinks || !(e.Min.x > old.Min.x && e.Min.y > old.Min.y && e.Max.x < old.Max.x && e.Max.y < old.Max.y);
+    if (markGroup) markGroup->RemoveMarked(&m);
+    MemberChanged(m, TChange::Removing);
+    for (auto& p : r.pieces) {
+      p->SetFlags(p->Flags() & static_cast<std::uint16_t>(~ofNotInserted));
+      p->SetOwner(this);
+      inserted.push_back(p.get());
+      grown = Merge(grown, p->GetExtents());
+    }
+  };
+  std::vector<std::unique_ptr<TCadObj>> taken = members_.ReplaceMany(batch, before);
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    for (auto& c : outside[i]) batch[i].pieces.push_back(std::move(c));
+  if (taken.empty()) return 0;
+  for (TCadObj* e : inserted) {
+    if (markGroup && e->IsMarked()) markGroup->AddMarked(e);
+    MemberChanged(*e, TChange::Inserted);
+  }
+  for (auto& m : taken) m.reset();  // in member order; every list referring to them lets go
+  if (shrinks)
+    RecalcExtents(false);
+  else
+    StoreExtents(grown);
+  return static_cast<int>(taken.size());
+}
+
 int TCadGroup::DeleteMarked() {
   int n = 0;
   if (referred_) {
@@ -168,32 +213,38 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
     else
       ++report.notScaled;
   };
+  // An entity that approximates itself puts its replacements into a scratch
+  // group; they take its place in one batch per group afterwards, so k
+  // replaced members cost one pass over the group, not k. The scratch group
+  // gives its id back: it is never part of the drawing.
+  const std::int32_t ids = IdCounter();
+  TCadGroup scratch(nullptr, 0, "");
+  SetIdCounter(ids);
+  std::vector<std::pair<TCadGroup*, std::vector<TMemberReplacement>>> batches;
+  auto scale = [&](TCadObj* m, TCadGroup* home) {
+    const std::int32_t n = m->ScaleXY(home ? &scratch : nullptr, markGroup, dx, dy, sx, sy);
+    tally(n);
+    if (n <= 0 || !home) return;
+    TMemberReplacement r;
+    r.item = m;
+    while (TCadObj* last = scratch.members_.Last()) r.pieces.push_back(scratch.ExtractMember(last));
+    std::reverse(r.pieces.begin(), r.pieces.end());
+    auto it = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.first == home; });
+    if (it == batches.end()) {
+      batches.emplace_back(home, std::vector<TMemberReplacement>{});
+      it = batches.end() - 1;
+    }
+    it->second.push_back(std::move(r));
+  };
   if (referred_) {
     // The entities live in their own groups; replacements go there.
-    for (TCadObj* m : referred_->Items()) {
-      if (onlyMarked && !m->IsMarked()) continue;
-      TCadGroup* home = m->OwningGroup();
-      const std::int32_t n = m->ScaleXY(home, markGroup, dx, dy, sx, sy);
-      tally(n);
-      if (n > 0 && home) home->DeleteMember(m, markGroup, false);
-    }
+    for (TCadObj* m : referred_->Items())
+      if (!onlyMarked || m->IsMarked()) scale(m, m->OwningGroup());
   } else {
-    for (int i = 0; i < members_.Count();) {
-      TCadObj* m = members_.At(i);
-      if (onlyMarked && !m->IsMarked()) {
-        ++i;
-        continue;
-      }
-      const std::int32_t n = m->ScaleXY(this, markGroup, dx, dy, sx, sy);
-      tally(n);
-      if (n > 0) {
-        DeleteMember(m, markGroup, false);
-        i += n;  // the replacements now stand where m stood
-      } else {
-        ++i;
-      }
-    }
+    for (TCadObj* m : members_)
+      if (!onlyMarked || m->IsMarked()) scale(m, this);
   }
+  for (auto& [home, batch] : batches) home->ReplaceMembers(batch, markGroup);
   RecalcExtents(false);
   return report;
 }

@@ -33,6 +33,9 @@ struct TScaleXYReport {
   bool operator==(const TScaleXYReport&) const = default;
 };
 
+// One member of a batch replacement and what takes its place.
+using TMemberReplacement = TExList<TCadObj>::Replacement;
+
 class TCadGroup : public TCadNonShape {
  public:
   // A visible group with the empty extent and no members.
@@ -72,6 +75,17 @@ class TCadGroup : public TCadNonShape {
   bool DeleteMember(TCadObj* entity, TMarkGroup* markGroup = nullptr, bool recalc = true);
   // Takes the member out without freeing it (its Owner becomes null).
   std::unique_ptr<TCadObj> ExtractMember(TCadObj* entity);
+  // Replaces, in one pass over the members, every member the batch names by
+  // its pieces, which stand where it stood, in their order (no pieces: the
+  // member just goes). The pieces are taken in as InsertMember takes an
+  // entity (characters are not: they stay in their entry); the replaced
+  // members are freed once the list holds the result, in member order. The
+  // extents widen by the pieces and are recomputed only when a replaced
+  // member reached their edge. An entry that names no member (or a member
+  // an earlier entry named) is left out: its member becomes null and it
+  // keeps its pieces. Answers the number of members replaced; a group that
+  // only refers replaces nothing. O(members + pieces), not O(k·members).
+  int ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup = nullptr);
   // Frees every marked member in one pass, then recomputes the extents.
   // Answers the number freed.
   int DeleteMarked();

@@ -9,9 +9,10 @@
 namespace qm {
 
 // A drawing may hold a million entities, each in an index: the common
-// record stays within one cache line (vtable, owner, two points, layer,
-// flags, id, the chain of references).
-static_assert(sizeof(TCadObj) <= 64, "keep the entity record compact");
+// record stays compact (vtable, position in the owning list, owner, two
+// points, layer, flags, id, the chain of references). 72 bytes take the
+// same 80-byte heap block as 64 do (the allocator adds 8 and rounds to 16).
+static_assert(sizeof(TCadObj) <= 72, "keep the entity record compact");
 
 const char* ConstructMessage(std::int16_t code) {
   switch (code) {
@@ -138,7 +139,8 @@ TCadObj::TCadObj(std::int16_t layer, TCadObj* owner, std::uint16_t flags, double
 // that group on every change, and the group may be freed while the copy
 // lives on as a candidate.
 TCadObj::TCadObj(const TCadObj& other)
-    : owner_(nullptr),
+    : TListPosition(),
+      owner_(nullptr),
       p1_(other.p1_),
       p2_(other.p2_),
       layer_(other.layer_),

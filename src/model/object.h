@@ -87,7 +87,9 @@ enum class TClassTag : std::int16_t {
   MarkGroup = 2002,
 };
 
-class TCadObj {
+// An entity remembers its position in the member list that owns it
+// (TListPosition), so a group finds a member in O(1).
+class TCadObj : public TListPosition {
  public:
   TCadObj(std::int16_t layer, TCadObj* owner, std::uint16_t flags, double x1, double y1, double x2, double y2);
   TCadObj& operator=(const TCadObj&) = delete;
@@ -304,9 +306,14 @@ class TCadObj {
 
  private:
   friend class TRefNode;
+  friend class TLayerIndex;
   static std::int32_t NextId();
   inline static std::int32_t idCounter_ = 0;
 
+  // The entity's slot in its layer's spatial index, which checks it against
+  // its own table (a stale value costs a miss, never a wrong answer).
+  // Declared first, it fills the room beside the list position.
+  std::uint32_t indexSlot_ = 0xFFFFFFFFu;
   TCadObj* owner_ = nullptr;
   TPointD p1_, p2_;
   std::int16_t layer_ = 0;

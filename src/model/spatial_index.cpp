@@ -1,6 +1,8 @@
 #include "model/spatial_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -18,12 +20,25 @@ namespace {
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
+// The neighbours of a finite float (nextafter without the library call:
+// the index rounds four numbers per entity).
+float NextDown(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
+}
+float NextUp(float f) {
+  if (f == 0) return std::numeric_limits<float>::denorm_min();
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0 ? bits + 1 : bits - 1);
+}
+
 float Down(double v) {
   if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
   if (v > kFloatMax) return kFloatMax;
   if (v < -kFloatMax) return -kInf;
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -kInf) : f;
+  return static_cast<double>(f) > v ? NextDown(f) : f;
 }
 
 float Up(double v) {
@@ -31,7 +46,7 @@ float Up(double v) {
   if (v > kFloatMax) return kInf;
   if (v < -kFloatMax) return -kFloatMax;
   const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, kInf) : f;
+  return static_cast<double>(f) < v ? NextUp(f) : f;
 }
 
 // Whether removing `old` can change the union: it reaches one of its edges
@@ -42,9 +57,6 @@ bool Touches(const TFloatBox& old, const TBox& u) {
   return !old.Proper() || old.x1 <= u.Min.x || old.y1 <= u.Min.y || old.x2 >= u.Max.x || old.y2 >= u.Max.y;
 }
 
-double CentreX(const TFloatBox& b) { return static_cast<double>(b.x1) * 0.5 + static_cast<double>(b.x2) * 0.5; }
-double CentreY(const TFloatBox& b) { return static_cast<double>(b.y1) * 0.5 + static_cast<double>(b.y2) * 0.5; }
-
 TFloatBox MergeFloat(TFloatBox a, const TFloatBox& b) {
   a.x1 = std::min(a.x1, b.x1);
   a.y1 = std::min(a.y1, b.y1);
@@ -53,20 +65,64 @@ TFloatBox MergeFloat(TFloatBox a, const TFloatBox& b) {
   return a;
 }
 
+// A float as an unsigned number of the same order (for finite values).
+std::uint64_t OrderKey(float f) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+// The centre of a proper box, halved first so that it cannot overflow.
+float CentreX(const TFloatBox& b) { return b.x1 * 0.5f + b.x2 * 0.5f; }
+float CentreY(const TFloatBox& b) { return b.y1 * 0.5f + b.y2 * 0.5f; }
+
+constexpr std::uint64_t kLow = 0xFFFFFFFFu;
+
+// Sorts by the high 32 bits, keeping the order of equal ones: a radix sort,
+// one pass per byte that is not the same in every key.
+void SortByHigh(std::vector<std::uint64_t>& keys) {
+  std::vector<std::uint64_t> other(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::size_t count[257] = {};
+    for (std::uint64_t k : keys) ++count[((k >> shift) & 0xFF) + 1];
+    if (std::any_of(std::begin(count), std::end(count), [&](std::size_t c) { return c == keys.size(); })) continue;
+    for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+    for (std::uint64_t k : keys) other[count[(k >> shift) & 0xFF]++] = k;
+    keys.swap(other);
+  }
+}
+
 // Sort-tile-recursive packing of one level: the elements are reordered into
-// runs of kFan that are close together; answers the runs' boxes and ranges.
+// runs of kFan that are close together (vertical slices by the centres' x,
+// each slice by their y); answers the runs' boxes and ranges. The keys are
+// computed once and sorted with the element's position beside them, so the
+// elements themselves move once.
 template <class T, class Node, class BoxOf>
 std::vector<Node> Pack(std::vector<T>& v, BoxOf boxOf, std::uint32_t fan) {
   const std::size_t n = v.size();
   const std::size_t groups = (n + fan - 1) / fan;
   const std::size_t slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(groups))));
   const std::size_t perSlice = slices * fan;
-  std::sort(v.begin(), v.end(), [&](const T& a, const T& b) { return CentreX(boxOf(a)) < CentreX(boxOf(b)); });
-  for (std::size_t s = 0; s < n; s += perSlice) {
-    const auto first = v.begin() + static_cast<std::ptrdiff_t>(s);
-    const auto last = v.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlice));
-    std::sort(first, last, [&](const T& a, const T& b) { return CentreY(boxOf(a)) < CentreY(boxOf(b)); });
+  // Both keys in one sequential pass; the y keys are looked up by position
+  // later, in an array a fifth of the elements' size.
+  std::vector<std::uint64_t> keys(n);
+  std::vector<std::uint32_t> yKeys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TFloatBox& b = boxOf(v[i]);
+    keys[i] = OrderKey(CentreX(b)) << 32 | i;
+    yKeys[i] = static_cast<std::uint32_t>(OrderKey(CentreY(b)));
   }
+  SortByHigh(keys);
+  for (std::size_t s = 0; s < n; s += perSlice) {
+    const std::size_t e = std::min(n, s + perSlice);
+    for (std::size_t k = s; k < e; ++k) {
+      const std::size_t i = keys[k] & kLow;
+      keys[k] = std::uint64_t{yKeys[i]} << 32 | i;
+    }
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(s), keys.begin() + static_cast<std::ptrdiff_t>(e));
+  }
+  std::vector<T> sorted;
+  sorted.reserve(n);
+  for (std::uint64_t k : keys) sorted.push_back(v[k & kLow]);
+  v.swap(sorted);
   std::vector<Node> nodes;
   nodes.reserve(groups);
   for (std::size_t i = 0; i < n; i += fan) {
@@ -113,96 +169,18 @@ void TBoxTree::Clear() {
 }
 
 // ---------------------------------------------------------------------------
-// TSlotMap
-// ---------------------------------------------------------------------------
-
-std::size_t TSlotMap::Home(const TCadObj* key) const {
-  // Fibonacci hashing of the address (allocations are aligned, so the low
-  // bits carry nothing).
-  const std::uint64_t h = (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> 20) & (table_.size() - 1);
-}
-
-std::uint32_t TSlotMap::Find(const TCadObj* key) const {
-  if (table_.empty() || !key) return kNone;
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
-    const Entry& e = table_[i];
-    if (e.key == key) return e.slot;
-    if (!e.key) return kNone;
-  }
-}
-
-void TSlotMap::Grow(std::size_t capacity) {
-  std::vector<Entry> old = std::move(table_);
-  table_.assign(capacity, Entry{});
-  size_ = 0;
-  for (const Entry& e : old)
-    if (e.key) Set(e.key, e.slot);
-}
-
-void TSlotMap::Reserve(std::size_t n) {
-  std::size_t capacity = 16;
-  while (capacity * 7 < n * 10) capacity *= 2;
-  if (capacity > table_.size()) Grow(capacity);
-}
-
-void TSlotMap::Set(const TCadObj* key, std::uint32_t slot) {
-  if (!key) return;
-  if (10 * (size_ + 1) > 7 * table_.size()) Grow(table_.empty() ? 16 : table_.size() * 2);
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t i = Home(key);; i = (i + 1) & mask) {
-    Entry& e = table_[i];
-    if (e.key == key) {
-      e.slot = slot;
-      return;
-    }
-    if (!e.key) {
-      e = {key, slot};
-      ++size_;
-      return;
-    }
-  }
-}
-
-void TSlotMap::Erase(const TCadObj* key) {
-  if (table_.empty() || !key) return;
-  const std::size_t mask = table_.size() - 1;
-  std::size_t i = Home(key);
-  while (table_[i].key != key) {
-    if (!table_[i].key) return;
-    i = (i + 1) & mask;
-  }
-  // Backward-shift deletion: later entries of the same run move up so that
-  // no lookup stops early at the hole.
-  std::size_t hole = i;
-  for (std::size_t j = (i + 1) & mask; table_[j].key; j = (j + 1) & mask) {
-    const std::size_t home = Home(table_[j].key);
-    // Movable when its home is not in the cyclic range (hole, j].
-    const bool inRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-    if (!inRange) {
-      table_[hole] = table_[j];
-      hole = j;
-    }
-  }
-  table_[hole] = Entry{};
-  --size_;
-}
-
-void TSlotMap::Clear() {
-  table_.clear();
-  size_ = 0;
-}
-
-// ---------------------------------------------------------------------------
 // TLayerIndex
 // ---------------------------------------------------------------------------
+
+std::uint32_t TLayerIndex::SlotOf(const TCadObj& entity) const {
+  const std::uint32_t s = entity.indexSlot_;
+  return s < slots_.size() && slots_[s].entity == &entity ? s : kNoSlot;
+}
 
 void TLayerIndex::Reset() {
   built_ = false;
   orderStale_ = treeStale_ = false;
   slots_.clear();
-  where_.Clear();
   byOrder_.clear();
   pending_.clear();
   tree_.Clear();
@@ -217,23 +195,37 @@ bool TLayerIndex::InSync() const {
 
 void TLayerIndex::Build() {
   Reset();
-  const int n = layer_->MemberCount();
-  slots_.reserve(static_cast<std::size_t>(n));
-  byOrder_.reserve(static_cast<std::size_t>(n));
-  where_.Reserve(static_cast<std::size_t>(n));
+  const TExList<TCadObj>& members = layer_->Members();
+  const std::size_t n = static_cast<std::size_t>(layer_->MemberCount());
+  // Room for the changes a tree absorbs before it is rebuilt, and one batch
+  // more: growing the slots would copy them all.
+  slots_.reserve(n + n / 8 + 64);
+  byOrder_.reserve(n + n / 8 + 64);
   std::uint32_t i = 0;
-  layer_->ForEachMember([&](TCadObj& m) {
+  auto add = [&](TCadObj& m) {
     const TBox box = m.GetExtents();
     Slot s;
     s.box = TFloatBox::Outward(box);
     s.entity = &m;
     s.order = i;
     slots_.push_back(s);
-    where_.Set(&m, i);
+    m.indexSlot_ = i;
     byOrder_.push_back(i);
     union_ = MergeBoxes(union_, box);
     ++i;
-  });
+  };
+  if (layer_->Refers()) {
+    layer_->ForEachMember(add);
+  } else {
+    // The entities lie all over the heap: ask for the next ones while this
+    // one is measured.
+    constexpr int kAhead = 8;
+    const int count = members.Count();
+    for (int k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(members.At(k + kAhead));
+      add(*members.At(k));
+    }
+  }
   live_ = slots_.size();
   built_ = true;
   treeStale_ = true;
@@ -249,8 +241,8 @@ bool TLayerIndex::Reorder() {
   std::uint32_t i = 0;
   bool ok = true;
   layer_->ForEachMember([&](TCadObj& m) {
-    const std::uint32_t s = where_.Find(&m);
-    if (s == TSlotMap::kNone) {
+    const std::uint32_t s = SlotOf(m);
+    if (s == kNoSlot) {
       ok = false;
       return;
     }
@@ -262,15 +254,22 @@ bool TLayerIndex::Reorder() {
 }
 
 void TLayerIndex::RebuildTree() {
-  // Compact the slots into member order, then pack the tree over them.
-  std::vector<Slot> slots;
-  slots.reserve(live_);
-  for (std::uint32_t s : byOrder_)
-    if (slots_[s].entity) slots.push_back(slots_[s]);
-  slots_ = std::move(slots);
-  where_.Clear();
-  where_.Reserve(slots_.size());
-  byOrder_.resize(slots_.size());
+  // Compact the slots into member order (unless they are in it already, as
+  // after a build), then pack the tree over them.
+  bool inOrder = dead_ == 0 && byOrder_.size() == slots_.size();
+  for (std::uint32_t i = 0; inOrder && i < byOrder_.size(); ++i) inOrder = byOrder_[i] == i;
+  if (!inOrder) {
+    std::vector<Slot> slots;
+    slots.reserve(live_ + live_ / 8 + 64);  // room for the changes a tree absorbs, and one batch more
+    for (std::uint32_t s : byOrder_) {
+      if (!slots_[s].entity) continue;
+      // Only an entity whose slot moves is told its new one.
+      if (s != slots.size()) slots_[s].entity->indexSlot_ = static_cast<std::uint32_t>(slots.size());
+      slots.push_back(slots_[s]);
+    }
+    slots_ = std::move(slots);
+    byOrder_.resize(slots_.size());
+  }
   pending_.clear();
   dead_ = 0;
   std::vector<TBoxTree::Item> items;
@@ -280,7 +279,6 @@ void TLayerIndex::RebuildTree() {
     s.order = i;
     s.pending = -1;
     byOrder_[i] = i;
-    where_.Set(s.entity, i);
     if (s.box.Proper())
       items.push_back({s.box, i});
     else
@@ -324,7 +322,7 @@ void TLayerIndex::Shrinking(const TFloatBox& old) {
 
 void TLayerIndex::Inserted(TCadObj& entity) {
   if (!built_) return;
-  if (where_.Find(&entity) != TSlotMap::kNone) {
+  if (SlotOf(entity) != kNoSlot) {
     Changed(entity);
     return;
   }
@@ -334,7 +332,7 @@ void TLayerIndex::Inserted(TCadObj& entity) {
   slot.box = TFloatBox::Outward(box);
   slot.entity = &entity;
   slots_.push_back(slot);
-  where_.Set(&entity, s);
+  entity.indexSlot_ = s;
   ++live_;
   if (unionExact_) union_ = MergeBoxes(union_, box);
   // Appended (the usual case) keeps the order; anything else is sorted out
@@ -351,8 +349,8 @@ void TLayerIndex::Inserted(TCadObj& entity) {
 
 void TLayerIndex::Changed(TCadObj& entity) {
   if (!built_) return;
-  const std::uint32_t s = where_.Find(&entity);
-  if (s == TSlotMap::kNone) return;
+  const std::uint32_t s = SlotOf(entity);
+  if (s == kNoSlot) return;
   Slot& slot = slots_[s];
   const TFloatBox old = slot.box;
   const TBox box = entity.GetExtents();
@@ -368,13 +366,13 @@ void TLayerIndex::Changed(TCadObj& entity) {
 
 void TLayerIndex::Removing(TCadObj& entity) {
   if (!built_) return;
-  const std::uint32_t s = where_.Find(&entity);
-  if (s == TSlotMap::kNone) return;
+  const std::uint32_t s = SlotOf(entity);
+  if (s == kNoSlot) return;
   Slot& slot = slots_[s];
   Shrinking(slot.box);
   DropPending(s);
   slot.entity = nullptr;
-  where_.Erase(&entity);
+  entity.indexSlot_ = kNoSlot;
   --live_;
   ++dead_;
   if (live_ == 0) {

@@ -16,7 +16,9 @@
 // that every query scans; when that list, or the number of removed
 // entities, grows past a fraction of the layer the tree is rebuilt on the
 // next query. A change therefore costs O(1), a query O(log n + changes), and
-// the rebuilds O(log n) per change amortised.
+// the rebuilds O(log n) per change amortised. Each entity remembers its slot
+// (TCadObj keeps it for the index), and the index checks it against its own
+// table, so finding a member that changed needs no search.
 //
 // The index is told about changes by the layout (MemberChanged): Inserted,
 // Geometry and Removing. Queries only narrow the candidates; callers still
@@ -123,29 +125,6 @@ void TBoxTree::Query(const TBox& q, F&& f) const {
   }
 }
 
-// Entity pointer → slot number, open addressing (the index looks members up
-// on every change, so this must be cheap and compact).
-class TSlotMap {
- public:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  std::uint32_t Find(const TCadObj* key) const;
-  void Set(const TCadObj* key, std::uint32_t slot);
-  void Erase(const TCadObj* key);
-  void Clear();
-  void Reserve(std::size_t n);
-  std::size_t Size() const { return size_; }
-
- private:
-  struct Entry {
-    const TCadObj* key = nullptr;
-    std::uint32_t slot = 0;
-  };
-  std::size_t Home(const TCadObj* key) const;
-  void Grow(std::size_t capacity);
-  std::vector<Entry> table_;
-  std::size_t size_ = 0;
-};
-
 class TLayerIndex {
  public:
   // A candidate of a query: the member and its position key (increasing in
@@ -193,6 +172,10 @@ class TLayerIndex {
     std::int32_t pending = -1;  // position in pending_, −1 when not there
   };
 
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+  // The entity's slot, kNoSlot when the index does not hold it. Each entity
+  // remembers its slot; the slot must name it back.
+  std::uint32_t SlotOf(const TCadObj& entity) const;
   // Slots, boxes and order up to date (the tree is brought up to date by
   // Query only).
   void Ensure();
@@ -209,7 +192,6 @@ class TLayerIndex {
   bool orderStale_ = false;
   bool treeStale_ = false;
   std::vector<Slot> slots_;
-  TSlotMap where_;
   std::vector<std::uint32_t> byOrder_;  // slots in member order (removed ones stay until a rebuild)
   std::vector<std::uint32_t> pending_;  // slots a query must test directly
   TBoxTree tree_;

@@ -693,7 +693,8 @@ TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
   return {};
 }
 
-TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview) {
+TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview,
+                            platform::Flush flush) {
   TSaveReport rep;
   if (preview.width <= 0 || preview.height <= 0 || !preview.pixels || preview.stride < preview.width) {
     rep.result = kSaveNoView;
@@ -702,7 +703,7 @@ TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawi
   std::string bytes;
   rep = SerializeDrawing(drawing, preview, bytes);
   if (rep.result != kSaveOk) return rep;  // the file on disk is not touched
-  if (int err = platform::WriteFileAtomically(path, bytes)) {
+  if (int err = platform::WriteFileAtomically(path, bytes, flush)) {
     rep.result = kSaveWriteFailed;
     rep.error = err;
   }

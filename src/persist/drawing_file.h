@@ -17,6 +17,7 @@
 #include "geom/geometry.h"
 #include "model/group.h"
 #include "model/stream.h"
+#include "platform/atomic_file.h"
 
 namespace qm {
 
@@ -131,8 +132,11 @@ struct TSaveReport {
 TSaveReport SerializeDrawing(const TDrawingToSave& drawing, const TPreviewSource& preview, std::string& bytes);
 // Writes a native drawing atomically. A preview of zero size is refused
 // with kSaveNoView, and a drawing that cannot be stored whole with
-// kSaveUnwritableMember, before anything is touched.
-TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview);
+// kSaveUnwritableMember, before anything is touched. Undo snapshots pass
+// Flush::No: they serve to step back and to recover from a crash of the
+// program, not to survive a power loss.
+TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview,
+                            platform::Flush flush = platform::Flush::ToDisk);
 
 // ".qmd" appended when the last path component has no "." at all.
 std::string WithDefaultExtension(const std::string& path);

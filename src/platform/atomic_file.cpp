@@ -60,7 +60,7 @@ int ResolveLinks(const std::string& path, std::string& target) {
 
 }  // namespace
 
-int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
+int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes, Flush flush) {
   if (linkOrPath.empty()) return ENOENT;
   std::string path;
   if (int err = ResolveLinks(linkOrPath, path)) return err;
@@ -92,7 +92,7 @@ int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes) {
     ::umask(mask);
     if (::fchmod(tmp.fd, mode & ~mask) != 0) return fail(errno);
   }
-  if (::fsync(tmp.fd) != 0) return fail(errno);
+  if (flush == Flush::ToDisk && ::fsync(tmp.fd) != 0) return fail(errno);
   int fd = tmp.fd;
   tmp.fd = -1;
   if (::close(fd) != 0) return fail(errno);

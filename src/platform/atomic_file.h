@@ -2,6 +2,9 @@
 // Whole-file writes that never damage the existing file: the bytes go to a
 // temporary file beside the target, are flushed to disk and then renamed over
 // the target. A failed or interrupted write leaves the old file as it was.
+// Files that only have to outlive a crash of the program, not a power loss,
+// may skip the flush (Flush::No): the rename still replaces the target
+// whole, but after a power loss the file may be empty or partly written.
 #include <string>
 #include <string_view>
 
@@ -13,7 +16,11 @@ namespace qm::platform {
 // ".qm-tmp-" and the target's permissions are kept (new files get 0666 &
 // ~umask). When `path` is a symbolic link the file it finally names is
 // replaced (in that file's directory), so the link stays a link.
-int WriteFileAtomically(const std::string& path, std::string_view bytes);
+enum class Flush {
+  ToDisk,  // fsync before the rename: the user's own files
+  No,      // left to the system: undo snapshots and other working files
+};
+int WriteFileAtomically(const std::string& path, std::string_view bytes, Flush flush = Flush::ToDisk);
 
 // Reads a whole file. Result: 0 on success, otherwise an errno value
 // (ENOENT for a missing file). `maxBytes` bounds what is read (EFBIG beyond).

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <filesystem>
 
@@ -147,6 +149,28 @@ TEST(Document, AMemberTheFileCannotStoreFailsSavesAndSnapshots) {
   EXPECT_EQ(f.doc.Layout().EntityCount(), 1);
   EXPECT_EQ(f.doc.Save(dir / "a.qmd", TFileKind::Native), kSaveOk);
   EXPECT_TRUE(f.doc.LastSaveMessage().empty());
+}
+
+// Snapshots are not flushed to disk, so after a power loss the newest may be
+// empty or cut short: recovery then falls back to the one before it.
+TEST(Document, RecoveryFallsBackPastACutSnapshot) {
+  for (const bool empty : {false, true}) {
+    TempDir box;
+    Fixture crashed;  // a run that wrote two steps and never tidied up
+    crashed.AddLine(1, 1);
+    ASSERT_TRUE(crashed.doc.SaveSnapshot(box / "$C999999.1"));
+    crashed.AddLine(2, 2);
+    ASSERT_TRUE(crashed.doc.SaveSnapshot(box / "$C999999.2"));
+    const std::string newest = ReadFile(box / "$C999999.2");
+    WriteFile(box / "$C999999.2", empty ? std::string() : newest.substr(0, newest.size() / 2));
+    namespace fs = std::filesystem;
+    fs::last_write_time(box / "$C999999.1", fs::last_write_time(box / "$C999999.2") - std::chrono::seconds(10));
+
+    Fixture next;
+    TUndoList recover(box.path(), "1", next.doc, nullptr);
+    ASSERT_TRUE(recover.RecoverLatest()) << (empty ? "empty" : "cut");
+    EXPECT_EQ(next.doc.Layout().EntityCount(), 1) << (empty ? "empty" : "cut");
+  }
 }
 
 TEST(Document, RefusedDrawingsLeaveTheDrawingUntouched) {

@@ -45,6 +45,11 @@ TEST(AtomicFile, ReplacesKeepsModeAndRefusesReadOnly) {
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(ReadFile(path), "second");
+  // Unflushed (undo snapshots), the file is replaced the same way.
+  ASSERT_EQ(WriteFileAtomically(path, "second", Flush::No), 0);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(path), "second");
 
   // Refused whoever we are: root passes every access check, so the mode
   // itself is what counts.
