@@ -1,5 +1,7 @@
 #include "model/layout.h"
 
+#include "model/chains.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -91,7 +93,8 @@ void TOverlapList::Clear() { items_.clear(); }
 TCadLayout::TCadLayout(TLayoutHost* host)
     : TCadNonShape(0, nullptr, ofVisible, EmptyBox.Min.x, EmptyBox.Min.y, EmptyBox.Max.x, EmptyBox.Max.y),
       host_(host ? host : &NullHost()),
-      text_(std::make_unique<TLayoutText>()) {}
+      text_(std::make_unique<TLayoutText>()),
+      chainMarking_(MakeChainMarking) {}
 
 TCadLayout::~TCadLayout() {
   // The indexes first: freeing the layers tells nobody.
@@ -117,6 +120,13 @@ int TCadLayout::IndexOfLayer(const TCadObj* layer) const {
 TLayerIndex* TCadLayout::IndexOf(const TCadObj* layer) {
   const auto it = indexes_.find(layer);
   return it == indexes_.end() ? nullptr : it->second.get();
+}
+
+void TCadLayout::QueryLayer(int index, const TBox& box, std::vector<TLayerIndex::Hit>& hits) {
+  hits.clear();
+  if (!layers_.At(index)) return;
+  IndexAt(index).Query(box, hits);
+  SortHits(hits);
 }
 
 TLayerIndex& TCadLayout::IndexAt(int index) {
@@ -495,12 +505,7 @@ bool TCadLayout::MarkInWindow(TCanvas& canvas, bool shift, TPointD point, int la
                               TMarkGroup& markGroup) {
   ClearVisited();
   std::unique_ptr<TChainMarking> chains;
-  if (markMode == kMarkChained) {
-    // Without a chain builder every member counts as a chain of its own:
-    // what the band touches is marked, as in part-in marking.
-    if (chainMarking_) chains = chainMarking_(*this);
-    else markMode = kMarkPartIn;
-  }
+  if (markMode == kMarkChained && chainMarking_) chains = chainMarking_(*this);
 
   // The band in world units, widened as the curves' own band test widens it
   // (a point within half a pixel of the band rounds into it).

@@ -246,7 +246,12 @@ class TCadLayout : public TCadNonShape {
   // scanned layers is marked afterwards (mode 2: any entity of the chains).
   bool MarkInWindow(TCanvas& canvas, bool shift, TPointD point, int layerChoice, int markMode,
                     TMarkGroup& markGroup);
+  // The chained marking (mark mode 2); every layout starts with the one of
+  // chains.h.
   void SetChainMarking(TChainMarkingFactory factory) { chainMarking_ = std::move(factory); }
+
+  // The members of the layer whose boxes meet the box, in member order.
+  void QueryLayer(int index, const TBox& box, std::vector<TLayerIndex::Hit>& hits);
 
   // Moves (or copies) the marked members of the other layers, and the marked
   // text, to the target layer. A moved member keeps its visibility and loses

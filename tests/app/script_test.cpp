@@ -232,6 +232,61 @@ delete
   EXPECT_EQ(Members(1).size(), 1u);
 }
 
+// A click on one side of a closed outline in chained marking marks the
+// outline, and nothing that merely touches it on another layer; a Ctrl
+// click on it again unmarks it.
+TEST_F(ScriptTest, AChainedClickMarksTheWholeOutline) {
+  ASSERT_EQ(Run(R"(tool "Diagonal Straight Line"
+snap xy
+input x 10
+input y 10
+apply
+input x 30
+apply
+apply
+input y 20
+apply
+apply
+input x 10
+apply
+apply
+input y 10
+apply
+escape
+tool "Diagonal Straight Line"
+input x 40
+input y 10
+apply
+input x 50
+apply
+escape
+layer Other
+tool "Diagonal Straight Line"
+input x 30
+input y 10
+apply
+input x 30
+input y 0
+apply
+escape
+escape
+markmode chained
+click 20 10
+)"),
+            app::kScriptOk)
+      << err.str();
+  auto marked = [&](int layer) {
+    int n = 0;
+    for (const TCadObj* e : Members(layer)) n += e->IsMarked() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(marked(0), 4);
+  EXPECT_EQ(marked(1), 0);
+  for (const TCadObj* e : Members(0)) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack() || e->IsVisited());
+  ASSERT_EQ(Run("ctrl-click 30 15"), app::kScriptOk) << err.str();
+  EXPECT_EQ(marked(0), 0);
+}
+
 TEST_F(ScriptTest, GridSnapNeedsTheGrid) {
   EXPECT_EQ(Run("tool \"Diagonal Straight Line\"\nsnap grid"), app::kScriptUsage);
   std::ostringstream o, e;

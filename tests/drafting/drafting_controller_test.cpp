@@ -366,6 +366,9 @@ TEST_F(DraftingTest, MarkingByClickAndBand) {
   TCadObj* a = PutLine(10, 10, 20, 10);
   TCadObj* b = PutLine(30, 30, 40, 40);
   ASSERT_TRUE(toolBox.IsDown(B::btnMark));
+  // Part-in marking: the band's own rules (the chained marking is tested
+  // with the chains).
+  toolBox.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
   Click(15, 10);  // a click is the 7 × 7 square around it
   EXPECT_TRUE(a->IsMarked());
   EXPECT_FALSE(b->IsMarked());

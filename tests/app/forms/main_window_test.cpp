@@ -581,11 +581,12 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   ASSERT_EQ(w.Layout().LayerCount(), 1);
   Key(Qt::Key_Escape);
 
-  // Marking by a click and deleting with the Delete command: one step.
+  // Marking by a click and deleting with the Delete command: one step. The
+  // marking starts chained, so the click takes both connected lines.
   Click({20, 15});
   EXPECT_TRUE(w.Action(C::UnmarkAll)->isEnabled());
   w.RunCommand(C::Delete);
-  EXPECT_EQ(w.Layout().EntityCount(), 1);
+  EXPECT_EQ(w.Layout().EntityCount(), 0);
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Delete Entities. Use Right Mouse to Set.)");
 }
 

@@ -1,0 +1,538 @@
+#include "model/chains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geom/numerics.h"
+#include "model/canvas.h"
+#include "model/group.h"
+#include "model/layout.h"
+
+namespace qm {
+
+namespace {
+
+double Tolerance() { return CurrentModelSettings().chainTolerance; }
+
+// Ends within the tolerance lie in the same or a neighbouring cell of that
+// size. A tolerance too large for the coordinates puts everything in one
+// cell; none (0, negative, NaN) matches nothing.
+struct CellKey {
+  std::int64_t x = 0, y = 0;
+  bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+  std::size_t operator()(const CellKey& k) const {
+    const auto a = static_cast<std::uint64_t>(k.x), b = static_cast<std::uint64_t>(k.y);
+    return static_cast<std::size_t>(a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull + (a << 6) + (a >> 2)));
+  }
+};
+
+class CellGrid {
+ public:
+  explicit CellGrid(double tol) : tol_(tol) {
+    usable_ = tol > 0;  // false for NaN too
+    single_ = usable_ && !(tol < 1e15);
+  }
+  bool Usable() const { return usable_; }
+  CellKey Of(TPointD p) const {
+    if (single_) return {};
+    return {Coord(p.x), Coord(p.y)};
+  }
+  // The cells that can hold an end within the tolerance of the point.
+  template <class F>
+  void Around(TPointD p, F&& f) const {
+    const CellKey c = Of(p);
+    if (single_) {
+      f(c);
+      return;
+    }
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) f(CellKey{c.x + dx, c.y + dy});
+  }
+
+ private:
+  std::int64_t Coord(double v) const {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62: neighbours never overflow
+    const double c = std::floor(v / tol_);
+    if (std::isnan(c)) return 0;
+    if (c <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+    if (c >= kLimit) return static_cast<std::int64_t>(kLimit);
+    return static_cast<std::int64_t>(c);
+  }
+  double tol_;
+  bool usable_ = false, single_ = false;
+};
+
+bool Chained(const TCadObj& e) { return e.IsChainFwd() || e.IsChainBack(); }
+
+}  // namespace
+
+// ---- elements and chains --------------------------------------------------------------------
+
+void TCadChnObj::SetDirection(std::int16_t d) {
+  Direction = d;
+  if (!Entity) return;
+  if (d == ofChainFwd) {
+    Entity->SetChainFwd();
+    Entity->ClearChainBack();
+  } else if (d == ofChainBack) {
+    Entity->SetChainBack();
+    Entity->ClearChainFwd();
+  }
+  Entity->SetVisited();
+}
+
+TPointD TCadChain::ChainStart() const {
+  if (elements_.empty()) return {FarValue, FarValue};
+  const TCadChnObj& e = elements_.front();
+  return e.Direction == ofChainBack ? e.Entity->GetEndPoint() : e.Entity->GetStartPoint();
+}
+
+TPointD TCadChain::ChainEnd() const {
+  if (elements_.empty()) return {FarValue, FarValue};
+  const TCadChnObj& e = elements_.back();
+  return e.Direction == ofChainBack ? e.Entity->GetStartPoint() : e.Entity->GetEndPoint();
+}
+
+bool TCadChain::IsClosed() const { return !elements_.empty() && SamePoint(ChainStart(), ChainEnd(), Tolerance()); }
+
+int TCadChain::IndexOfEntity(const TCadObj* entity) const {
+  for (std::size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i].Entity == entity) return static_cast<int>(i);
+  return -1;
+}
+
+void TCadChain::Append(TCadObj& entity, std::int16_t direction) {
+  elements_.push_back({&entity, 0});
+  elements_.back().SetDirection(direction);
+}
+
+void TCadChain::Prepend(TCadObj& entity, std::int16_t direction) {
+  elements_.push_front({&entity, 0});
+  elements_.front().SetDirection(direction);
+}
+
+void TCadChain::Dissolve() {
+  for (TCadChnObj& e : elements_) {
+    e.Entity->ClearChainFwd();
+    e.Entity->ClearChainBack();
+    e.Entity->ClearVisited();
+  }
+  elements_.clear();
+}
+
+void TCadChain::ClearVisitedChain() {
+  for (TCadChnObj& e : elements_) e.Entity->ClearVisited();
+}
+
+void TCadChain::MarkChain(bool mark) {
+  for (TCadChnObj& e : elements_) {
+    if (mark) e.Entity->Mark();
+    else e.Entity->Unmark();
+  }
+}
+
+// ---- candidates with an index of their ends -------------------------------------------------
+
+// Each cell lists the positions of the members with an end in it, in member
+// order; `live` skips the prefix whose entities are chained already.
+struct TEndCells::Cells {
+  struct Range {
+    std::uint32_t begin, end, live;
+  };
+  explicit Cells(double tol) : grid(tol) {}
+  CellGrid grid;
+  std::vector<std::uint32_t> positions;
+  std::unordered_map<CellKey, Range, CellHash> ranges;
+};
+
+TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members)) {
+  positions_.reserve(members_.size());
+  for (std::size_t i = 0; i < members_.size(); ++i) positions_.emplace(members_[i], static_cast<std::uint32_t>(i));
+  cells_ = std::make_unique<Cells>(Tolerance());
+  if (!cells_->grid.Usable()) return;
+  // Sorted by cell, then position: one pass builds the ranges. O(n log n).
+  struct Entry {
+    CellKey cell;
+    std::uint32_t position;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(2 * members_.size());
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const auto pos = static_cast<std::uint32_t>(i);
+    const CellKey a = cells_->grid.Of(members_[i]->GetStartPoint()), b = cells_->grid.Of(members_[i]->GetEndPoint());
+    entries.push_back({a, pos});
+    if (!(b == a)) entries.push_back({b, pos});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
+    if (l.cell.x != r.cell.x) return l.cell.x < r.cell.x;
+    if (l.cell.y != r.cell.y) return l.cell.y < r.cell.y;
+    return l.position < r.position;
+  });
+  cells_->positions.reserve(entries.size());
+  cells_->ranges.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size();) {
+    std::size_t j = i;
+    const auto begin = static_cast<std::uint32_t>(cells_->positions.size());
+    while (j < entries.size() && entries[j].cell == entries[i].cell) cells_->positions.push_back(entries[j++].position);
+    const auto end = static_cast<std::uint32_t>(cells_->positions.size());
+    cells_->ranges.emplace(entries[i].cell, Cells::Range{begin, end, begin});
+    i = j;
+  }
+}
+
+TEndCells::~TEndCells() = default;
+
+std::int64_t TEndCells::PositionOf(const TCadObj& entity) const {
+  const auto it = positions_.find(&entity);
+  return it == positions_.end() ? -1 : it->second;
+}
+
+TCadObj* TEndCells::At(std::int64_t position) const {
+  if (position < 0 || position >= Count()) return nullptr;
+  return members_[static_cast<std::size_t>(position)];
+}
+
+TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) {
+  if (!cells_->grid.Usable()) return nullptr;
+  std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+  TPointD bestNext{};
+  std::int16_t bestCode = 0;
+  cells_->grid.Around(point, [&](const CellKey& key) {
+    const auto it = cells_->ranges.find(key);
+    if (it == cells_->ranges.end()) return;
+    Cells::Range& r = it->second;
+    // Chained entities never match again: the prefix of them is skipped for good.
+    while (r.live < r.end && Chained(*members_[cells_->positions[r.live]])) ++r.live;
+    for (std::uint32_t k = r.live; k < r.end; ++k) {
+      const std::uint32_t pos = cells_->positions[k];
+      if (pos >= best) break;  // in member order: nothing better follows
+      TPointD n;
+      std::int16_t c = 0;
+      if (members_[pos]->MatchEnd(point, layer, n, c)) {
+        best = pos;
+        bestNext = n;
+        bestCode = c;
+        break;
+      }
+    }
+  });
+  if (best == std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  next = bestNext;
+  code = bestCode;
+  return members_[best];
+}
+
+// ---- the chain group ------------------------------------------------------------------------
+
+TCadChainGroup::~TCadChainGroup() { ClearChains(); }
+
+TCadChain* TCadChainGroup::FindChainOf(const TCadObj* entity) const {
+  const auto it = chainOf_.find(entity);
+  return it == chainOf_.end() ? nullptr : it->second;
+}
+
+void TCadChainGroup::Track(TCadChain& chain) {
+  for (const TCadChnObj& e : chain.elements_) chainOf_[e.Entity] = &chain;
+}
+
+void TCadChainGroup::Untrack(const TCadChain& chain) {
+  for (const TCadChnObj& e : chain.elements_) {
+    const auto it = chainOf_.find(e.Entity);
+    if (it != chainOf_.end() && it->second == &chain) chainOf_.erase(it);
+  }
+}
+
+TCadChain* TCadChainGroup::Adopt(std::unique_ptr<TCadChain> chain) {
+  Track(*chain);
+  chains_.push_back(std::move(chain));
+  return chains_.back().get();
+}
+
+void TCadChainGroup::Remove(TCadChain* chain) {
+  const auto it = std::find_if(chains_.begin(), chains_.end(), [&](const auto& c) { return c.get() == chain; });
+  if (it == chains_.end()) return;
+  Untrack(*chain);
+  chain->Dissolve();
+  chains_.erase(it);
+}
+
+void TCadChainGroup::ClearChains() {
+  for (auto& c : chains_) c->Dissolve();
+  chains_.clear();
+  chainOf_.clear();
+}
+
+void TCadChainGroup::ClearVisitedChains() {
+  for (auto& c : chains_) c->ClearVisitedChain();
+}
+
+TCadChain* TCadChainGroup::BuildChainFrom(TChainCandidates& candidates, TCadObj& entity, TPointD start) {
+  if (Chained(entity)) {
+    // Asking again for a chained entity undoes its chain.
+    if (TCadChain* held = FindChainOf(&entity)) Remove(held);
+    return nullptr;
+  }
+  auto chain = std::make_unique<TCadChain>(entity.Layer());
+  TPointD next;
+  std::int16_t code = 0;
+  if (entity.MatchEnd(start, entity.Layer(), next, code)) {
+    chain->Append(entity, code);
+    GrowChain(candidates, *chain, &entity, next);
+  } else {
+    // A circle runs forwards; an entity whose ends miss the start point has
+    // no direction. Neither grows: there is no end to continue from.
+    chain->elements_.push_back({&entity, 0});
+    if (entity.ClassTag() == TClassTag::Circle) chain->elements_.back().SetDirection(ofChainFwd);
+    else entity.SetVisited();
+  }
+  return Adopt(std::move(chain));
+}
+
+bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, TCadObj* current, TPointD point) {
+  const std::int64_t n = candidates.Count();
+  while (!chain.IsClosed()) {
+    // The neighbours in the member list first: entities drawn one after the
+    // other are found at once. O(1) each.
+    const std::int16_t layer = current->Layer();
+    TCadObj* found = nullptr;
+    TPointD next;
+    std::int16_t code = 0;
+    const std::int64_t i = candidates.PositionOf(*current);
+    if (i >= 0 && n > 0) {
+      TCadObj* before = candidates.At(i == 0 ? n - 1 : i - 1);
+      if (before && before->MatchEnd(point, layer, next, code)) found = before;
+      if (!found && i != n - 1) {
+        TCadObj* after = candidates.At(i + 1);
+        if (after && after->MatchEnd(point, layer, next, code)) found = after;
+      }
+    }
+    if (!found) found = candidates.FirstMatch(point, layer, next, code);
+    if (!found) break;
+    if (code == ofChainBack) {
+      // The entity turns round, so the chain leaves every entity pointing along it.
+      found->Reverse();
+      code = ofChainFwd;
+    }
+    chain.Append(*found, code);
+    chainOf_[found] = &chain;
+    point = next;
+    current = found;
+  }
+  return chain.IsClosed();
+}
+
+// One pass over the chains in group order. A chain examined and left is
+// finished: later joins only recombine ends that existed when it was
+// examined, and it met none of them, so nothing joins it afterwards. The
+// open chains' ends are kept in cells of the tolerance (stale entries are
+// told by the chain's current ends); the smaller run moves into the larger,
+// so every element moves O(log n) times and the pass is O(n log n).
+void TCadChainGroup::Consolidate() {
+  const double tol = Tolerance();
+  CellGrid grid(tol);
+  struct End {
+    std::uint32_t chain;
+    bool atEnd;
+  };
+  std::unordered_map<CellKey, std::vector<End>, CellHash> ends;
+  auto index = [&](std::uint32_t k, bool atEnd) {
+    if (!grid.Usable()) return;
+    const TCadChain& c = *chains_[k];
+    ends[grid.Of(atEnd ? c.ChainEnd() : c.ChainStart())].push_back({k, atEnd});
+  };
+  for (std::uint32_t k = 0; k < chains_.size(); ++k) {
+    if (chains_[k]->Empty() || chains_[k]->IsClosed()) continue;
+    index(k, false);
+    index(k, true);
+  }
+
+  // The first open chain after `k` on the layer with an end at s or e; its
+  // join type (0 e=qs, 1 e=qe, 2 s=qs, 3 s=qe).
+  auto findJoin = [&](std::uint32_t k, int& type) -> std::int64_t {
+    const TCadChain& c = *chains_[k];
+    const TPointD s = c.ChainStart(), e = c.ChainEnd();
+    std::int64_t best = -1;
+    auto consider = [&](TPointD p) {
+      grid.Around(p, [&](const CellKey& key) {
+        const auto it = ends.find(key);
+        if (it == ends.end()) return;
+        for (const End& x : it->second) {
+          if (x.chain <= k || (best >= 0 && x.chain >= best)) continue;
+          const TCadChain* q = chains_[x.chain].get();
+          if (!q || q->Layer != c.Layer || q->Empty() || q->IsClosed()) continue;
+          if (SamePoint(p, x.atEnd ? q->ChainEnd() : q->ChainStart(), tol)) best = x.chain;
+        }
+      });
+    };
+    consider(e);
+    consider(s);
+    if (best < 0) return -1;
+    const TCadChain& q = *chains_[static_cast<std::size_t>(best)];
+    const TPointD qs = q.ChainStart(), qe = q.ChainEnd();
+    if (SamePoint(e, qs, tol)) type = 0;
+    else if (SamePoint(e, qe, tol)) type = 1;
+    else if (SamePoint(s, qs, tol)) type = 2;
+    else type = 3;
+    return best;
+  };
+
+  auto flip = [](std::int16_t d) -> std::int16_t { return d == ofChainFwd ? ofChainBack : ofChainFwd; };
+  // `to` takes the run of `from` behind (or in front of) its own; the object
+  // whose run is longer survives, and it goes to slot `keep`.
+  auto merge = [&](std::uint32_t first, std::uint32_t second, std::uint32_t keep) {
+    // first's run, then second's.
+    TCadChain& a = *chains_[first];
+    TCadChain& b = *chains_[second];
+    std::unique_ptr<TCadChain> survivor;
+    if (a.elements_.size() >= b.elements_.size()) {
+      for (const TCadChnObj& x : b.elements_) {
+        a.elements_.push_back(x);
+        chainOf_[x.Entity] = &a;
+      }
+      survivor = std::move(chains_[first]);
+    } else {
+      for (auto it = a.elements_.rbegin(); it != a.elements_.rend(); ++it) {
+        b.elements_.push_front(*it);
+        chainOf_[it->Entity] = &b;
+      }
+      survivor = std::move(chains_[second]);
+    }
+    chains_[first].reset();
+    chains_[second].reset();
+    chains_[keep] = std::move(survivor);
+  };
+
+  std::int32_t order = 0;
+  for (std::uint32_t k = 0; k < chains_.size(); ++k) {
+    if (!chains_[k]) continue;
+    if (chains_[k]->Empty()) {
+      chains_[k].reset();
+      continue;
+    }
+    chains_[k]->Order = order;
+    bool survived = true;
+    while (!chains_[k]->IsClosed() && grid.Usable()) {
+      int type = 0;
+      const std::int64_t found = findJoin(k, type);
+      if (found < 0) break;
+      const auto q = static_cast<std::uint32_t>(found);
+      TCadChain& qc = *chains_[q];
+      if (type == 1 || type == 2) {
+        // Q runs the other way: its elements turn round, in reverse order.
+        std::reverse(qc.elements_.begin(), qc.elements_.end());
+        for (TCadChnObj& x : qc.elements_) x.SetDirection(flip(x.Direction));
+      }
+      if (type == 0 || type == 1) {
+        merge(k, q, k);  // C's run, then Q's
+        index(k, true);
+      } else if (type == 2) {
+        merge(q, k, k);  // Q's (turned) run, then C's
+        index(k, false);
+      } else {
+        // Q's run followed by C's, in Q's place; C goes.
+        merge(q, k, q);
+        index(q, true);
+        survived = false;
+        break;
+      }
+      chains_[k]->Order = order;
+    }
+    if (survived) ++order;
+  }
+  chains_.erase(std::remove(chains_.begin(), chains_.end(), nullptr), chains_.end());
+}
+
+void TCadChainGroup::BuildChainsOfMarked(const TMarkGroup& markGroup, bool clear) {
+  if (clear) ClearChains();
+  // Every export takes each marked entity that is highlighted: an earlier
+  // band, a paste or a pan must not decide what is exported.
+  std::vector<TCadObj*> members;
+  markGroup.ForEachMember([&](TCadObj& m) {
+    if (!m.IsCharacter()) members.push_back(&m);
+  });
+  TEndCells candidates(members);
+  for (TCadObj* m : members) {
+    if (m->IsVisited() || !m->IsHighlighted()) continue;
+    BuildChainFrom(candidates, *m, m->GetStartPoint());
+  }
+  Consolidate();
+}
+
+// ---- the chained marking ----------------------------------------------------------------------
+
+namespace {
+
+// A layer's members as candidates: positions from the member list, ends
+// through the layer's spatial index.
+class LayerCandidates : public TChainCandidates {
+ public:
+  LayerCandidates(TCadLayout& layout, int layer) : layout_(layout), layer_(layout.LayerAt(layer)), index_(layer) {}
+  std::int64_t Count() const override { return layer_ ? layer_->Members().Count() : 0; }
+  std::int64_t PositionOf(const TCadObj& e) const override { return layer_ ? layer_->Members().IndexOf(&e) : -1; }
+  TCadObj* At(std::int64_t i) const override {
+    return layer_ && i >= 0 && i < Count() ? layer_->Members().At(static_cast<int>(i)) : nullptr;
+  }
+  TCadObj* FirstMatch(TPointD p, std::int16_t layer, TPointD& next, std::int16_t& code) override {
+    const double tol = Tolerance();
+    if (!layer_ || !(tol > 0) || !std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+    const double slack = tol + 1e-9 * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
+    hits_.clear();
+    layout_.QueryLayer(index_, {{p.x - slack, p.y - slack}, {p.x + slack, p.y + slack}}, hits_);
+    for (const TLayerIndex::Hit& h : hits_)
+      if (h.entity->MatchEnd(p, layer, next, code)) return h.entity;
+    return nullptr;
+  }
+
+ private:
+  TCadLayout& layout_;
+  TCadGroup* layer_;
+  int index_;
+  std::vector<TLayerIndex::Hit> hits_;
+};
+
+class LayoutChainMarking : public TChainMarking {
+ public:
+  explicit LayoutChainMarking(TCadLayout& layout) : layout_(layout) {}
+  ~LayoutChainMarking() override { chains_.ClearChains(); }
+
+  void Treat(TCadObj& member, TCanvas& canvas, TPointD point) override {
+    const bool wasMarked = member.IsMarked();
+    // A chain is walked away from the end the user pointed at.
+    if (Distance(point, member.GetEndPoint()) < 30 * canvas.PixelSize()) member.Reverse();
+    LayerCandidates candidates(layout_, member.Layer());
+    TCadChain* chain = chains_.BuildChainFrom(candidates, member, member.GetStartPoint());
+    if (chain && chain->Count() == 1) {
+      // Nothing follows this way: the other way round.
+      chains_.Remove(chain);
+      member.Reverse();
+      chain = chains_.BuildChainFrom(candidates, member, member.GetStartPoint());
+    }
+    if (chain) chain->MarkChain(!wasMarked);
+  }
+
+  int UpdateMarkGroup(TMarkGroup& markGroup) override {
+    int count = 0;
+    for (const auto& chain : chains_.Chains())
+      for (const TCadChnObj& e : chain->Elements()) {
+        if (e.Entity->IsMarked()) markGroup.AddMarked(e.Entity);
+        else markGroup.RemoveMarked(e.Entity);
+        ++count;
+      }
+    return count;
+  }
+
+ private:
+  TCadLayout& layout_;
+  TCadChainGroup chains_;
+};
+
+}  // namespace
+
+std::unique_ptr<TChainMarking> MakeChainMarking(TCadLayout& layout) {
+  return std::make_unique<LayoutChainMarking>(layout);
+}
+
+}  // namespace qm
