@@ -67,7 +67,105 @@ class CellGrid {
 
 bool Chained(const TCadObj& e) { return e.IsChainFwd() || e.IsChainBack(); }
 
+// An open-addressing hash table (linear probing, no node per entry): the
+// chains of a million entities make a million entries, which node-based
+// maps pay for with as many allocations. Erasing leaves a tombstone.
+template <class K, class V, class Hash>
+class FlatMap {
+ public:
+  void Reserve(std::size_t n) {
+    std::size_t want = 16;
+    while (want < 2 * n + 2) want *= 2;
+    if (want > slots_.size()) Rehash(want);
+  }
+  V* Find(const K& k) {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Hash()(k) & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.state == kEmpty) return nullptr;
+      if (s.state == kFull && s.key == k) return &s.value;
+    }
+  }
+  const V* Find(const K& k) const { return const_cast<FlatMap*>(this)->Find(k); }
+  V& operator[](const K& k) {
+    if (V* v = Find(k)) return *v;
+    if (2 * (used_ + 1) > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    for (std::size_t i = Hash()(k) & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.state != kFull) {
+        if (s.state == kEmpty) ++used_;
+        s = {k, V{}, kFull};
+        return s.value;
+      }
+    }
+  }
+  void Erase(const K& k) {
+    if (slots_.empty()) return;
+    for (std::size_t i = Hash()(k) & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.state == kEmpty) return;
+      if (s.state == kFull && s.key == k) {
+        s.state = kGone;
+        return;
+      }
+    }
+  }
+  void Clear() {
+    slots_.clear();
+    mask_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  enum : std::uint8_t { kEmpty, kFull, kGone };
+  struct Slot {
+    K key{};
+    V value{};
+    std::uint8_t state = kEmpty;
+  };
+  void Rehash(std::size_t size) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    used_ = 0;
+    for (Slot& s : old)
+      if (s.state == kFull) (*this)[s.key] = s.value;
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0, used_ = 0;  // used_: full and gone slots
+};
+
+struct PointerHash {
+  std::size_t operator()(const void* p) const {
+    const auto v = reinterpret_cast<std::uintptr_t>(p);
+    return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 16);
+  }
+};
+
 }  // namespace
+
+// ---- the run ----------------------------------------------------------------------------------
+
+void TChainRun::Regrow(std::size_t front, std::size_t back) {
+  const std::size_t n = size();
+  std::vector<TCadChnObj> grown(front + n + back);
+  std::copy(data_.begin() + static_cast<std::ptrdiff_t>(begin_), data_.begin() + static_cast<std::ptrdiff_t>(end_),
+            grown.begin() + static_cast<std::ptrdiff_t>(front));
+  data_.swap(grown);
+  begin_ = front;
+  end_ = front + n;
+}
+
+void TChainRun::push_back(const TCadChnObj& e) {
+  if (end_ == data_.size()) Regrow(begin_, std::max<std::size_t>(1, size()));
+  data_[end_++] = e;
+}
+
+void TChainRun::push_front(const TCadChnObj& e) {
+  if (begin_ == 0) Regrow(std::max<std::size_t>(1, size()), data_.size() - end_);
+  data_[--begin_] = e;
+}
 
 // ---- elements and chains --------------------------------------------------------------------
 
@@ -140,18 +238,19 @@ void TCadChain::MarkChain(bool mark) {
 // order; `live` skips the prefix whose entities are chained already.
 struct TEndCells::Cells {
   struct Range {
-    std::uint32_t begin, end, live;
+    std::uint32_t begin = 0, end = 0, live = 0;
   };
   explicit Cells(double tol) : grid(tol) {}
   CellGrid grid;
   std::vector<std::uint32_t> positions;
-  std::unordered_map<CellKey, Range, CellHash> ranges;
+  FlatMap<CellKey, Range, CellHash> ranges;
+  FlatMap<const TCadObj*, std::uint32_t, PointerHash> positionOf;
 };
 
 TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members)) {
-  positions_.reserve(members_.size());
-  for (std::size_t i = 0; i < members_.size(); ++i) positions_.emplace(members_[i], static_cast<std::uint32_t>(i));
   cells_ = std::make_unique<Cells>(Tolerance());
+  cells_->positionOf.Reserve(members_.size());
+  for (std::size_t i = 0; i < members_.size(); ++i) cells_->positionOf[members_[i]] = static_cast<std::uint32_t>(i);
   if (!cells_->grid.Usable()) return;
   // Sorted by cell, then position: one pass builds the ranges. O(n log n).
   struct Entry {
@@ -172,13 +271,13 @@ TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members
     return l.position < r.position;
   });
   cells_->positions.reserve(entries.size());
-  cells_->ranges.reserve(entries.size());
+  cells_->ranges.Reserve(entries.size());
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
     const auto begin = static_cast<std::uint32_t>(cells_->positions.size());
     while (j < entries.size() && entries[j].cell == entries[i].cell) cells_->positions.push_back(entries[j++].position);
     const auto end = static_cast<std::uint32_t>(cells_->positions.size());
-    cells_->ranges.emplace(entries[i].cell, Cells::Range{begin, end, begin});
+    cells_->ranges[entries[i].cell] = Cells::Range{begin, end, begin};
     i = j;
   }
 }
@@ -186,8 +285,8 @@ TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members
 TEndCells::~TEndCells() = default;
 
 std::int64_t TEndCells::PositionOf(const TCadObj& entity) const {
-  const auto it = positions_.find(&entity);
-  return it == positions_.end() ? -1 : it->second;
+  const std::uint32_t* p = cells_->positionOf.Find(&entity);
+  return p ? *p : -1;
 }
 
 TCadObj* TEndCells::At(std::int64_t position) const {
@@ -201,9 +300,9 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
   TPointD bestNext{};
   std::int16_t bestCode = 0;
   cells_->grid.Around(point, [&](const CellKey& key) {
-    const auto it = cells_->ranges.find(key);
-    if (it == cells_->ranges.end()) return;
-    Cells::Range& r = it->second;
+    Cells::Range* found = cells_->ranges.Find(key);
+    if (!found) return;
+    Cells::Range& r = *found;
     // Chained entities never match again: the prefix of them is skipped for good.
     while (r.live < r.end && Chained(*members_[cells_->positions[r.live]])) ++r.live;
     for (std::uint32_t k = r.live; k < r.end; ++k) {
@@ -227,21 +326,25 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
 
 // ---- the chain group ------------------------------------------------------------------------
 
+struct TCadChainGroup::ChainOf : FlatMap<const TCadObj*, TCadChain*, PointerHash> {};
+
+TCadChainGroup::TCadChainGroup() : chainOf_(std::make_unique<ChainOf>()) {}
+
 TCadChainGroup::~TCadChainGroup() { ClearChains(); }
 
 TCadChain* TCadChainGroup::FindChainOf(const TCadObj* entity) const {
-  const auto it = chainOf_.find(entity);
-  return it == chainOf_.end() ? nullptr : it->second;
+  TCadChain* const* c = chainOf_->Find(entity);
+  return c ? *c : nullptr;
 }
 
 void TCadChainGroup::Track(TCadChain& chain) {
-  for (const TCadChnObj& e : chain.elements_) chainOf_[e.Entity] = &chain;
+  for (const TCadChnObj& e : chain.elements_) (*chainOf_)[e.Entity] = &chain;
 }
 
 void TCadChainGroup::Untrack(const TCadChain& chain) {
   for (const TCadChnObj& e : chain.elements_) {
-    const auto it = chainOf_.find(e.Entity);
-    if (it != chainOf_.end() && it->second == &chain) chainOf_.erase(it);
+    TCadChain** c = chainOf_->Find(e.Entity);
+    if (c && *c == &chain) chainOf_->Erase(e.Entity);
   }
 }
 
@@ -262,7 +365,7 @@ void TCadChainGroup::Remove(TCadChain* chain) {
 void TCadChainGroup::ClearChains() {
   for (auto& c : chains_) c->Dissolve();
   chains_.clear();
-  chainOf_.clear();
+  chainOf_->Clear();
 }
 
 void TCadChainGroup::ClearVisitedChains() {
@@ -317,7 +420,7 @@ bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, T
       code = ofChainFwd;
     }
     chain.Append(*found, code);
-    chainOf_[found] = &chain;
+    (*chainOf_)[found] = &chain;
     point = next;
     current = found;
   }
@@ -333,15 +436,24 @@ bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, T
 void TCadChainGroup::Consolidate() {
   const double tol = Tolerance();
   CellGrid grid(tol);
+  // Each cell heads a list of the ends in it, linked through `next`.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   struct End {
     std::uint32_t chain;
     bool atEnd;
+    std::uint32_t next;
   };
-  std::unordered_map<CellKey, std::vector<End>, CellHash> ends;
+  std::vector<End> entries;
+  FlatMap<CellKey, std::uint32_t, CellHash> heads;
+  entries.reserve(2 * chains_.size());
+  heads.Reserve(2 * chains_.size());
   auto index = [&](std::uint32_t k, bool atEnd) {
     if (!grid.Usable()) return;
     const TCadChain& c = *chains_[k];
-    ends[grid.Of(atEnd ? c.ChainEnd() : c.ChainStart())].push_back({k, atEnd});
+    const CellKey cell = grid.Of(atEnd ? c.ChainEnd() : c.ChainStart());
+    std::uint32_t* head = heads.Find(cell);
+    entries.push_back({k, atEnd, head ? *head : kNone});
+    heads[cell] = static_cast<std::uint32_t>(entries.size() - 1);
   };
   for (std::uint32_t k = 0; k < chains_.size(); ++k) {
     if (chains_[k]->Empty() || chains_[k]->IsClosed()) continue;
@@ -357,9 +469,9 @@ void TCadChainGroup::Consolidate() {
     std::int64_t best = -1;
     auto consider = [&](TPointD p) {
       grid.Around(p, [&](const CellKey& key) {
-        const auto it = ends.find(key);
-        if (it == ends.end()) return;
-        for (const End& x : it->second) {
+        const std::uint32_t* head = heads.Find(key);
+        for (std::uint32_t n = head ? *head : kNone; n != kNone; n = entries[n].next) {
+          const End& x = entries[n];
           if (x.chain <= k || (best >= 0 && x.chain >= best)) continue;
           const TCadChain* q = chains_[x.chain].get();
           if (!q || q->Layer != c.Layer || q->Empty() || q->IsClosed()) continue;
@@ -390,13 +502,13 @@ void TCadChainGroup::Consolidate() {
     if (a.elements_.size() >= b.elements_.size()) {
       for (const TCadChnObj& x : b.elements_) {
         a.elements_.push_back(x);
-        chainOf_[x.Entity] = &a;
+        (*chainOf_)[x.Entity] = &a;
       }
       survivor = std::move(chains_[first]);
     } else {
-      for (auto it = a.elements_.rbegin(); it != a.elements_.rend(); ++it) {
-        b.elements_.push_front(*it);
-        chainOf_[it->Entity] = &b;
+      for (std::size_t i = a.elements_.size(); i-- > 0;) {
+        b.elements_.push_front(a.elements_[i]);
+        (*chainOf_)[a.elements_[i].Entity] = &b;
       }
       survivor = std::move(chains_[second]);
     }
@@ -454,6 +566,8 @@ void TCadChainGroup::BuildChainsOfMarked(const TMarkGroup& markGroup, bool clear
     if (!m.IsCharacter()) members.push_back(&m);
   });
   TEndCells candidates(members);
+  chains_.reserve(chains_.size() + members.size());
+  chainOf_->Reserve(members.size());
   for (TCadObj* m : members) {
     if (m->IsVisited() || !m->IsHighlighted()) continue;
     BuildChainFrom(candidates, *m, m->GetStartPoint());

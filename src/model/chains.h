@@ -12,9 +12,7 @@
 // chains of n entities is O(n log n) at most; consolidation looks the open
 // chains' ends up in an index of its own and runs once over the chains.
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "geom/geometry.h"
@@ -40,6 +38,36 @@ struct TCadChnObj {
   void SetDirection(std::int16_t d);
 };
 
+// A run of elements that grows at both ends in amortised O(1): one block,
+// with room kept in front as well as behind. (A chain of one element, the
+// commonest, costs one small allocation.)
+class TChainRun {
+ public:
+  std::size_t size() const { return end_ - begin_; }
+  bool empty() const { return begin_ == end_; }
+  TCadChnObj& operator[](std::size_t i) { return data_[begin_ + i]; }
+  const TCadChnObj& operator[](std::size_t i) const { return data_[begin_ + i]; }
+  TCadChnObj& front() { return data_[begin_]; }
+  TCadChnObj& back() { return data_[end_ - 1]; }
+  const TCadChnObj& front() const { return data_[begin_]; }
+  const TCadChnObj& back() const { return data_[end_ - 1]; }
+  TCadChnObj* begin() { return data_.data() + begin_; }
+  TCadChnObj* end() { return data_.data() + end_; }
+  const TCadChnObj* begin() const { return data_.data() + begin_; }
+  const TCadChnObj* end() const { return data_.data() + end_; }
+  void push_back(const TCadChnObj& e);
+  void push_front(const TCadChnObj& e);
+  void clear() {
+    data_.clear();
+    begin_ = end_ = 0;
+  }
+
+ private:
+  void Regrow(std::size_t front, std::size_t back);
+  std::vector<TCadChnObj> data_;
+  std::size_t begin_ = 0, end_ = 0;
+};
+
 class TCadChain {
  public:
   explicit TCadChain(std::int16_t layer) : Layer(layer) {}
@@ -52,7 +80,7 @@ class TCadChain {
   int Count() const { return static_cast<int>(elements_.size()); }
   bool Empty() const { return elements_.empty(); }
   const TCadChnObj& At(int i) const { return elements_[static_cast<std::size_t>(i)]; }
-  const std::deque<TCadChnObj>& Elements() const { return elements_; }
+  const TChainRun& Elements() const { return elements_; }
 
   // The far point (1e30, 1e30) for an empty chain.
   TPointD ChainStart() const;
@@ -72,7 +100,7 @@ class TCadChain {
 
  private:
   friend class TCadChainGroup;
-  std::deque<TCadChnObj> elements_;  // O(1) at both ends
+  TChainRun elements_;
 };
 
 // Where a chain looks for its continuation: the candidates in member order.
@@ -105,13 +133,12 @@ class TEndCells : public TChainCandidates {
  private:
   struct Cells;
   std::vector<TCadObj*> members_;
-  std::unordered_map<const TCadObj*, std::uint32_t> positions_;
   std::unique_ptr<Cells> cells_;
 };
 
 class TCadChainGroup {
  public:
-  TCadChainGroup() = default;
+  TCadChainGroup();
   TCadChainGroup(const TCadChainGroup&) = delete;
   TCadChainGroup& operator=(const TCadChainGroup&) = delete;
   // Dissolves what it still holds.
@@ -151,8 +178,9 @@ class TCadChainGroup {
   void Track(TCadChain& chain);
   void Untrack(const TCadChain& chain);
 
+  struct ChainOf;
   std::vector<std::unique_ptr<TCadChain>> chains_;
-  std::unordered_map<const TCadObj*, TCadChain*> chainOf_;
+  std::unique_ptr<ChainOf> chainOf_;  // entity -> its chain
 };
 
 // The chained marking of a layout (mark mode 2): each member the band or
