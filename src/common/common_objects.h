@@ -222,6 +222,8 @@ class TCommonCircle : public TCommonGraphObj {
   double WindingAngle(const Vec3f& point) const override;
   void Reverse() override;
   void MoveStart(const Vec3f& point) override { MoveEnd(point); }
+  Vec3d PointAtFraction(double) const override { return kUndefinedPoint.D(); }
+  Vec3d PointAtLength(double) const override { return kUndefinedPoint.D(); }
   void Scale(double f) override;
   void Translate(double dx, double dy, double dz) override;
   void Rotate(double angle, double cx, double cy) override;
@@ -242,6 +244,8 @@ class TCommonPoint : public TCommonGraphObj {
   void GetExtent(Vec3f& min, Vec3f& max) const override;
   void MoveEnd(const Vec3f& point) override;
   void MoveStart(const Vec3f& point) override;
+  Vec3d PointAtFraction(double) const override { return kUndefinedPoint.D(); }
+  Vec3d PointAtLength(double) const override { return kUndefinedPoint.D(); }
   double WindingAngle(const Vec3f&) const override { return 0; }
   void Reverse() override {}
   double Length() const override { return 0; }
