@@ -69,7 +69,15 @@ class TReader {
       r_.offset = in_.FailOffset();
     }
     switch (r_.error) {
-      case TCommonFileError::Truncated: r_.message = "truncated at byte "; break;
+      case TCommonFileError::Truncated:
+        r_.message = "truncated at byte ";
+        if (r_.badValue > 0) {
+          r_.message = "truncated: the list at byte " + std::to_string(r_.offset) + " announces " +
+                       std::to_string(r_.badValue) + " records, more than the remaining " +
+                       std::to_string(remainingAtFailure_) + " bytes hold";
+          return std::move(r_);
+        }
+        break;
       case TCommonFileError::BadTag:
         r_.message = "tag " + std::to_string(r_.badValue) + " not allowed at byte ";
         break;
@@ -79,7 +87,6 @@ class TReader {
       default: r_.message = std::string(CommonFileErrorText(r_.error)) + " at byte "; break;
     }
     r_.message += std::to_string(r_.offset);
-    r_.result = -1;
     return std::move(r_);
   }
 
@@ -133,8 +140,14 @@ class TReader {
       in_.Int32();
     }
     if (!in_.ok()) return -1;
-    if (count < 0 || static_cast<std::size_t>(count) > in_.Remaining() / minRecord) {
+    if (count < 0) {
       Fail(TCommonFileError::BadCount, at, count);
+      return -1;
+    }
+    // A count the rest of the file cannot hold: cut short, or corrupt.
+    if (static_cast<std::size_t>(count) > in_.Remaining() / minRecord) {
+      remainingAtFailure_ = in_.Remaining();
+      Fail(TCommonFileError::Truncated, at, count);
       return -1;
     }
     return count;
@@ -311,6 +324,7 @@ class TReader {
   TByteReader in_;
   bool keep_;
   bool old_ = false;
+  std::size_t remainingAtFailure_ = 0;
   TCommonReadResult r_;
 };
 

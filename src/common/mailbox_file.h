@@ -50,9 +50,10 @@ enum class TCommonFileError : std::uint8_t {
   None = 0,
   Missing,     // no such file, or "*" or "?" in the path
   CannotRead,  // the file exists but could not be read (see osError)
-  Truncated,   // the data ended inside a record
+  Truncated,   // the data ended inside a record, or a list announces more
+               // records than the remaining bytes can hold
   BadTag,      // a tag not allowed where it stands
-  BadCount,    // a count below 0 or more than the remaining bytes can hold
+  BadCount,    // a count below 0
   BadVersion,  // a version that is not finite
   NoGroup,     // read, but the galaxy holds no group
   NoEntity,    // read with entities kept, but no chain holds one
@@ -69,7 +70,7 @@ struct TCommonReadResult {
   std::unique_ptr<TCommonGalaxy> galaxy;
   TCommonFileError error = TCommonFileError::None;
   std::size_t offset = 0;  // where the structure broke
-  std::int32_t badValue = 0;  // the tag or count that was refused
+  std::int32_t badValue = 0;  // the tag or count that was refused (0 for a plain truncation)
   int osError = 0;            // errno for Missing and CannotRead
   bool oldLayout = false;     // the header's version was below 5.0
   // "truncated at byte N", "tag 1234 not allowed at byte N", …

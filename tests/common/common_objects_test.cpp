@@ -11,7 +11,7 @@
 namespace qm {
 namespace {
 
-using testing::Square;
+using fixtures::Square;
 
 // The unit factor is process-wide; each test that changes it restores it.
 class UnitsGuard {

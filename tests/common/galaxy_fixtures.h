@@ -5,7 +5,7 @@
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
 
-namespace qm::testing {
+namespace qm::fixtures {
 
 // A chain built as an export builds it: entities appended, joined, ends
 // stored.
@@ -79,4 +79,4 @@ inline std::unique_ptr<TCommonGalaxy> EveryKindGalaxy() {
   return galaxy;
 }
 
-}  // namespace qm::testing
+}  // namespace qm::fixtures

@@ -15,8 +15,8 @@
 namespace qm {
 namespace {
 
-using testing::EveryKindGalaxy;
-using testing::OneLineGalaxy;
+using fixtures::EveryKindGalaxy;
+using fixtures::OneLineGalaxy;
 
 std::string FromHex(const std::string& hex) {
   std::string out;
@@ -130,7 +130,7 @@ TEST(MailboxFile, OldLayoutReadsWithRefMinusOneMarkZeroAndGroupDefaults) {
   group->Spare1 = 5;
   PutParamDouble(group->Params, 12, 1.0);
   source->AddGroup(std::move(group));
-  const std::string bytes = testing::TOldLayoutEncoder::Encode(*source, 4.0);
+  const std::string bytes = fixtures::TOldLayoutEncoder::Encode(*source, 4.0);
 
   TCommonReadResult r = ReadCommonGeometry(bytes, true);
   ASSERT_EQ(r.result, 0) << r.message;
@@ -172,8 +172,9 @@ TEST(MailboxFile, EveryTruncationFailsWithItsOffset) {
     TCommonReadResult r = ReadCommonGeometry(std::string_view(full).substr(0, n), true);
     ASSERT_EQ(r.result, -1) << n;
     ASSERT_FALSE(r.galaxy) << n;
-    ASSERT_TRUE(r.error == TCommonFileError::Truncated || r.error == TCommonFileError::BadCount) << n;
+    ASSERT_EQ(r.error, TCommonFileError::Truncated) << n;
     ASSERT_LE(r.offset, n);
+    ASSERT_EQ(r.message.rfind("truncated", 0), 0u) << r.message;
   }
 }
 
@@ -200,8 +201,8 @@ TEST(MailboxFile, HostileFilesFailWithReasonAndOffset) {
       {"entity tag unknown", 591, i16(3001), TCommonFileError::BadTag, 591},
       {"entity tag of a chain", 591, i16(3007), TCommonFileError::BadTag, 591},
       {"negative group count", 196, i32(-1), TCommonFileError::BadCount, 196},
-      {"group count beyond the data", 196, i32(2), TCommonFileError::BadCount, 196},
-      {"entity count beyond the data", 583, i32(1 << 30), TCommonFileError::BadCount, 583},
+      {"group count beyond the data", 196, i32(2), TCommonFileError::Truncated, 196},
+      {"entity count beyond the data", 583, i32(1 << 30), TCommonFileError::Truncated, 583},
       {"negative entity count", 583, i32(-2), TCommonFileError::BadCount, 583},
   };
   const std::string base = FromHex(kOneLineHex);

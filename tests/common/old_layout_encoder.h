@@ -10,7 +10,7 @@
 
 #include "common/common_objects.h"
 
-namespace qm::testing {
+namespace qm::fixtures {
 
 class TOldLayoutEncoder {
  public:
@@ -116,4 +116,4 @@ class TOldLayoutEncoder {
   std::string out_;
 };
 
-}  // namespace qm::testing
+}  // namespace qm::fixtures
