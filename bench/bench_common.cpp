@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "common/common_objects.h"
@@ -112,6 +115,47 @@ void BM_FreeReadGalaxy(benchmark::State& state) {
   }
 }
 
+// 10,000 outlines with 9 holes each (100,000 squares of four lines),
+// shuffled, added to a group with and without nesting. The nested tree costs
+// the containment tests; the per-parent index keeps each insertion to the
+// children that can match.
+std::vector<std::unique_ptr<qm::TCommonChain>> ShuffledSquares() {
+  std::vector<std::unique_ptr<qm::TCommonChain>> v;
+  auto square = [&](float x0, float y0, float size) {
+    auto c = std::make_unique<qm::TCommonChain>(0, 0, 1, nullptr);
+    const qm::Vec3f a{x0, y0, 0}, b{x0 + size, y0, 0}, d{x0 + size, y0 + size, 0}, e{x0, y0 + size, 0};
+    c->AppendEntity(std::make_unique<qm::TCommonLine>(a, 0, b));
+    c->AppendEntity(std::make_unique<qm::TCommonLine>(b, 0, d));
+    c->AppendEntity(std::make_unique<qm::TCommonLine>(d, 0, e));
+    c->AppendEntity(std::make_unique<qm::TCommonLine>(e, 0, a));
+    v.push_back(std::move(c));
+  };
+  for (int i = 0; i < 10000; ++i) {
+    const float x0 = static_cast<float>((i % 100) * 40), y0 = static_cast<float>((i / 100) * 40);
+    square(x0, y0, 30);
+    for (int h = 0; h < 9; ++h) square(x0 + 1 + (h % 3) * 10, y0 + 1 + (h / 3) * 10, 8);
+  }
+  std::mt19937 rng(11);
+  std::shuffle(v.begin(), v.end(), rng);
+  return v;
+}
+
+void BM_AddSquares(benchmark::State& state) {
+  const bool nest = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto squares = ShuffledSquares();
+    auto group = std::make_unique<qm::TCommonGroup>("Layer 1", 0, 1);
+    state.ResumeTiming();
+    for (auto& c : squares) group->AddChain(std::move(c), nest);
+    state.PauseTiming();
+    if (nest && group->ChainTotal() != 10000) state.SkipWithError("wrong tree");
+    group.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_AddSquares)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequentialWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteCommonGeometry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime();

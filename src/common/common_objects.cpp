@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -688,6 +689,94 @@ std::unique_ptr<TCommonGraphObj> TCommon5XLine::Clone(bool reversed) const {
 // TCommonChain
 // ===========================================================================
 
+// The children of one parent, for nesting: boxes by their minimum x (with
+// the widest box's width, so the boxes that can hold a point lie in one key
+// range), first points by x, and the chains whose box or first point is not
+// finite, which every query examines.
+struct TNestIndex {
+  std::multimap<float, TCommonChain*> byMinX;
+  std::multimap<float, TCommonChain*> byFirstX;
+  std::vector<TCommonChain*> loose;
+  double maxWidth = 0;
+  std::uint64_t nextOrder = 0;
+
+  static Vec3f FirstPoint(const TCommonChain& c) {
+    const TCommonGraphObj* f = c.FirstEntity();
+    return f ? f->GetStart() : kUndefinedPoint;
+  }
+  static bool BoxIndexed(const TCommonChain& c) {
+    return std::isfinite(c.MinPt.x) && std::isfinite(c.MaxPt.x) && c.MinPt.x <= c.MaxPt.x;
+  }
+  static bool FirstIndexed(const TCommonChain& c) { return std::isfinite(FirstPoint(c).x); }
+
+  void Add(TCommonChain* c) {
+    c->nestOrder_ = nextOrder++;
+    const bool box = BoxIndexed(*c), first = FirstIndexed(*c);
+    if (box) {
+      byMinX.emplace(c->MinPt.x, c);
+      maxWidth = std::max(maxWidth, static_cast<double>(c->MaxPt.x) - c->MinPt.x);
+    }
+    if (first) byFirstX.emplace(FirstPoint(*c).x, c);
+    if (!box || !first) loose.push_back(c);
+  }
+
+  static void Erase(std::multimap<float, TCommonChain*>& m, float key, const TCommonChain* c) {
+    auto [b, e] = m.equal_range(key);
+    for (auto it = b; it != e; ++it) {
+      if (it->second == c) {
+        m.erase(it);
+        return;
+      }
+    }
+  }
+
+  void Remove(TCommonChain* c) {
+    const bool box = BoxIndexed(*c), first = FirstIndexed(*c);
+    if (box) Erase(byMinX, c->MinPt.x, c);
+    if (first) Erase(byFirstX, FirstPoint(*c).x, c);
+    if (!box || !first) std::erase(loose, c);
+  }
+
+  // The children whose box passes Contains' box test for t, in list order.
+  std::vector<TCommonChain*> BoxesHolding(const Vec3f& t) const {
+    std::vector<TCommonChain*> out;
+    if (!byMinX.empty() && std::isfinite(t.x)) {
+      // A small margin below: the exact test follows.
+      const float lo = std::nextafter(static_cast<float>(t.x - maxWidth * (1 + 1e-6)), -INFINITY);
+      for (auto it = byMinX.lower_bound(lo); it != byMinX.end() && it->first < t.x; ++it) {
+        const TCommonChain* c = it->second;
+        if (c->MinPt.x < t.x && t.x <= c->MaxPt.x && c->MinPt.y <= t.y && t.y <= c->MaxPt.y) out.push_back(it->second);
+      }
+    }
+    for (TCommonChain* c : loose) {
+      if (!BoxIndexed(*c)) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(), [](const TCommonChain* a, const TCommonChain* b) {
+      return a->nestOrder_ < b->nestOrder_;
+    });
+    return out;
+  }
+
+  // The children whose first point lies in the box of `c` (as Contains
+  // tests it), in list order.
+  std::vector<TCommonChain*> FirstPointsIn(const TCommonChain& c) const {
+    std::vector<TCommonChain*> out;
+    if (!(c.MinPt.x <= c.MaxPt.x)) return out;
+    for (auto it = byFirstX.upper_bound(c.MinPt.x); it != byFirstX.end() && it->first <= c.MaxPt.x; ++it) {
+      const Vec3f f = FirstPoint(*it->second);
+      if (c.MinPt.y <= f.y && f.y <= c.MaxPt.y) out.push_back(it->second);
+    }
+    std::sort(out.begin(), out.end(), [](const TCommonChain* a, const TCommonChain* b) {
+      return a->nestOrder_ < b->nestOrder_;
+    });
+    return out;
+  }
+};
+
+void TCommonChain::ForgetInParent() const {
+  if (parent_) parent_->nestIndex_.reset();
+}
+
 void TCommonChain::FreeTree(std::vector<std::unique_ptr<TCommonChain>>&& chains) {
   std::vector<std::unique_ptr<TCommonChain>> stack = std::move(chains);
   chains.clear();
@@ -717,6 +806,7 @@ TCommonChain::TCommonChain(std::int32_t number, std::int32_t tag, std::int32_t c
 TCommonChain::~TCommonChain() { FreeTree(std::move(children_)); }
 
 void TCommonChain::AddEntity(std::unique_ptr<TCommonGraphObj> entity) {
+  ForgetInParent();
   if (entities_.empty()) P1 = entity->GetStart();
   P2 = entity->GetEnd();
   if (IsEntityKind(entity->Kind)) {
@@ -730,12 +820,14 @@ void TCommonChain::AddEntity(std::unique_ptr<TCommonGraphObj> entity) {
 TCommonChain& TCommonChain::AddChild(std::unique_ptr<TCommonChain> chain) {
   chain->parent_ = this;
   children_.push_back(std::move(chain));
+  if (nestIndex_) nestIndex_->Add(children_.back().get());
   return *children_.back();
 }
 
 std::unique_ptr<TCommonChain> TCommonChain::DetachChild(const TCommonChain* chain) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == chain; });
   if (it == children_.end()) return nullptr;
+  if (nestIndex_) nestIndex_->Remove(it->get());
   std::unique_ptr<TCommonChain> out = std::move(*it);
   children_.erase(it);
   out->parent_ = nullptr;
@@ -743,6 +835,7 @@ std::unique_ptr<TCommonChain> TCommonChain::DetachChild(const TCommonChain* chai
 }
 
 void TCommonChain::RecalcExtent() {
+  ForgetInParent();
   MinPt = kEmptyMin;
   MaxPt = kEmptyMax;
   for (const auto& e : entities_) {
@@ -768,6 +861,7 @@ const TCommonGraphObj* TCommonChain::LastEntity() const {
 }
 
 void TCommonChain::Join(float tolerance) {
+  ForgetInParent();
   TCommonGraphObj* first = nullptr;
   TCommonGraphObj* prev = nullptr;
   int count = 0;
@@ -809,7 +903,10 @@ void TCommonChain::Orient(int mode) {
   });
 }
 
-void TCommonChain::ClearDescendants() { FreeTree(std::move(children_)); }
+void TCommonChain::ClearDescendants() {
+  nestIndex_.reset();
+  FreeTree(std::move(children_));
+}
 
 const TCommonChain* TCommonChain::Innermost(const Vec3f& point) const {
   const TCommonChain* c = this;
@@ -833,6 +930,7 @@ void TCommonChain::SetDirection(std::int32_t d) {
   }
   const std::int16_t sign = d > 0 ? 1 : -1;
   if (sign == DirectionSign()) return;
+  ForgetInParent();
   Direction = sign;
   std::reverse(entities_.begin(), entities_.end());
   for (auto& e : entities_) {
@@ -983,7 +1081,9 @@ Vec3d TCommonChain::PointAtLength(double s) const {
 }
 
 void TCommonChain::Reverse() {
+  ForgetInParent();
   WalkTree(*this, [](TCommonChain& c) {
+    c.nestIndex_.reset();
     std::swap(c.P1, c.P2);
     c.Direction = static_cast<std::int16_t>(-c.Direction);
     ReverseList(c.entities_);
@@ -997,7 +1097,9 @@ void TCommonChain::Reverse() {
 // their entities and their lead lists, over the whole subtree.
 template <class F>
 void TCommonChain::ForSubtree(F&& f) {
+  ForgetInParent();
   WalkTree(*this, [&](TCommonChain& c) {
+    c.nestIndex_.reset();
     f(static_cast<TCommonGraphObj&>(c));  // own P1, P2
     for (auto* list : {&c.entities_, &c.leadIn_, &c.leadOut_}) {
       for (auto& e : *list) {
@@ -1109,31 +1211,50 @@ std::unique_ptr<TCommonChain> TCommonGroup::InsertChain(std::unique_ptr<TCommonC
   const Vec3f test = first ? first->GetStart() : kUndefinedPoint;
   TCommonChain* p = &parent;
   if (p->FirstEntity() && !p->Contains(test)) return chain;
-  // Descend while a child contains the test point; every level passed
-  // counts the chain once more.
+  auto indexOf = [](TCommonChain& c) -> TNestIndex& {
+    if (!c.nestIndex_) {
+      c.nestIndex_ = std::make_unique<TNestIndex>();
+      for (auto& child : c.children_) c.nestIndex_->Add(child.get());
+    }
+    return *c.nestIndex_;
+  };
+  // Descend while a child contains the test point (the first in list
+  // order); every level passed counts the chain once more.
   for (;;) {
     ++ChainCount;
     TCommonChain* into = nullptr;
-    for (const auto& child : p->children_) {
+    for (TCommonChain* child : indexOf(*p).BoxesHolding(test)) {
       if (child->Contains(test)) {
-        into = child.get();
+        into = child;
         break;
       }
     }
     if (!into) break;
     p = into;
   }
-  // The chain becomes p's child and takes under itself, in order, every
-  // sibling whose first point it contains.
-  chain->parent_ = p;
-  std::vector<std::unique_ptr<TCommonChain>> kept;
-  kept.reserve(p->children_.size() + 1);
-  for (auto& child : p->children_) {
-    const TCommonGraphObj* f = child->FirstEntity();
-    if (f && chain->Contains(f->GetStart())) chain->AddChild(std::move(child));
-    else kept.push_back(std::move(child));
+  // The chain becomes p's child and first takes under itself, in list
+  // order, every sibling whose first point it contains.
+  TNestIndex& index = indexOf(*p);
+  std::vector<TCommonChain*> taken;
+  for (TCommonChain* child : index.FirstPointsIn(*chain)) {
+    if (chain->Contains(TNestIndex::FirstPoint(*child))) taken.push_back(child);
   }
-  p->children_ = std::move(kept);
+  if (!taken.empty()) {
+    for (TCommonChain* child : taken) index.Remove(child);
+    // The list is in index order, and so are the taken: one merge from the
+    // first of them moves them all.
+    auto& kids = p->children_;
+    auto from = std::lower_bound(kids.begin(), kids.end(), taken.front()->nestOrder_,
+                                 [](const auto& c, std::uint64_t order) { return c->nestOrder_ < order; });
+    std::size_t j = 0;
+    for (auto it = from; it != kids.end() && j < taken.size(); ++it) {
+      if (it->get() == taken[j]) {
+        chain->AddChild(std::move(*it));
+        ++j;
+      }
+    }
+    kids.erase(std::remove(from, kids.end(), nullptr), kids.end());
+  }
   TCommonChain& c = p->AddChild(std::move(chain));
   c.SetLevel(p->Level + 1);
   GrowExtent(c.MinPt, c.MaxPt);

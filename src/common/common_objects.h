@@ -55,6 +55,7 @@ struct TCommonIntersection {
 };
 
 using TCommonList = std::vector<std::unique_ptr<TCommonGraphObj>>;
+struct TNestIndex;
 
 class TCommonGraphObj {
  public:
@@ -399,6 +400,10 @@ class TCommonChain : public TCommonGraphObj {
 
  private:
   friend class TCommonGroup;
+  friend struct TNestIndex;
+  // The parent's index of its children no longer matches this chain's
+  // extent or first point.
+  void ForgetInParent() const;
   // Applies f to the chain itself and to every entity and lead of the
   // subtree, parents first.
   template <class F>
@@ -408,6 +413,11 @@ class TCommonChain : public TCommonGraphObj {
 
   TCommonChain* parent_ = nullptr;
   std::vector<std::unique_ptr<TCommonChain>> children_;
+  // Nesting's index of the children (built when first needed, kept by
+  // AddChild and InsertChain, dropped by anything that moves a child) and
+  // this chain's place in its parent's list.
+  mutable std::unique_ptr<TNestIndex> nestIndex_;
+  std::uint64_t nestOrder_ = 0;
   TCommonList entities_;
   TCommonList leadIn_;
   TCommonList leadOut_;
@@ -426,13 +436,21 @@ class TCommonGroup : public TCommonGraphObj {
 
   // Inserts below `parent` (a chain of this group). Without nest the chain
   // becomes parent's last child. With nest it descends into the first child
-  // that contains its first point, and takes under itself the children
-  // whose first point it contains. Answers the chain back when `parent`
-  // does not accept it (a parent with entities that does not contain it).
+  // (in list order) that contains its first point, and takes under itself,
+  // in order, the children whose first point it contains. Answers the chain
+  // back when `parent` does not accept it (a parent with entities that does
+  // not contain it).
   //
-  // Cost: each level examines the parent's children in order and Contains
-  // costs the entities of the chain asked, so one nested insertion is
-  // O(children · entities) in the worst case.
+  // Cost: a per-parent index of the children's extents (by minimum x) and
+  // first points (by x) hands each step only the children whose box can
+  // match, O(log n + k); Contains then costs the entities of each chain
+  // asked. Children whose boxes share x ranges widely (one wide child
+  // among many) make k approach the child count. Taking children under the
+  // new chain rewrites the parent's list once, O(children).
+  //
+  // The index holds extents and first points as the chains' own operations
+  // leave them; code that edits a child's entities or extent fields
+  // directly must not nest into its parent afterwards.
   std::unique_ptr<TCommonChain> InsertChain(std::unique_ptr<TCommonChain> chain, TCommonChain& parent, bool nest);
   // RecalcExtent of the chain, ComputeDirection when nesting, InsertChain
   // below the root.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "common/conics.h"
@@ -195,6 +198,51 @@ TEST(CommonGroup, NestingIsTheSameInEveryOrder) {
   EXPECT_TRUE(l.InsideParity({15, 15, 0}) == false);
   EXPECT_TRUE(l.InsideParity({25, 25, 0}));
   EXPECT_EQ(l.Innermost({25, 25, 0}), s.Children()[0].get());
+}
+
+// The nesting index must give the tree of the plain algorithm: every child
+// examined in list order. Random squares overlap, nest and share edges.
+TEST(CommonGroup, IndexedNestingMatchesThePlainAlgorithm) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(0, 60), size(1, 40);
+  for (int round = 0; round < 20; ++round) {
+    TCommonGroup indexed("G", 0, 1);
+    TCommonChain plain(1, 0, 1, nullptr);
+    for (int i = 0; i < 60; ++i) {
+      const float x = static_cast<float>(pos(rng)), y = static_cast<float>(pos(rng)), s = static_cast<float>(size(rng));
+      auto a = Square(x, y, s);
+      a->Number = i;
+      indexed.AddChain(std::move(a), true);
+      auto b = Square(x, y, s);
+      b->Number = i;
+      b->RecalcExtent();
+      b->ComputeDirection();
+      const Vec3f test = b->FirstEntity()->GetStart();
+      TCommonChain* p = &plain;
+      for (bool descended = true; descended;) {
+        descended = false;
+        for (const auto& child : p->Children()) {
+          if (child->Contains(test)) {
+            p = child.get();
+            descended = true;
+            break;
+          }
+        }
+      }
+      std::vector<const TCommonChain*> taken;
+      for (const auto& child : p->Children()) {
+        if (b->Contains(child->FirstEntity()->GetStart())) taken.push_back(child.get());
+      }
+      for (const TCommonChain* t : taken) b->AddChild(p->DetachChild(t));
+      p->AddChild(std::move(b));
+    }
+    std::function<std::string(const TCommonChain&)> shape = [&](const TCommonChain& c) {
+      std::string out = std::to_string(c.Number) + "(";
+      for (const auto& child : c.Children()) out += shape(*child);
+      return out + ")";
+    };
+    ASSERT_EQ(shape(indexed.Root()), shape(plain)) << round;
+  }
 }
 
 TEST(CommonGroup, WithoutNestChainsStayTopLevel) {
