@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 #include <sstream>
 #include <utility>
 
@@ -689,86 +689,159 @@ std::unique_ptr<TCommonGraphObj> TCommon5XLine::Clone(bool reversed) const {
 // TCommonChain
 // ===========================================================================
 
-// The children of one parent, for nesting: boxes by their minimum x (with
-// the widest box's width, so the boxes that can hold a point lie in one key
-// range), first points by x, and the chains whose box or first point is not
-// finite, which every query examines.
+// The children of one parent, for nesting: a grid of square cells (about
+// the size of a typical child) holding each child's box in every cell it
+// overlaps and each first point in its cell. Boxes over more than 64 cells
+// are "wide" and chains whose box or first point cannot be placed are
+// "loose"; every query examines those two lists, and the grid is rebuilt
+// with the children's upper-quartile size when they grow past an eighth of
+// the children (at most once per doubling, so adding stays O(1) amortised).
 struct TNestIndex {
-  std::multimap<float, TCommonChain*> byMinX;
-  std::multimap<float, TCommonChain*> byFirstX;
+  double cell = 0;  // 0 until a child with a size is placed
+  std::unordered_map<std::uint64_t, std::vector<TCommonChain*>> boxCells;
+  std::unordered_map<std::uint64_t, std::vector<TCommonChain*>> firstCells;
+  std::vector<TCommonChain*> wide;
   std::vector<TCommonChain*> loose;
-  double maxWidth = 0;
+  std::size_t count = 0;
+  std::size_t countAtBuild = 0;
   std::uint64_t nextOrder = 0;
+
+  static constexpr double kMaxCoord = 1e9;  // cell coordinates stay within Int32
+  static constexpr double kMaxCells = 64;
 
   static Vec3f FirstPoint(const TCommonChain& c) {
     const TCommonGraphObj* f = c.FirstEntity();
     return f ? f->GetStart() : kUndefinedPoint;
   }
-  static bool BoxIndexed(const TCommonChain& c) {
-    return std::isfinite(c.MinPt.x) && std::isfinite(c.MaxPt.x) && c.MinPt.x <= c.MaxPt.x;
+  static double SizeOf(const TCommonChain& c) {
+    const double w = static_cast<double>(c.MaxPt.x) - c.MinPt.x, h = static_cast<double>(c.MaxPt.y) - c.MinPt.y;
+    const double s = std::max(w, h);
+    return std::isfinite(s) && s > 0 ? s : 0;
   }
-  static bool FirstIndexed(const TCommonChain& c) { return std::isfinite(FirstPoint(c).x); }
+  bool CellOf(double x, double y, std::int64_t& ix, std::int64_t& iy) const {
+    if (!(cell > 0)) return false;
+    const double fx = std::floor(x / cell), fy = std::floor(y / cell);
+    if (!(std::fabs(fx) < kMaxCoord) || !(std::fabs(fy) < kMaxCoord)) return false;
+    ix = static_cast<std::int64_t>(fx);
+    iy = static_cast<std::int64_t>(fy);
+    return true;
+  }
+  static std::uint64_t Key(std::int64_t ix, std::int64_t iy) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ix)) << 32) | static_cast<std::uint32_t>(iy);
+  }
+  // The cells of c's box; false when it has none (not finite, or empty).
+  bool BoxCells(const TCommonChain& c, std::int64_t& x0, std::int64_t& y0, std::int64_t& x1, std::int64_t& y1) const {
+    if (!(c.MinPt.x <= c.MaxPt.x && c.MinPt.y <= c.MaxPt.y)) return false;
+    return CellOf(c.MinPt.x, c.MinPt.y, x0, y0) && CellOf(c.MaxPt.x, c.MaxPt.y, x1, y1);
+  }
 
-  void Add(TCommonChain* c) {
+  // Where a chain goes; Remove recomputes the same from the same fields.
+  template <class Op>
+  void Place(TCommonChain* c, Op&& op) {
+    bool isLoose = false;
+    std::int64_t x0, y0, x1, y1;
+    if (!BoxCells(*c, x0, y0, x1, y1)) {
+      isLoose = true;
+    } else if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > kMaxCells) {
+      op(wide, c);
+    } else {
+      for (std::int64_t ix = x0; ix <= x1; ++ix)
+        for (std::int64_t iy = y0; iy <= y1; ++iy) op(boxCells[Key(ix, iy)], c);
+    }
+    const Vec3f f = FirstPoint(*c);
+    std::int64_t fx, fy;
+    if (CellOf(f.x, f.y, fx, fy)) op(firstCells[Key(fx, fy)], c);
+    else isLoose = true;
+    if (isLoose) op(loose, c);
+  }
+
+  void Insert(TCommonChain* c) {
+    if (!(cell > 0)) cell = SizeOf(*c);
+    Place(c, [](std::vector<TCommonChain*>& v, TCommonChain* x) { v.push_back(x); });
+  }
+
+  void Add(TCommonChain* c, const std::vector<std::unique_ptr<TCommonChain>>& all) {
     c->nestOrder_ = nextOrder++;
-    const bool box = BoxIndexed(*c), first = FirstIndexed(*c);
-    if (box) {
-      byMinX.emplace(c->MinPt.x, c);
-      maxWidth = std::max(maxWidth, static_cast<double>(c->MaxPt.x) - c->MinPt.x);
-    }
-    if (first) byFirstX.emplace(FirstPoint(*c).x, c);
-    if (!box || !first) loose.push_back(c);
-  }
-
-  static void Erase(std::multimap<float, TCommonChain*>& m, float key, const TCommonChain* c) {
-    auto [b, e] = m.equal_range(key);
-    for (auto it = b; it != e; ++it) {
-      if (it->second == c) {
-        m.erase(it);
-        return;
-      }
-    }
+    ++count;
+    Insert(c);
+    const std::size_t odd = wide.size() + loose.size();
+    if (odd > 64 && odd * 8 > count && count >= 2 * countAtBuild) Rebuild(all);
   }
 
   void Remove(TCommonChain* c) {
-    const bool box = BoxIndexed(*c), first = FirstIndexed(*c);
-    if (box) Erase(byMinX, c->MinPt.x, c);
-    if (first) Erase(byFirstX, FirstPoint(*c).x, c);
-    if (!box || !first) std::erase(loose, c);
+    --count;
+    Place(c, [](std::vector<TCommonChain*>& v, TCommonChain* x) { std::erase(v, x); });
+  }
+
+  // A new grid for the children as they are now (their order kept).
+  void Rebuild(const std::vector<std::unique_ptr<TCommonChain>>& all) {
+    std::vector<double> sizes;
+    for (const auto& c : all) {
+      if (!c) continue;
+      if (const double s = SizeOf(*c); s > 0) sizes.push_back(s);
+    }
+    if (!sizes.empty()) {
+      const std::size_t at = sizes.size() * 3 / 4;
+      std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(at), sizes.end());
+      cell = sizes[at];
+    }
+    boxCells.clear();
+    firstCells.clear();
+    wide.clear();
+    loose.clear();
+    countAtBuild = count;
+    for (const auto& c : all) {
+      if (c) Insert(c.get());
+    }
+  }
+
+  static void InListOrder(std::vector<TCommonChain*>& v) {
+    std::sort(v.begin(), v.end(), [](const TCommonChain* a, const TCommonChain* b) {
+      return a->nestOrder_ < b->nestOrder_;
+    });
+    v.erase(std::unique(v.begin(), v.end()), v.end());
   }
 
   // The children whose box passes Contains' box test for t, in list order.
   std::vector<TCommonChain*> BoxesHolding(const Vec3f& t) const {
     std::vector<TCommonChain*> out;
-    if (!byMinX.empty() && std::isfinite(t.x)) {
-      // A small margin below: the exact test follows.
-      const float lo = std::nextafter(static_cast<float>(t.x - maxWidth * (1 + 1e-6)), -INFINITY);
-      for (auto it = byMinX.lower_bound(lo); it != byMinX.end() && it->first < t.x; ++it) {
-        const TCommonChain* c = it->second;
-        if (c->MinPt.x < t.x && t.x <= c->MaxPt.x && c->MinPt.y <= t.y && t.y <= c->MaxPt.y) out.push_back(it->second);
+    auto take = [&](const std::vector<TCommonChain*>& v) {
+      for (TCommonChain* c : v) {
+        if (c->MinPt.x < t.x && t.x <= c->MaxPt.x && c->MinPt.y <= t.y && t.y <= c->MaxPt.y) out.push_back(c);
       }
+    };
+    std::int64_t ix, iy;
+    if (CellOf(t.x, t.y, ix, iy)) {
+      if (auto it = boxCells.find(Key(ix, iy)); it != boxCells.end()) take(it->second);
     }
-    for (TCommonChain* c : loose) {
-      if (!BoxIndexed(*c)) out.push_back(c);
-    }
-    std::sort(out.begin(), out.end(), [](const TCommonChain* a, const TCommonChain* b) {
-      return a->nestOrder_ < b->nestOrder_;
-    });
+    take(wide);
+    take(loose);
+    InListOrder(out);
     return out;
   }
 
-  // The children whose first point lies in the box of `c` (as Contains
-  // tests it), in list order.
+  // The children whose first point passes the box test of `c`'s Contains,
+  // in list order.
   std::vector<TCommonChain*> FirstPointsIn(const TCommonChain& c) const {
     std::vector<TCommonChain*> out;
-    if (!(c.MinPt.x <= c.MaxPt.x)) return out;
-    for (auto it = byFirstX.upper_bound(c.MinPt.x); it != byFirstX.end() && it->first <= c.MaxPt.x; ++it) {
-      const Vec3f f = FirstPoint(*it->second);
-      if (c.MinPt.y <= f.y && f.y <= c.MaxPt.y) out.push_back(it->second);
+    auto take = [&](const std::vector<TCommonChain*>& v) {
+      for (TCommonChain* child : v) {
+        const Vec3f f = FirstPoint(*child);
+        if (c.MinPt.x < f.x && f.x <= c.MaxPt.x && c.MinPt.y <= f.y && f.y <= c.MaxPt.y) out.push_back(child);
+      }
+    };
+    std::int64_t x0, y0, x1, y1;
+    if (BoxCells(c, x0, y0, x1, y1) &&
+        static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) <= static_cast<double>(firstCells.size())) {
+      for (std::int64_t ix = x0; ix <= x1; ++ix)
+        for (std::int64_t iy = y0; iy <= y1; ++iy) {
+          if (auto it = firstCells.find(Key(ix, iy)); it != firstCells.end()) take(it->second);
+        }
+    } else {
+      for (const auto& [key, v] : firstCells) take(v);
     }
-    std::sort(out.begin(), out.end(), [](const TCommonChain* a, const TCommonChain* b) {
-      return a->nestOrder_ < b->nestOrder_;
-    });
+    take(loose);
+    InListOrder(out);
     return out;
   }
 };
@@ -783,8 +856,11 @@ void TCommonChain::FreeTree(std::vector<std::unique_ptr<TCommonChain>>&& chains)
   while (!stack.empty()) {
     std::unique_ptr<TCommonChain> c = std::move(stack.back());
     stack.pop_back();
+    if (!c) continue;  // a hole of a child list
     // Its children go on the stack first, so its destructor frees no chain.
-    for (auto& child : c->children_) stack.push_back(std::move(child));
+    for (auto& child : c->children_) {
+      if (child) stack.push_back(std::move(child));
+    }
     c->children_.clear();
   }
 }
@@ -819,17 +895,27 @@ void TCommonChain::AddEntity(std::unique_ptr<TCommonGraphObj> entity) {
 
 TCommonChain& TCommonChain::AddChild(std::unique_ptr<TCommonChain> chain) {
   chain->parent_ = this;
+  chain->listPos_ = children_.size();
   children_.push_back(std::move(chain));
-  if (nestIndex_) nestIndex_->Add(children_.back().get());
-  return *children_.back();
+  TCommonChain& added = *children_.back();
+  if (nestIndex_) nestIndex_->Add(&added, children_);
+  return added;
+}
+
+void TCommonChain::Compact() const {
+  std::erase(children_, nullptr);
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->listPos_ = i;
+  holes_ = 0;
 }
 
 std::unique_ptr<TCommonChain> TCommonChain::DetachChild(const TCommonChain* chain) {
+  Compact();
   auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == chain; });
   if (it == children_.end()) return nullptr;
   if (nestIndex_) nestIndex_->Remove(it->get());
   std::unique_ptr<TCommonChain> out = std::move(*it);
   children_.erase(it);
+  Compact();
   out->parent_ = nullptr;
   return out;
 }
@@ -906,13 +992,15 @@ void TCommonChain::Orient(int mode) {
 void TCommonChain::ClearDescendants() {
   nestIndex_.reset();
   FreeTree(std::move(children_));
+  children_.clear();
+  holes_ = 0;
 }
 
 const TCommonChain* TCommonChain::Innermost(const Vec3f& point) const {
   const TCommonChain* c = this;
   for (;;) {
     const TCommonChain* next = nullptr;
-    for (const auto& child : c->children_) {
+    for (const auto& child : c->Children()) {
       if (child->Contains(point)) {
         next = child.get();
         break;
@@ -944,7 +1032,9 @@ void TCommonChain::SetLevel(std::int32_t n) {
     auto [c, level] = stack.back();
     stack.pop_back();
     c->Level = level;
-    for (auto& child : c->children_) stack.push_back({child.get(), level + 1});
+    for (auto& child : c->children_) {
+      if (child) stack.push_back({child.get(), level + 1});
+    }
   }
 }
 
@@ -1214,7 +1304,10 @@ std::unique_ptr<TCommonChain> TCommonGroup::InsertChain(std::unique_ptr<TCommonC
   auto indexOf = [](TCommonChain& c) -> TNestIndex& {
     if (!c.nestIndex_) {
       c.nestIndex_ = std::make_unique<TNestIndex>();
-      for (auto& child : c.children_) c.nestIndex_->Add(child.get());
+      c.Compact();
+      for (auto& child : c.children_) child->nestOrder_ = c.nestIndex_->nextOrder++;
+      c.nestIndex_->count = c.children_.size();
+      c.nestIndex_->Rebuild(c.children_);
     }
     return *c.nestIndex_;
   };
@@ -1241,19 +1334,10 @@ std::unique_ptr<TCommonChain> TCommonGroup::InsertChain(std::unique_ptr<TCommonC
   }
   if (!taken.empty()) {
     for (TCommonChain* child : taken) index.Remove(child);
-    // The list is in index order, and so are the taken: one merge from the
-    // first of them moves them all.
-    auto& kids = p->children_;
-    auto from = std::lower_bound(kids.begin(), kids.end(), taken.front()->nestOrder_,
-                                 [](const auto& c, std::uint64_t order) { return c->nestOrder_ < order; });
-    std::size_t j = 0;
-    for (auto it = from; it != kids.end() && j < taken.size(); ++it) {
-      if (it->get() == taken[j]) {
-        chain->AddChild(std::move(*it));
-        ++j;
-      }
-    }
-    kids.erase(std::remove(from, kids.end(), nullptr), kids.end());
+    // Taken in list order; each leaves a hole in the parent's list.
+    for (TCommonChain* child : taken) chain->AddChild(std::move(p->children_[child->listPos_]));
+    p->holes_ += taken.size();
+    if (p->holes_ * 2 > p->children_.size()) p->Compact();
   }
   TCommonChain& c = p->AddChild(std::move(chain));
   c.SetLevel(p->Level + 1);
@@ -1273,7 +1357,7 @@ bool TCommonGroup::RecalcExtent(bool onlyVisible, bool onlyStyleOne) {
   if ((onlyVisible && Visible != 1) || (onlyStyleOne && Style != 1)) return false;
   MinPt = kEmptyMin;
   MaxPt = kEmptyMax;
-  for (const auto& c : root_->children_) {
+  for (const auto& c : root_->Children()) {
     c->RecalcExtent();
     GrowExtent(c->MinPt, c->MaxPt);
   }

@@ -312,7 +312,11 @@ class TCommonChain : public TCommonGraphObj {
   const TCommonList& LeadIn() const { return leadIn_; }
   TCommonList& LeadOut() { return leadOut_; }
   const TCommonList& LeadOut() const { return leadOut_; }
-  const std::vector<std::unique_ptr<TCommonChain>>& Children() const { return children_; }
+  const std::vector<std::unique_ptr<TCommonChain>>& Children() const {
+    if (holes_) Compact();
+    return children_;
+  }
+  std::int32_t ChildCount() const { return static_cast<std::int32_t>(children_.size() - holes_); }
 
   // Appends an entity: the first sets P1 to its start, each sets P2 to its
   // end, and the extent grows by it (kinds 1–6).
@@ -411,8 +415,16 @@ class TCommonChain : public TCommonGraphObj {
   // Frees chains and their subtrees without recursion.
   static void FreeTree(std::vector<std::unique_ptr<TCommonChain>>&& chains);
 
+  // Closes the holes nesting leaves in the child list.
+  void Compact() const;
+
   TCommonChain* parent_ = nullptr;
-  std::vector<std::unique_ptr<TCommonChain>> children_;
+  // Nesting takes children out of the middle of the list; it leaves holes
+  // (empty entries) and closes them when they reach half the list or the
+  // list is looked at, so each step costs O(1) amortised, not O(children).
+  mutable std::vector<std::unique_ptr<TCommonChain>> children_;
+  mutable std::size_t holes_ = 0;
+  std::size_t listPos_ = 0;  // this chain's entry in its parent's list
   // Nesting's index of the children (built when first needed, kept by
   // AddChild and InsertChain, dropped by anything that moves a child) and
   // this chain's place in its parent's list.
@@ -445,8 +457,7 @@ class TCommonGroup : public TCommonGraphObj {
   // first points (by x) hands each step only the children whose box can
   // match, O(log n + k); Contains then costs the entities of each chain
   // asked. Children whose boxes share x ranges widely (one wide child
-  // among many) make k approach the child count. Taking children under the
-  // new chain rewrites the parent's list once, O(children).
+  // among many) make k approach the child count.
   //
   // The index holds extents and first points as the chains' own operations
   // leave them; code that edits a child's entities or extent fields
@@ -459,7 +470,7 @@ class TCommonGroup : public TCommonGraphObj {
   // changes) when filtered out by Visible ≠ 1 or Style ≠ 1.
   bool RecalcExtent(bool onlyVisible, bool onlyStyleOne);
   void RemoveChain(const TCommonChain* chain);
-  std::int32_t ChainTotal() const { return static_cast<std::int32_t>(root_->Children().size()); }
+  std::int32_t ChainTotal() const { return root_->ChildCount(); }
   void GrowExtent(const Vec3f& min, const Vec3f& max) { GrowBy(MinPt, MaxPt, min, max); }
 
   void DrawOnCanvas(TCommonView& view) const override { root_->DrawOnCanvas(view); }
