@@ -204,12 +204,17 @@ TEST(CommonGroup, NestingIsTheSameInEveryOrder) {
 // examined in list order. Random squares overlap, nest and share edges.
 TEST(CommonGroup, IndexedNestingMatchesThePlainAlgorithm) {
   std::mt19937 rng(5);
-  std::uniform_int_distribution<int> pos(0, 60), size(1, 40);
-  for (int round = 0; round < 20; ++round) {
+  // Small sets, then large ones with sizes over three orders of magnitude
+  // (wide boxes, loose lists and rebuilt grids).
+  for (int round = 0; round < 24; ++round) {
+    const bool large = round >= 20;
+    std::uniform_int_distribution<int> pos(0, large ? 300 : 60), size(1, large ? (round % 2 ? 300 : 20) : 40);
+    std::uniform_int_distribution<int> tiny(0, 9);
     TCommonGroup indexed("G", 0, 1);
     TCommonChain plain(1, 0, 1, nullptr);
-    for (int i = 0; i < 60; ++i) {
-      const float x = static_cast<float>(pos(rng)), y = static_cast<float>(pos(rng)), s = static_cast<float>(size(rng));
+    for (int i = 0; i < (large ? 600 : 60); ++i) {
+      const float x = static_cast<float>(pos(rng)), y = static_cast<float>(pos(rng));
+      const float s = large && tiny(rng) == 0 ? 0.25f : static_cast<float>(size(rng));
       auto a = Square(x, y, s);
       a->Number = i;
       indexed.AddChain(std::move(a), true);
