@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/galaxy_fixtures.h"
+#include "common/mailbox_file.h"
+#include "common/old_layout_encoder.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   fs::path dir = argv[1];
-  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox"}) fs::create_directories(dir / sub);
 
   std::vector<std::uint32_t> px(16 * 12, 0xFFFFFFFFu);
   qm::TPreviewSource preview{16, 12, 16, px.data()};
@@ -105,5 +108,18 @@ int main(int argc, char** argv) {
   pcx += '\x0C';
   for (int i = 0; i < 256; ++i) pcx += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i)};
   Write(dir / "fuzz_pcx" / "small.pcx", pcx);
+
+  // Common geometry files: our writer's (the 1219-byte Copy of one line,
+  // a nested tree with every entity kind and lead lists, the letter
+  // version), and the older layout.
+  namespace fx = qm::fixtures;
+  const fs::path mail = dir / "fuzz_mailbox";
+  Write(mail / "one_line.dat", qm::WriteCommonGeometry(*fx::OneLineGalaxy()));
+  Write(mail / "every_kind.dat", qm::WriteCommonGeometry(*fx::EveryKindGalaxy()));
+  auto letters = fx::OneLineGalaxy();
+  letters->Header.Version = qm::kCommonVersionLetters;  // 00 00 00 40 29 5C 14 40
+  Write(mail / "letters.dat", qm::WriteCommonGeometry(*letters));
+  Write(mail / "old_one_line.dat", fx::TOldLayoutEncoder::Encode(*fx::OneLineGalaxy(), 4.0));
+  Write(mail / "old_every_kind.dat", fx::TOldLayoutEncoder::Encode(*fx::EveryKindGalaxy(), 4.5));
   return 0;
 }

@@ -15,6 +15,11 @@ const std::vector<Verb>& Verbs() {
        "(end points that meet no other within the configured chain tolerance).",
        {{"json", false, "print JSON instead of text"}, kConfigDir},
        RunInfo},
+      {"mailbox", "mailbox FILE [--json] [--rewrite OUT]",
+       "Print a common geometry file (a mail-box file such as mail.dat), entities kept: its dump text, or "
+       "with --json every field; --rewrite writes it again in the current layout (version 6 when older).",
+       {{"json", false, "print JSON instead of the dump text"}, {"rewrite", true, "write the file read to OUT"}},
+       RunMailbox},
       {"render", "render FILE --png OUT [--size WxH] [--config-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG.",
        {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}, kConfigDir},
