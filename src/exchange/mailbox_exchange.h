@@ -1,0 +1,55 @@
+#pragma once
+// The mail-box exchange: the marked entities written as directed chains
+// grouped by layer into a common-geometry file (Copy, Cut, the processing
+// commands, the font editor's request), and a common-geometry file read
+// back into the drawing (Paste, every engine's result, the sketcher).
+#include <string>
+#include <string_view>
+
+namespace qm {
+class TCadChainGroup;
+class TCadLayout;
+class TMarkGroup;
+}  // namespace qm
+
+namespace qm::exchange {
+
+// The files of the mail box.
+inline constexpr std::string_view kMailDat = "mail.dat";  // Copy, Cut and Paste
+inline constexpr std::string_view kMailLet = "mail.let";  // the font editor's letter
+inline constexpr std::string_view kMailSkt = "mail.skt";  // the sketcher
+
+// The file `name` in the mail-box directory.
+std::string MailBoxFile(const std::string& mailDir, std::string_view name);
+
+struct TExportReport {
+  int result = 0;        // 0, or the errno of the failed write
+  int chains = 0;        // the chains written
+  std::string message;   // why it failed, for "Cannot write FILE: reason"
+};
+
+// Chains the marked entities (every member of the mark group that is
+// highlighted, wherever the last band was), writes them to `path` grouped
+// by layer (nested when asked), and dissolves the chains again. The file is
+// written whole or not at all.
+TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                           const std::string& path, bool nest);
+
+struct TImportReport {
+  int result = 0;            // 0 read, −1 the file is missing or damaged
+  bool imported = false;     // at least one drawing entity was created
+  int created = 0;           // drawing entities created
+  int droppedEntities = 0;   // entities left out for coordinates beyond range
+  std::string message;       // for a damaged file: what and where
+};
+
+// Reads `path` whole and checks it before anything changes; then every mark
+// goes and the file's groups go into layers by the exchange's layer rule
+// (one group: the current layer; several: the first into an empty current
+// layer or a new one, the others into new layers), every new entity marked
+// and in `marked`. A damaged file, or one that would need more layers than
+// the drawing may have, changes nothing. The layout is modified only when
+// something was imported.
+TImportReport ImportCommonFile(TCadLayout& layout, const std::string& path, TMarkGroup& marked);
+
+}  // namespace qm::exchange
