@@ -5,6 +5,8 @@ namespace qm::app {
 TDrawingDocument::TDrawingDocument(TLayoutHost* host) : layout_(std::make_unique<TCadLayout>(host)) {}
 
 TDrawingDocument::~TDrawingDocument() {
+  // Chains refer to the entities: they let go first.
+  chains_->ClearChains();
   markGroup_.ClearMarked();
   editGroup_.ClearEdited();
   layout_.reset();
@@ -20,6 +22,7 @@ bool TDrawingDocument::IsEmpty() const {
 bool TDrawingDocument::MarkingShown() const { return markGroup_.MemberCount() > 0; }
 
 void TDrawingDocument::New() {
+  chains_->ClearChains();
   markGroup_.ClearMarked();
   editGroup_.ClearEdited();
   layout_->Clear();
@@ -31,6 +34,7 @@ void TDrawingDocument::New() {
 }
 
 void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
+  chains_->ClearChains();
   markGroup_.ClearMarked();
   editGroup_.ClearEdited();
   layout_->Clear();

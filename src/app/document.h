@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/file_commands.h"
+#include "model/chains.h"
 #include "model/group.h"
 #include "model/layout.h"
 #include "model/undo.h"
@@ -28,6 +29,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   const TCadLayout& Layout() const { return *layout_; }
   TMarkGroup& MarkGroup() { return markGroup_; }
   TEditGroup& EditGroup() { return editGroup_; }
+  // The chains of the marking, built on demand and dissolved after use.
+  TCadChainGroup& ChainGroup() { return *chains_; }
   void SetHost(TLayoutHost* host);
 
   // The view's buffer, for the preview of a saved drawing. Without it (or
@@ -76,6 +79,7 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   std::unique_ptr<TCadLayout> layout_;
   TMarkGroup markGroup_;
   TEditGroup editGroup_;
+  std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
   std::string stackBlock_;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;

@@ -13,6 +13,7 @@
 #include "app/config.h"
 #include "app/document.h"
 #include "app/file_commands.h"
+#include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
@@ -113,6 +114,7 @@ struct TScriptRunner::Session : TWorkspaceHost {
     // script never writes into the program's mail box, so it can neither be
     // recovered by the program nor delete the program's recovery files.
     if (!privateDir.empty()) ws->OpenUndoList(privateDir, std::to_string(::getpid()));
+    ws->SetMailDir(privateDir);
     NewDrawing();
   }
 
@@ -212,6 +214,13 @@ class TCommandRunner {
     if (c == "grid") return Grid();
     if (c == "echo") return Echo();
     if (c == "openends") return Args(0) ? OpenEnds() : Bad("openends takes no arguments");
+    if (c == "maildir") return Args(1) ? MailDir(w[1]) : Bad("maildir wants a directory");
+    if (c == "copy") return Args(0) ? Exchange(CopyMarked(*s_.ws), "copy") : Bad("copy takes no arguments");
+    if (c == "cut") return Args(0) ? Exchange(CutMarked(*s_.ws), "cut") : Bad("cut takes no arguments");
+    if (c == "paste") return Args(0) ? Paste() : Bad("paste takes no arguments");
+    if (c == "chain-marked") return Args(0) ? ChainMarkedList() : Bad("chain-marked takes no arguments");
+    if (c == "export") return ExportFile();
+    if (c == "import") return Args(1) ? ImportFile(w[1]) : Bad("import wants a file name");
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -478,6 +487,58 @@ class TCommandRunner {
     }
     s_.ToolBox().UpdateSnapButtons();
     s_.view.Refresh();
+    return {};
+  }
+
+  TStop MailDir(const std::string& dir) {
+    const std::string path = s_.Resolve(dir);
+    if (int err = platform::EnsureDirectory(path))
+      return {kScriptFailed, "cannot use the mail box " + dir + ": " + std::strerror(err)};
+    s_.ws->SetMailDir(path);
+    return {};
+  }
+
+  TStop Exchange(const TExchangeOutcome& out, const char* command) {
+    if (out.disabled) return Bad(std::string(command) + " is disabled now: nothing is marked");
+    if (!out.done) return {kScriptFailed, out.message};
+    return {};
+  }
+
+  TStop Paste() {
+    const TExchangeOutcome out = PasteMailBox(*s_.ws, false);
+    if (out.disabled) return {kScriptFailed, "cannot paste: the mail box holds no " + std::string(exchange::kMailDat)};
+    if (!out.done && !out.message.empty()) return {kScriptFailed, out.message};
+    return {};
+  }
+
+  TStop ChainMarkedList() {
+    const std::vector<TChainListing> chains = ChainMarked(*s_.ws);
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+      s_.out << "chain " << k << " layer " << chains[k].layer << (chains[k].closed ? " closed:" : " open:");
+      for (const auto& [id, forward] : chains[k].entities) s_.out << " #" << id << (forward ? "+" : "-");
+      s_.out << "\n";
+    }
+    return {};
+  }
+
+  TStop ExportFile() {
+    const std::vector<std::string>& w = *words_;
+    if (!(Args(1) || (Args(2) && w[2] == "nest"))) return Bad("export wants a file name, then nest or nothing");
+    if (!s_.ws->Document().MarkingShown()) return Bad("export is disabled now: nothing is marked");
+    const std::string path = s_.Resolve(w[1]);
+    const exchange::TExportReport r = exchange::ExportMarked(s_.ws->Layout(), s_.ws->Document().MarkGroup(),
+                                                             s_.ws->Document().ChainGroup(), path, Args(2));
+    if (r.result != 0)
+      return {kScriptFailed,
+              "Cannot write " + w[1] + ": " + (r.message.empty() ? std::string(std::strerror(r.result)) : r.message)};
+    return {};
+  }
+
+  TStop ImportFile(const std::string& name) {
+    const std::string path = s_.Resolve(name);
+    const exchange::TImportReport r = s_.ws->ImportToActiveLayer(path, false);
+    if (r.result != 0) return {kScriptFailed, "Cannot read " + name + ": " + r.message};
+    if (r.imported) s_.ws->Actions().RecordAction("Import");
     return {};
   }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/config.h"
+#include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "common/settings.h"
 #include "view/layout_content.h"
@@ -246,6 +247,7 @@ void TWorkspace::RegisterOwnCommands() {
       }
       view_.Redisplay();
     });
+  RegisterExchangeCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------
@@ -332,6 +334,21 @@ void TWorkspace::Redraw() {
 }
 
 void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }
+
+exchange::TImportReport TWorkspace::ImportToActiveLayer(const std::string& path, bool zoom) {
+  // The drafting tools let go of what they hold before the marks change.
+  ResetActivity(false);
+  exchange::TImportReport r = exchange::ImportCommonFile(Layout(), path, document_->MarkGroup());
+  if (!r.imported) return r;
+  if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
+  Layout().UpdateExtents();
+  controller_->FrameMarked();
+  if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();
+  host_.LayerVisibleChecked();
+  if (zoom) view::ZoomAll(view_, Layout());
+  Redraw();
+  return r;
+}
 
 void TWorkspace::DrawingWasReplaced() {
   host_.DrawingReplaced();

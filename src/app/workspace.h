@@ -23,6 +23,7 @@
 #include "drafting/drafting_controller.h"
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
+#include "exchange/mailbox_exchange.h"
 #include "model/undo.h"
 #include "view/grid.h"
 
@@ -92,6 +93,7 @@ class TWorkspace {
   // None until OpenUndoList.
   TUndoList* UndoList() { return undoList_.get(); }
   view::TOpenCanvas& View() { return view_; }
+  TWorkspaceHost& Host() { return host_; }
   InputBoxes& Boxes() { return boxes_; }
   TDraftToolBox& ToolBox() { return toolBox_; }
   TDraftingController& Drafting() { return *controller_; }
@@ -109,6 +111,10 @@ class TWorkspace {
 
   // Undo snapshots go to `directory`, named after `windowTag`.
   void OpenUndoList(const std::string& directory, const std::string& windowTag);
+  // The mail box: the directory of the exchange files (Copy, Paste, the
+  // engines).
+  const std::string& MailDir() const { return mailDir_; }
+  void SetMailDir(std::string directory) { mailDir_ = std::move(directory); }
 
   // ---- commands ------------------------------------------------------------------------
   using TCommandHandler = std::function<void()>;
@@ -142,6 +148,11 @@ class TWorkspace {
   void Redraw();
   // The drawing was replaced by a load outside the document's own commands.
   void AfterLoad();
+  // A common-geometry file into the drawing (Paste, an engine's result):
+  // read and checked whole first, then its groups go into layers, the new
+  // entities marked and framed; `zoom`: the view shows the whole drawing.
+  // Nothing changes when the file is damaged or brings nothing.
+  exchange::TImportReport ImportToActiveLayer(const std::string& path, bool zoom);
 
  private:
   class LayoutHost;
@@ -167,6 +178,7 @@ class TWorkspace {
   view::TGridSettings grid_;
   std::int16_t currentColor_ = 0;
   bool activeLayerOnly_ = false;
+  std::string mailDir_;
   std::array<TCommandHandler, kCommandCount> commands_;
 };
 

@@ -399,6 +399,13 @@ bool TDraftingController::DeleteMarkedCommand() {
   return true;
 }
 
+void TDraftingController::FrameMarked() {
+  TBox marked;
+  if (layout_.RecalcExtentsWithText(true, marked)) frame_->ShowAround(marked);
+  else frame_->Hide();
+  toolBox_.SetAnchorEnabled(frame_->Shown());
+}
+
 void TDraftingController::UnmarkAll() {
   layout_.Unmark();
   markGroup_.ClearMarked();

@@ -80,6 +80,9 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   void ClearDrafting(bool redraw);
   void BuildPrototype(int layer, int code);
   bool DeleteMarkedCommand();
+  // The marking changed outside the mouse (an import marks what it brought):
+  // the frame goes round what is marked now, or away.
+  void FrameMarked();
   // "&Delete": the delete tool is selected (whatever state its button is
   // in); one step when marked entities were deleted, none otherwise.
   bool DeleteItem();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/cli/verbs.h"
@@ -285,6 +286,55 @@ click 20 10
   for (const TCadObj* e : Members(0)) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack() || e->IsVisited());
   ASSERT_EQ(Run("ctrl-click 30 15"), app::kScriptOk) << err.str();
   EXPECT_EQ(marked(0), 0);
+}
+
+// Copy, Paste, Cut and Chain Marked through the script's own mail box.
+TEST_F(ScriptTest, CopyPasteAndCutGoThroughTheMailBox) {
+  const std::string square = R"(tool "Diagonal Straight Line"
+snap xy
+input x 10
+input y 10
+apply
+input x 30
+apply
+apply
+input y 20
+apply
+apply
+input x 10
+apply
+apply
+input y 10
+apply
+escape
+escape
+)";
+  ASSERT_EQ(Run(square + "maildir " + dir / "box" + "\nmarkmode chained\nclick 20 10\nchain-marked\ncopy\n"),
+            app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(out.str(), "chain 0 layer 0 closed: #1+ #2+ #3+ #4+\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "box/mail.dat"));
+  // Paste brings a marked copy; Cut takes the marked entities away, Undo
+  // brings them back.
+  ASSERT_EQ(Run("unmark\npaste"), app::kScriptOk) << err.str();
+  ASSERT_EQ(Members().size(), 8u);
+  int marked = 0;
+  for (const TCadObj* e : Members()) marked += e->IsMarked() ? 1 : 0;
+  EXPECT_EQ(marked, 4);
+  ASSERT_EQ(Run("cut"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Members().size(), 4u);
+  ASSERT_EQ(Run("undo"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Members().size(), 8u);
+  // With nothing marked, copy, cut and export are disabled.
+  for (const char* c : {"copy", "cut", "export x.qmb"}) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(Run("unmark"), app::kScriptOk);
+    EXPECT_EQ(Run(c), app::kScriptUsage);
+  }
+  // A damaged file stops the script with status 1 and changes nothing.
+  WriteFile(dir / "bad.dat", "not common geometry");
+  EXPECT_EQ(Run("import " + dir / "bad.dat"), app::kScriptFailed);
+  EXPECT_EQ(Members().size(), 8u);
 }
 
 TEST_F(ScriptTest, GridSnapNeedsTheGrid) {

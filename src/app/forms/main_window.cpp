@@ -327,6 +327,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   host_ = std::make_unique<WindowHost>(*this);
   ws_ = std::make_unique<TWorkspace>(canvas_->View(), *host_);
   ws_->ApplyConfiguration(config_.Record());
+  ws_->SetMailDir(config_.Record().MailDir);
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);
@@ -421,6 +422,7 @@ void TCADChild::ApplyLoadedSettings() {
   config_.Record().HelpFilePath = HelpContentsPath();
   // Only files of the mail box are undo snapshots.
   if (files_) files_->SetMailDir(config_.Record().MailDir);
+  if (ws_) ws_->SetMailDir(config_.Record().MailDir);
 }
 
 void TCADChild::BuildCommands() {
@@ -683,7 +685,7 @@ void TCADChild::UpdateCommands() {
   if (!ws_ || !files_) return;
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
-               FeatureBit(TFeature::Grid);
+               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -805,18 +807,13 @@ void TCADChild::ShowError(const QString& text) {
 }
 
 bool TCADChild::ImportToActiveLayer(const std::string& fileName, bool zoom) {
-  Layout().Unmark();
-  Document().MarkGroup().ClearMarked();
   const int before = cursorShape_;
   SetCursorShape(kCursorBusy);
-  if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
-  const bool imported = importer_ && importer_(Layout(), fileName, Document().MarkGroup());
-  Layout().UpdateExtents();
-  if (zoom) view::ZoomAll(canvas_->View(), Layout());
-  RedrawAll();
+  const exchange::TImportReport r = ws_->ImportToActiveLayer(fileName, zoom);
   tabs_->update();
   SetCursorShape(before);
-  return imported;
+  if (r.result != 0) prompts_->Tell("Quillmar", Q("Cannot read " + fileName + ": " + r.message), TNoteIcon::Exclamation);
+  return r.imported;
 }
 
 void TCADChild::SetActiveLayer(int index) { ws_->SetActiveLayer(index); }
@@ -1204,6 +1201,12 @@ void TCADChild::FontEditorWantsMarked() {
   // The marked entities go to the font editor as chains: nothing is marked
   // without the marking frame.
   if (!Document().MarkingShown()) return;
+  const std::string path = exchange::MailBoxFile(config_.Record().MailDir, exchange::kMailLet);
+  const exchange::TExportReport r =
+      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false);
+  if (r.result != 0)
+    prompts_->Tell("Quillmar", Q("Cannot write " + path + ": " + (r.message.empty() ? std::strerror(r.result) : r.message)),
+                   TNoteIcon::Exclamation);
 }
 
 void TCADChild::SketchReady() {

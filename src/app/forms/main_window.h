@@ -51,9 +51,6 @@ inline constexpr std::uint32_t kMsgFontEditorShown = 0x5F5, kMsgFontEditorLetter
                                kMsgFontEditorChar = 0x5F7, kMsgFontEditorWantsMarked = 0x5F8,
                                kMsgSketchReady = 0x659;
 
-// Reads a common-geometry interchange file into the active layer (the
-// exchange module provides it); true when something was imported.
-using TCommonFileImporter = std::function<bool(TCadLayout&, const std::string& path, TMarkGroup& marked)>;
 
 class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   Q_OBJECT
@@ -85,7 +82,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   int CursorShape() const { return cursorShape_; }
   bool ActiveLayerOnly() const { return ws_->ActiveLayerOnly(); }
   bool Closing() const { return closing_; }
-  void SetCommonFileImporter(TCommonFileImporter importer) { importer_ = std::move(importer); }
   // The drafting tools: the tool box, its form and the mouse state machine.
   TDraftToolBox& DraftToolBox() { return ws_->ToolBox(); }
   InputBoxes& DraftInputBoxes() { return ws_->Boxes(); }
@@ -218,7 +214,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::unique_ptr<FileMessages> fileMessages_;
   std::unique_ptr<FileDialogs> fileDialogs_;
   std::unique_ptr<TFileCommands> files_;
-  TCommonFileImporter importer_;
   TDraftToolBoxForm* toolBoxForm_ = nullptr;
 
   // Widgets (owned by Qt's parent chain).

@@ -65,11 +65,11 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands of parts not built yet are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Paste, C::Translate, C::Measure, C::ViewTextToolBox, C::Parallel,
+  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::ViewTextToolBox, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
-               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid})
+               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 
@@ -678,6 +678,40 @@ TEST_F(DraftingWindowTest, AScreenshotShowsTheDrawing) {
   for (int y = 0; y < back.height(); ++y)
     for (int x = 0; x < back.width(); ++x) count += back.pixelColor(x, y) == layerColor;
   EXPECT_GT(count, 400);  // four edges across most of the view
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// Copy, Paste and Cut through the mail box, as the menu runs them.
+TEST_F(DraftingWindowTest, CopyPasteAndCutGoThroughTheMailBox) {
+  app::TCADChild& w = Start();
+  SquareView();
+  TCadGroup& layer = *w.Layout().CurrentLayer();
+  const TPointD corners[] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+  for (int k = 0; k < 4; ++k) layer.InsertMember(std::make_unique<TCadLine>(corners[k], corners[(k + 1) % 4]));
+  w.RedrawAll();
+  Click({20, 10});  // chained marking: the whole outline
+  ASSERT_EQ(w.Document().MarkGroup().MemberCount(), 4);
+  ASSERT_TRUE(w.Action(C::Copy)->isEnabled());
+  w.RunCommand(C::Copy);
+  EXPECT_TRUE(platform::FileExists(configDir + "/mail-box/mail.dat"));
+  w.RunCommand(C::UnmarkAll);
+  w.RunCommand(C::Paste);
+  EXPECT_EQ(w.Layout().EntityCount(), 8);
+  EXPECT_EQ(w.Document().MarkGroup().MemberCount(), 4);
+  EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Paste)");
+  w.RunCommand(C::Cut);
+  EXPECT_EQ(w.Layout().EntityCount(), 4);
+  w.RunCommand(C::Undo);
+  EXPECT_EQ(w.Layout().EntityCount(), 8);
+  // F7 leaves no chain behind.
+  Click({20, 10});
+  w.RunCommand(C::ChainMarked);
+  for (const TCadObj* e : layer.MemberList()) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack());
 }
 
 }  // namespace
