@@ -233,11 +233,8 @@ delete
   EXPECT_EQ(Members(1).size(), 1u);
 }
 
-// A click on one side of a closed outline in chained marking marks the
-// outline, and nothing that merely touches it on another layer; a Ctrl
-// click on it again unmarks it.
-TEST_F(ScriptTest, AChainedClickMarksTheWholeOutline) {
-  ASSERT_EQ(Run(R"(tool "Diagonal Straight Line"
+// The outline of the rectangle (10, 10)–(30, 20), typed: four lines.
+const std::string kRectangle = R"(tool "Diagonal Straight Line"
 snap xy
 input x 10
 input y 10
@@ -254,7 +251,13 @@ apply
 input y 10
 apply
 escape
-tool "Diagonal Straight Line"
+)";
+
+// A click on one side of a closed outline in chained marking marks the
+// outline, and nothing that merely touches it on another layer; a Ctrl
+// click on it again unmarks it.
+TEST_F(ScriptTest, AChainedClickMarksTheWholeOutline) {
+  ASSERT_EQ(Run(kRectangle + R"(tool "Diagonal Straight Line"
 input x 40
 input y 10
 apply
@@ -290,26 +293,7 @@ click 20 10
 
 // Copy, Paste, Cut and Chain Marked through the script's own mail box.
 TEST_F(ScriptTest, CopyPasteAndCutGoThroughTheMailBox) {
-  const std::string square = R"(tool "Diagonal Straight Line"
-snap xy
-input x 10
-input y 10
-apply
-input x 30
-apply
-apply
-input y 20
-apply
-apply
-input x 10
-apply
-apply
-input y 10
-apply
-escape
-escape
-)";
-  ASSERT_EQ(Run(square + "maildir " + dir / "box" + "\nmarkmode chained\nclick 20 10\nchain-marked\ncopy\n"),
+  ASSERT_EQ(Run(kRectangle + "escape\nmaildir " + dir / "box" + "\nmarkmode chained\nclick 20 10\nchain-marked\ncopy\n"),
             app::kScriptOk)
       << err.str();
   EXPECT_EQ(out.str(), "chain 0 layer 0 closed: #1+ #2+ #3+ #4+\n");
