@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -212,6 +213,9 @@ class TCommandRunner {
     if (c == "grid") return Grid();
     if (c == "echo") return Echo();
     if (c == "openends") return Args(0) ? OpenEnds() : Bad("openends takes no arguments");
+    if (c == "frame") return Frame(false);
+    if (c == "shift-frame") return Frame(true);
+    if (c == "anchor") return Anchor();
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -487,6 +491,93 @@ class TCommandRunner {
     TMarkerList ends;
     s_.ws->Layout().FindOpenEnds(ends);
     s_.out << ends.Count() << " open ends\n";
+    return {};
+  }
+
+  // ---- the marking frame ----
+
+  // Handle names and numbers of the frame's grips; 0 for none.
+  static int FrameHandle(const std::string& w) {
+    static constexpr std::string_view kNames[] = {"bottom-left", "bottom", "bottom-right", "right",
+                                                  "top-right",   "top",    "top-left",     "left"};
+    for (int i = 0; i < 8; ++i)
+      if (w == kNames[i] || w == std::to_string(i + 1)) return i + 1;
+    if (w == "anchor") return frame_code::kAnchor;
+    return 0;
+  }
+
+  static void Number(std::ostream& o, double v) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    o.write(text, r.ptr - text);
+  }
+
+  TStop FrameInfo() {
+    const TMarkerRect& m = s_.ws->Frame().Marker();
+    std::ostream& o = s_.out;
+    o << "{\"shown\":" << (m.Visible() ? "true" : "false") << ",\"points\":[";
+    for (int i = 1; i <= 9; ++i) {
+      o << (i > 1 ? ",[" : "[");
+      Number(o, m.PointD(i).x);
+      o << ",";
+      Number(o, m.PointD(i).y);
+      o << "]";
+    }
+    o << "],\"width\":";
+    Number(o, m.Width());
+    o << ",\"height\":";
+    Number(o, m.Height());
+    // The label texts as a drawing shows them.
+    o << ",\"widthText\":\"" << m.WidthText() << "\",\"heightText\":\"" << m.HeightText() << "\",\"anchor\":[";
+    Number(o, m.Anchor().Widened().x);
+    o << ",";
+    Number(o, m.Anchor().Widened().y);
+    o << "],\"anchorTag\":" << m.AnchorTag() << "}\n";
+    return {};
+  }
+
+  TStop Frame(bool shift) {
+    const std::vector<std::string>& w = *words_;
+    const std::string& c = w[0];
+    if (!shift && Args(1) && w[1] == "info") return FrameInfo();
+    if (w.size() < 2) return Bad(c + " wants a handle and X Y, move DX DY, width W or height H");
+    if (!s_.ws->Frame().Shown()) return Bad(c + ": nothing is marked, the frame is not shown");
+    if (w[1] == "width" || w[1] == "height") {
+      double v = 0;
+      if (!Args(2) || !ParseNumber(w[2], v) || !(v > 0)) return Bad(c + " " + w[1] + " wants a positive number");
+      s_.ws->EnterFrameSize(w[1] == "width", v, shift);
+      return {};
+    }
+    TPointD p;
+    if (!Args(3) || !Point(2, p)) return Bad(c + " " + w[1] + " wants two numbers");
+    if (w[1] == "move") {
+      s_.ws->DropFrameHandle(frame_code::kMoveGrip, {0, 0}, p, shift);
+      return {};
+    }
+    const int handle = FrameHandle(w[1]);
+    if (handle == 0) return Bad("unknown frame handle \"" + w[1] + "\"");
+    s_.ws->DropFrameHandle(handle, s_.ws->Frame().Marker().PointD(handle == frame_code::kAnchor ? 9 : handle), p,
+                           shift);
+    return {};
+  }
+
+  TStop Anchor() {
+    const std::vector<std::string>& w = *words_;
+    static constexpr std::string_view kNames[] = {"bottom-left", "bottom",   "bottom-right", "right", "top-right",
+                                                  "top",         "top-left", "left",         "centre"};
+    if (!s_.ws->Frame().Shown()) return Bad("anchor: nothing is marked, the frame is not shown");
+    if (Args(1)) {
+      for (int i = 0; i < 9; ++i) {
+        if (w[1] == kNames[i] || w[1] == std::to_string(i + 1) || (i == 8 && w[1] == "center")) {
+          s_.ws->Frame().SetAnchorTag(i + 1);
+          return {};
+        }
+      }
+      return Bad("unknown anchor position \"" + w[1] + "\"");
+    }
+    TPointD p;
+    if (!Args(2) || !Point(1, p)) return Bad("anchor wants a position or X Y");
+    s_.ws->Frame().SetAnchorManually(p);
     return {};
   }
 

@@ -20,6 +20,16 @@ void TWorkspaceHost::SelectLayerTab(int index) {
   if (workspace_) workspace_->SetActiveLayer(index);
 }
 
+void TWorkspaceHost::AnchorButtonChanged(bool down) {
+  if (!workspace_) return;
+  workspace_->Frame().SetAnchorShown(down);
+  workspace_->View().Refresh();
+}
+
+void TWorkspaceHost::SetAnchorPosition(int tag) {
+  if (workspace_) workspace_->Frame().SetAnchorTag(tag);
+}
+
 // ---- adapters -----------------------------------------------------------------------------------
 
 // What the drawing tells its holder.
@@ -44,8 +54,14 @@ class TWorkspace::LayoutHost : public TLayoutHost {
   TPickToolState PickToolState() const override {
     return w_.controller_ ? w_.controller_->PickToolState() : TPickToolState{};
   }
-  void MarkingFrameOff() override { w_.host_.MarkingFrameOff(); }
-  void FrameAround(const TBox& extents) override { w_.host_.FrameAround(extents); }
+  void MarkingFrameOff() override {
+    if (w_.frame_) w_.frame_->Hide();
+    w_.host_.MarkingFrameOff();
+  }
+  void FrameAround(const TBox& extents) override {
+    if (w_.frame_) w_.frame_->ShowAround(extents);
+    w_.host_.FrameAround(extents);
+  }
   void Redraw() override { w_.Redraw(); }
 
  private:
@@ -142,6 +158,8 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_.SetToolAvailable(b, false);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);
+  frame_ = std::make_unique<TMarkingFrame>(document_->Layout(), document_->MarkGroup(), view_, host_);
+  controller_->SetFrame(frame_.get());
   gridSnap_ = std::make_unique<GridSnap>(grid_);
   controller_->SetGrid(gridSnap_.get());
   controller_->AttachToView();
@@ -162,7 +180,9 @@ TWorkspace::~TWorkspace() {
   boxes_.XYAbsoluteDlg.SetOnApply({});
   controller_->DetachFromView();
   view_.SetOverlay(view::Overlay::Grid, {});
+  controller_->SetFrame(nullptr);
   controller_.reset();
+  frame_.reset();
   view_.SetContent(nullptr);
   document_->SetHost(nullptr);
   document_->SetReplacedHandler({});
@@ -181,6 +201,7 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   // The view's background, which new layers' colours step over.
   view_.SetBackgroundIndex(config.ScreenColorIndex);
   view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
+  frame_->SetShowDimensions(config.ShowMarkDimensions);
 }
 
 void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {
@@ -214,6 +235,7 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
+    frame_->Hide();
     host_.MarkingFrameOff();
     Redraw();
   });
@@ -332,6 +354,45 @@ void TWorkspace::Redraw() {
 }
 
 void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }
+
+bool TWorkspace::DropFrameHandle(int handle, TPointD from, TPointD to, bool shift) {
+  if (!frame_->Shown()) return false;
+  ResetActivity(false);
+  frame_->MoveHandle(handle, from, to, shift);
+  const bool edge = frame_code::IsEdge(handle);
+  const bool changed = edge ? frame_->StretchMarkedToFrame(handle) : frame_->ScaleMarkedToFrame(handle);
+  if (changed) {
+    actions_.RecordAction(edge ? "Stretch" : "Scale");
+    host_.CommandsChanged();
+  }
+  Redraw();
+  return true;
+}
+
+bool TWorkspace::EnterFrameSize(bool width, double value, bool shift) {
+  if (!frame_->Shown() || !(value > 0)) return false;
+  ResetActivity(false);
+  const TBox r = frame_->Rect();
+  const double w = r.Max.x - r.Min.x, h = r.Max.y - r.Min.y;
+  const bool proportional = shift && (width ? w : h) != 0;
+  double nw = w, nh = h;
+  if (width) {
+    nw = value;
+    if (proportional) nh = value * h / w;
+  } else {
+    nh = value;
+    if (proportional) nw = value * w / h;
+  }
+  frame_->SetSize(nw, nh);
+  const int label = width ? frame_code::kWidthLabel : frame_code::kHeightLabel;
+  const bool changed = proportional ? frame_->ScaleMarkedToFrame(label) : frame_->StretchMarkedToFrame(label);
+  if (changed) {
+    actions_.RecordAction(proportional ? "Scale" : "Stretch");
+    host_.CommandsChanged();
+  }
+  Redraw();
+  return true;
+}
 
 void TWorkspace::DrawingWasReplaced() {
   host_.DrawingReplaced();

@@ -23,6 +23,7 @@
 #include "drafting/drafting_controller.h"
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
+#include "drafting/marking_frame.h"
 #include "model/undo.h"
 #include "view/grid.h"
 
@@ -71,6 +72,9 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   std::int16_t CurrentColor() const final;
   // A tab change asked for by the drafting tools.
   void SelectLayerTab(int index) final;
+  // The marking frame's anchor button and anchor menu.
+  void AnchorButtonChanged(bool down) final;
+  void SetAnchorPosition(int tag) final;
 
  private:
   friend class TWorkspace;
@@ -95,6 +99,8 @@ class TWorkspace {
   InputBoxes& Boxes() { return boxes_; }
   TDraftToolBox& ToolBox() { return toolBox_; }
   TDraftingController& Drafting() { return *controller_; }
+  // The marking frame the drafting tools drive and the view shows.
+  TMarkingFrame& Frame() { return *frame_; }
   view::TGridSettings& Grid() { return grid_; }
   std::int16_t CurrentColor() const { return currentColor_; }
   void SetCurrentColor(std::int16_t color) { currentColor_ = color; }
@@ -143,6 +149,16 @@ class TWorkspace {
   // The drawing was replaced by a load outside the document's own commands.
   void AfterLoad();
 
+  // ---- the marking frame without a mouse (scripts) ---------------------------------------
+  // The handle (1–8, 11 the move grip, 12 the anchor) taken up at `from` and
+  // dropped exactly at `to`, as a snapped drop: corners and grips scale,
+  // edges stretch; one step ("Scale" or "Stretch") when anything changed.
+  // False when the frame is not shown.
+  bool DropFrameHandle(int handle, TPointD from, TPointD to, bool shift);
+  // A value entered into the width (or height) label: with Shift the other
+  // side follows in proportion ("Scale"), otherwise a stretch.
+  bool EnterFrameSize(bool width, double value, bool shift);
+
  private:
   class LayoutHost;
   class DraftingUndo;
@@ -163,6 +179,7 @@ class TWorkspace {
   InputBoxes boxes_;
   TDraftToolBox toolBox_{boxes_};
   std::unique_ptr<TDraftingController> controller_;
+  std::unique_ptr<TMarkingFrame> frame_;
   std::unique_ptr<TGridSnap> gridSnap_;
   view::TGridSettings grid_;
   std::int16_t currentColor_ = 0;
