@@ -369,6 +369,58 @@ bool TWorkspace::DropFrameHandle(int handle, TPointD from, TPointD to, bool shif
   return true;
 }
 
+bool TWorkspace::RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits) {
+  ResetActivity(false);
+  TCadLayout& layout = Layout();
+  TMarkGroup& marks = document_->MarkGroup();
+  const TMarkerRect& frame = frame_->Marker();
+  const std::string refused = gen::ValidateTransform(request, layout, marks, frame, limits);
+  if (!refused.empty()) {
+    host_.ShowError(refused);
+    return false;
+  }
+  // Parameters that make no copy change nothing, with "&Move" too.
+  if (gen::PlanTransform(request, frame).repetitions.empty()) return false;
+  TCadGroup* target = nullptr;
+  switch (request.target) {
+    case gen::TTargetLayer::Original: break;
+    case gen::TTargetLayer::Current: target = layout.CurrentLayer(); break;
+    case gen::TTargetLayer::New: {
+      // As "&Add Layer" does it, without its undo step: the transformation
+      // is the one step.
+      const TNewLayerColor c = ChooseNewLayerColor(currentColor_, view_.BackgroundIndex(), view_.Colors().Count(),
+                                                   layout.LayerCount() > 0);
+      currentColor_ = static_cast<std::int16_t>(c.currentColor);
+      target = layout.AddLayer(request.mode == gen::TTransformMode::Move ? "&Move" : "&Copy",
+                               static_cast<std::int16_t>(c.layerColor));
+      if (!target) {
+        host_.ShowError("No layer can be added");
+        return false;
+      }
+      host_.LayerVisibleChecked();
+      SetActiveLayer(layout.ActiveLayer());
+      break;
+    }
+  }
+  const gen::TApplyResult r = gen::ApplyTransform(request, layout, marks, frame, target, limits);
+  if (r.refused) {
+    host_.ShowError(r.message);
+    return false;
+  }
+  if (request.mode == gen::TTransformMode::Move) {
+    gen::FinishMove(layout, marks);
+    frame_->Hide();
+    host_.MarkingFrameOff();
+  }
+  layout.UpdateExtents();
+  actions_.SetModified(true);
+  Redraw();
+  host_.RefreshLayerTabs();
+  actions_.RecordAction(gen::TransformName(request));
+  host_.CommandsChanged();
+  return true;
+}
+
 bool TWorkspace::EnterFrameSize(bool width, double value, bool shift) {
   if (!frame_->Shown() || !(value > 0)) return false;
   ResetActivity(false);

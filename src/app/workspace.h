@@ -24,6 +24,7 @@
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
 #include "drafting/marking_frame.h"
+#include "generators/transform.h"
 #include "model/undo.h"
 #include "view/grid.h"
 
@@ -158,6 +159,16 @@ class TWorkspace {
   // A value entered into the width (or height) label: with Shift the other
   // side follows in proportion ("Scale"), otherwise a stretch.
   bool EnterFrameSize(bool width, double value, bool shift);
+
+  // ---- the transformations -----------------------------------------------------------------
+  // Translate, Rotate, Scale or Mirror as the main window runs them: one
+  // level back, the target layer chosen (New: a layer named "&Move" or
+  // "&Copy", added without a step of its own), the copies built, with
+  // "&Move" the marked sources deleted and the frame hidden, and one step
+  // under the command's name. A refusal is shown as an error and changes
+  // nothing; so does a request that makes no copy. Answers true when the
+  // drawing changed.
+  bool RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits = {});
 
  private:
   class LayoutHost;
