@@ -32,6 +32,7 @@
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "platform/paths.h"
+#include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
 
@@ -259,6 +260,19 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   }
   void ZoomWindowDone() override { w_.UpdateCommands(); }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
+  // Over a grip of the marking frame its own cursor; elsewhere the window's.
+  void FrameCursorChanged(int handle) override {
+    switch (FrameCursorFor(handle)) {
+      case TFrameCursor::SizeBdiag: w_.canvas_->setCursor(Qt::SizeBDiagCursor); break;
+      case TFrameCursor::SizeFdiag: w_.canvas_->setCursor(Qt::SizeFDiagCursor); break;
+      case TFrameCursor::SizeVer: w_.canvas_->setCursor(Qt::SizeVerCursor); break;
+      case TFrameCursor::SizeHor: w_.canvas_->setCursor(Qt::SizeHorCursor); break;
+      case TFrameCursor::Text: w_.canvas_->setCursor(Qt::IBeamCursor); break;
+      case TFrameCursor::Move: w_.canvas_->setCursor(WindowCursor(kCursorMove)); break;
+      case TFrameCursor::Anchor: w_.canvas_->setCursor(WindowCursor(kCursorAnchor)); break;
+      case TFrameCursor::None: w_.canvas_->setCursor(WindowCursor(w_.cursorShape_)); break;
+    }
+  }
 
   static int CursorShapeOf(TCursor c) {
     switch (c) {
@@ -326,6 +340,8 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   // The drawing and its tools over the window's view.
   host_ = std::make_unique<WindowHost>(*this);
   ws_ = std::make_unique<TWorkspace>(canvas_->View(), *host_);
+  frameLabelText_ = std::make_unique<view::TQtLabelText>();
+  ws_->Frame().SetLabelText(frameLabelText_.get());
   ws_->ApplyConfiguration(config_.Record());
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
@@ -505,6 +521,8 @@ void TCADChild::BuildTimers() {
       return;
     }
     framePhase_ = (framePhase_ + 1) % 6;
+    // The dots of the frame run on.
+    ws_->Frame().Tick();
   });
 }
 

@@ -38,6 +38,7 @@ class TDraftToolBoxForm;
 
 namespace qm::view {
 class TOpenCanvasWidget;
+class TQtLabelText;
 class TLayoutContent;
 }  // namespace qm::view
 
@@ -213,6 +214,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   TQtPictureDecoder pictureDecoder_;
   // The drawing and the tools, wired by the workspace over the window's view.
   std::unique_ptr<WindowHost> host_;
+  // The marking frame's label text (the workspace's frame refers to it).
+  std::unique_ptr<view::TQtLabelText> frameLabelText_;
   std::unique_ptr<TWorkspace> ws_;
   std::unique_ptr<BusyDocument> busyDocument_;
   std::unique_ptr<FileMessages> fileMessages_;
