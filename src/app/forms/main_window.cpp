@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -29,6 +31,8 @@
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/startup.h"
+#include "drafting/calc_edit.h"
+#include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "platform/paths.h"
@@ -260,6 +264,26 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   }
   void ZoomWindowDone() override { w_.UpdateCommands(); }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
+  // The numeric box over the frame's width (9) or height (10) label: Enter
+  // takes the value, Escape or a click elsewhere cancels.
+  bool AskFrameDimension(int label, double current, double& value) override {
+    TCalcEdit field(label == 9 ? "WidthCE" : "HeightCE", 4, 0.0001, 9999, current);
+    QDialog box(&w_, Qt::Popup);
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new TCalcEditWidget(field, &box);
+    layout->addWidget(edit);
+    QObject::connect(edit, &QLineEdit::returnPressed, &box, [&] {
+      if (field.LeaveField()) box.accept();
+    });
+    const TPixelXY c = w_.Workspace().Frame().Marker().PixelPoint(label == 9 ? 2 : 4);
+    box.adjustSize();
+    box.move(w_.canvas_->mapToGlobal(QPoint(c.x - box.width() / 2, c.y - box.height() / 2)));
+    edit->setFocus();
+    if (box.exec() != QDialog::Accepted) return false;
+    value = field.Value();
+    return true;
+  }
   // Over a grip of the marking frame its own cursor; elsewhere the window's.
   void FrameCursorChanged(int handle) override {
     switch (FrameCursorFor(handle)) {
