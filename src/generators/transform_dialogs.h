@@ -22,19 +22,33 @@ struct TTransformChoice {
   TTargetLayer target = TTargetLayer::Original;
 };
 
-class TTranslateDialog {
+// What the main window keeps of a dialog while it waits for a point picked
+// in the view (states 22–26).
+class TTransformDialog {
+ public:
+  virtual ~TTransformDialog() = default;
+  // The point picked in the view for the picking state.
+  virtual void SetPickedPoint(int state, TPointD p) = 0;
+  // The fields copied back into the process-wide kept record.
+  virtual void StoreKept() const = 0;
+  virtual TTransformRequest Request() const = 0;
+};
+
+class TTranslateDialog final : public TTransformDialog {
  public:
   // The fields from the kept record.
   explicit TTranslateDialog(const TTranslateSettings& kept);
   TTranslateSettings fields;
   // The point picked for "&Point At" (state 22): the target point.
   void SetPickedPoint(TPointD p);
+  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TTranslateSettings& kept) const { kept = fields; }
+  void StoreKept() const override { Store(KeptTransformSettings().translate); }
   // The reference point is read from the frame when the request is applied.
-  TTransformRequest Request() const;
+  TTransformRequest Request() const override;
 };
 
-class TRotateDialog {
+class TRotateDialog final : public TTransformDialog {
  public:
   TRotateDialog(const TRotateSettings& kept, const TMarkerRect& frame);
   TRotateSettings fields;
@@ -47,14 +61,16 @@ class TRotateDialog {
   // "At Reference": the selected reference point becomes the centre.
   void AtReference();
   void SetPickedPoint(TPointD p);  // state 23: the centre
+  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TRotateSettings& kept) const { kept = fields; }
-  TTransformRequest Request() const;
+  void StoreKept() const override { Store(KeptTransformSettings().rotate); }
+  TTransformRequest Request() const override;
 
  private:
   const TMarkerRect& frame_;
 };
 
-class TScaleDialog {
+class TScaleDialog final : public TTransformDialog {
  public:
   // The rules on opening: the fixed point from the kept values, then its
   // button (a kept button other than B1 fills the fields from the frame);
@@ -71,15 +87,17 @@ class TScaleDialog {
   void ChooseFixedPoint(int button);
   bool multiplePage = false;
   void SetPickedPoint(TPointD p);  // state 24
+  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TScaleSettings& kept) const { kept = fields; }
-  TTransformRequest Request() const;
+  void StoreKept() const override { Store(KeptTransformSettings().scale); }
+  TTransformRequest Request() const override;
 
  private:
   double Fill(TScaleKind kind) const;
   const TMarkerRect& frame_;
 };
 
-class TMirrorDialog {
+class TMirrorDialog final : public TTransformDialog {
  public:
   // The anchor buttons first, then the kept point values.
   TMirrorDialog(const TMirrorSettings& kept, const TMarkerRect& frame);
@@ -89,9 +107,10 @@ class TMirrorDialog {
   // point does not have the same anchor.
   void ChooseAnchor(int point, int button);
   bool OkEnabled() const { return okEnabled_; }
-  void SetPickedPoint(int state, TPointD p);  // 25: point 1, 26: point 2
+  void SetPickedPoint(int state, TPointD p) override;  // 25: point 1, 26: point 2
   void Store(TMirrorSettings& kept) const { kept = fields; }
-  TTransformRequest Request() const;
+  void StoreKept() const override { Store(KeptTransformSettings().mirror); }
+  TTransformRequest Request() const override;
 
  private:
   const TMarkerRect& frame_;

@@ -35,6 +35,8 @@
 #include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
+#include "generators/forms/transform_forms.h"
+#include "generators/transform_dialogs.h"
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
@@ -264,6 +266,10 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   }
   void ZoomWindowDone() override { w_.UpdateCommands(); }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
+  // A dialog waiting for a point: translate, rotate, scale, the mirror points.
+  void PointPicked(int state, TPointD p) override {
+    if (state >= gen::kPickTranslate && state <= gen::kPickMirror2) w_.TransformPointPicked(state, p);
+  }
   // The numeric box over the frame's width (9) or height (10) label: Enter
   // takes the value, Escape or a click elsewhere cancels.
   bool AskFrameDimension(int label, double current, double& value) override {
@@ -725,7 +731,7 @@ void TCADChild::UpdateCommands() {
   if (!ws_ || !files_) return;
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
-               FeatureBit(TFeature::Grid);
+               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Transforms);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -827,6 +833,68 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
   w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
+  for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
+    w.RegisterCommand(id, [this, id] { TransformCommand(id); });
+}
+
+void TCADChild::TransformCommand(TCommandId id) {
+  // One level back, a dialog left over from an earlier pick goes, the
+  // dialog runs; OK applies, "&Point At" waits for a click in the view.
+  ws_->ResetActivity(true);
+  pendingTransform_.reset();
+  const TMarkerRect& frame = ws_->Frame().Marker();
+  gen::TKeptTransformSettings& kept = gen::KeptTransformSettings();
+  if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
+  std::unique_ptr<gen::TTransformDialog> dialog;
+  int result = gen::kDialogCancel;
+  switch (id) {
+    case TCommandId::Translate: {
+      auto d = std::make_unique<gen::TTranslateDialog>(kept.translate);
+      result = gen::RunTranslateForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    case TCommandId::Rotate: {
+      auto d = std::make_unique<gen::TRotateDialog>(kept.rotate, frame);
+      result = gen::RunRotateForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    case TCommandId::Scale: {
+      auto d = std::make_unique<gen::TScaleDialog>(kept.scale, frame);
+      result = gen::RunScaleForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    default: {
+      auto d = std::make_unique<gen::TMirrorDialog>(kept.mirror, frame);
+      result = gen::RunMirrorForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+  }
+  if (result == gen::kDialogCancel) return;
+  dialog->StoreKept();
+  if (result == gen::kDialogOk) {
+    ws_->RunTransform(dialog->Request());
+    ws_->Drafting().SetToolState(kToolStateNormal);
+    return;
+  }
+  pendingTransform_ = std::move(dialog);
+  ws_->Drafting().SetToolState(result);
+  // The mark tool snaps to nothing: the pick takes the free point then.
+  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
+  SetCursorShape(kCursorFinger);
+}
+
+void TCADChild::TransformPointPicked(int state, TPointD p) {
+  if (!pendingTransform_) return;
+  pendingTransform_->SetPickedPoint(state, p);
+  // Mirror's first point waits for the second (state 26).
+  if (state == gen::kPickMirror1) return;
+  std::unique_ptr<gen::TTransformDialog> dialog = std::move(pendingTransform_);
+  dialog->StoreKept();
+  ws_->RunTransform(dialog->Request());
 }
 
 void TCADChild::RecordAction(std::string_view name) {
