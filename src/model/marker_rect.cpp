@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/group.h"
 #include "model/layout.h"
 
 namespace qm {
@@ -262,8 +263,10 @@ bool TMarkerRect::StretchMarkedToFrame(TCadLayout& layout, TMarkGroup* markGroup
   if (!layout.RecalcExtentsWithText(true, marked)) return false;
   const TFrameMap m = StretchMap(marked, code);
   if (!m.changes) return false;
-  layout.ScaleXYAll(m.dx, m.dy, m.sx, m.sy, markGroup);
-  return true;
+  // Entities that cannot be stretched (NotAvailable) stay as they are: a
+  // stretch that changed none of them is no change.
+  const TScaleXYReport r = layout.ScaleXYAll(m.dx, m.dy, m.sx, m.sy, markGroup);
+  return r.scaled + r.replaced > 0;
 }
 
 TFrameFeedback TMarkerRect::Feedback(int code, TPointD from, TPointD to, bool shift, const TBox& marked,
