@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -163,6 +164,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
   std::unique_ptr<TWorkspace> ws;
+  // The limits of the transformations (lowered by the fuzzer).
+  gen::TApplyLimits limits;
 };
 
 TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
@@ -173,6 +176,10 @@ TScriptRunner::~TScriptRunner() = default;
 TCadLayout& TScriptRunner::Layout() { return s_->ws->Layout(); }
 
 const std::string& TScriptRunner::MailDir() const { return s_->privateDir; }
+
+TWorkspace& TScriptRunner::Workspace() { return *s_->ws; }
+
+void TScriptRunner::SetCopyLimit(std::int64_t limit) { s_->limits.maxNewEntities = limit; }
 
 namespace {
 
@@ -221,6 +228,10 @@ class TCommandRunner {
     if (c == "chain-marked") return Args(0) ? ChainMarkedList() : Bad("chain-marked takes no arguments");
     if (c == "export") return ExportFile();
     if (c == "import") return Args(1) ? ImportFile(w[1]) : Bad("import wants a file name");
+    if (c == "frame") return Frame(false);
+    if (c == "shift-frame") return Frame(true);
+    if (c == "anchor") return Anchor();
+    if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -548,6 +559,269 @@ class TCommandRunner {
     TMarkerList ends;
     s_.ws->Layout().FindOpenEnds(ends);
     s_.out << ends.Count() << " open ends\n";
+    return {};
+  }
+
+  // ---- the marking frame ----
+
+  // Handle names and numbers of the frame's grips; 0 for none.
+  static int FrameHandle(const std::string& w) {
+    static constexpr std::string_view kNames[] = {"bottom-left", "bottom", "bottom-right", "right",
+                                                  "top-right",   "top",    "top-left",     "left"};
+    for (int i = 0; i < 8; ++i)
+      if (w == kNames[i] || w == std::to_string(i + 1)) return i + 1;
+    if (w == "anchor") return frame_code::kAnchor;
+    return 0;
+  }
+
+  static void Number(std::ostream& o, double v) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    o.write(text, r.ptr - text);
+  }
+
+  TStop FrameInfo() {
+    const TMarkerRect& m = s_.ws->Frame().Marker();
+    std::ostream& o = s_.out;
+    o << "{\"shown\":" << (m.Visible() ? "true" : "false") << ",\"points\":[";
+    for (int i = 1; i <= 9; ++i) {
+      o << (i > 1 ? ",[" : "[");
+      Number(o, m.PointD(i).x);
+      o << ",";
+      Number(o, m.PointD(i).y);
+      o << "]";
+    }
+    o << "],\"width\":";
+    Number(o, m.Width());
+    o << ",\"height\":";
+    Number(o, m.Height());
+    // The label texts as a drawing shows them.
+    o << ",\"widthText\":\"" << m.WidthText() << "\",\"heightText\":\"" << m.HeightText() << "\",\"anchor\":[";
+    Number(o, m.Anchor().Widened().x);
+    o << ",";
+    Number(o, m.Anchor().Widened().y);
+    o << "],\"anchorTag\":" << m.AnchorTag() << "}\n";
+    return {};
+  }
+
+  TStop Frame(bool shift) {
+    const std::vector<std::string>& w = *words_;
+    const std::string& c = w[0];
+    if (!shift && Args(1) && w[1] == "info") return FrameInfo();
+    if (w.size() < 2) return Bad(c + " wants a handle and X Y, move DX DY, width W or height H");
+    if (!s_.ws->Frame().Shown()) return Bad(c + ": nothing is marked, the frame is not shown");
+    if (w[1] == "width" || w[1] == "height") {
+      double v = 0;
+      if (!Args(2) || !ParseNumber(w[2], v) || !(v > 0)) return Bad(c + " " + w[1] + " wants a positive number");
+      s_.ws->EnterFrameSize(w[1] == "width", v, shift);
+      return {};
+    }
+    TPointD p;
+    if (!Args(3) || !Point(2, p)) return Bad(c + " " + w[1] + " wants two numbers");
+    if (w[1] == "move") {
+      s_.ws->DropFrameHandle(frame_code::kMoveGrip, {0, 0}, p, shift);
+      return {};
+    }
+    const int handle = FrameHandle(w[1]);
+    if (handle == 0) return Bad("unknown frame handle \"" + w[1] + "\"");
+    s_.ws->DropFrameHandle(handle, s_.ws->Frame().Marker().PointD(handle == frame_code::kAnchor ? 9 : handle), p,
+                           shift);
+    return {};
+  }
+
+  TStop Anchor() {
+    const std::vector<std::string>& w = *words_;
+    static constexpr std::string_view kNames[] = {"bottom-left", "bottom",   "bottom-right", "right", "top-right",
+                                                  "top",         "top-left", "left",         "centre"};
+    if (!s_.ws->Frame().Shown()) return Bad("anchor: nothing is marked, the frame is not shown");
+    if (Args(1)) {
+      for (int i = 0; i < 9; ++i) {
+        if (w[1] == kNames[i] || w[1] == std::to_string(i + 1) || (i == 8 && w[1] == "center")) {
+          s_.ws->Frame().SetAnchorTag(i + 1);
+          return {};
+        }
+      }
+      return Bad("unknown anchor position \"" + w[1] + "\"");
+    }
+    TPointD p;
+    if (!Args(2) || !Point(1, p)) return Bad("anchor wants a position or X Y");
+    s_.ws->Frame().SetAnchorManually(p);
+    return {};
+  }
+
+  // ---- the transformations ----
+  // The values follow the dialogs' fields; anything else is a bad argument.
+
+  bool InRange(std::size_t i, double lo, double hi, double& v) const {
+    return i < words_->size() && ParseNumber((*words_)[i], v) && v >= lo && v <= hi;
+  }
+  bool CountAt(std::size_t i, int& n) const {
+    double v = 0;
+    if (!InRange(i, 1, 9999, v) || v != std::floor(v)) return false;
+    n = static_cast<int>(v);
+    return true;
+  }
+  bool Coord(std::size_t i, double& v) const { return InRange(i, -9999, 9999, v); }
+  bool CoordPoint(std::size_t i, TPointD& p) const { return Coord(i, p.x) && Coord(i + 1, p.y); }
+  bool RefAt(std::size_t i, int& k) const {
+    double v = 0;
+    if (!InRange(i, 1, 10, v) || v != std::floor(v)) return false;
+    k = static_cast<int>(v);
+    return true;
+  }
+  TPointD FramePointOf(int k) const { return gen::FramePoint(s_.ws->Frame().Marker(), k); }
+
+  TStop Transform() {
+    using namespace gen;
+    const std::vector<std::string>& w = *words_;
+    const std::string& c = w[0];
+    const std::string sub = w.size() > 1 ? w[1] : std::string();
+    const auto bad = [&](const std::string& what) { return Bad(c + (sub.empty() ? "" : " " + sub) + ": " + what); };
+    TBox text;
+    if (s_.Document().MarkGroup().MemberCount() == 0 && !s_.ws->Layout().Text().Extents(true, text))
+      return Bad(c + ": nothing is marked");
+    if (c != "translate" && !s_.ws->Frame().Shown()) return Bad(c + ": the marking frame is not shown");
+    TTransformRequest req;
+    std::size_t i = 2;  // the first word after the positional values
+    // Options common to all: copy|move, target original|current|new; the
+    // rotate and scale points; flags of the pages.
+    bool needCentre = false, haveCentre = false, needFixed = false, haveFixed = false, overrideWanted = false;
+    TTranslateRequest tr;
+    TRotateRequest ro;
+    TScaleRequest sc;
+    TMirrorRequest mi;
+    if (c == "translate") {
+      using P = TTranslateRequest::Page;
+      if (sub == "to") {
+        tr.page = P::Absolute;
+        if (!CoordPoint(2, tr.to)) return bad("wants X Y within ±9999");
+        i = 4;
+      } else if (sub == "by" || sub == "polar") {
+        tr.page = sub == "by" ? P::RelativeXY : P::RelativeLA;
+        if (sub == "by" ? !Coord(2, tr.dx) || !Coord(3, tr.dy)
+                        : !Coord(2, tr.distance) || !InRange(3, -360, 360, tr.angleDeg))
+          return bad(sub == "by" ? "wants DX DY within ±9999" : "wants D within ±9999 and A within ±360");
+        i = 4;
+        double v = 0;
+        if (i < w.size() && ParseNumber(w[i], v)) {
+          if (!CountAt(i, tr.copies)) return bad("a count lies between 1 and 9999");
+          ++i;
+        }
+      } else if (sub == "matrix") {
+        tr.page = P::MatrixXY;
+        if (!Coord(2, tr.mx) || !Coord(3, tr.my) || !CountAt(4, tr.columns) || !CountAt(5, tr.rows))
+          return bad("wants MX MY within ±9999 and counts NX NY of 1 to 9999");
+        i = 6;
+      } else {
+        return Bad("translate wants to, by, polar or matrix");
+      }
+    } else if (c == "rotate") {
+      using P = TRotateRequest::Page;
+      needCentre = true;
+      if (sub == "limited") {
+        ro.page = P::LimitedAngle;
+        if (!InRange(2, -360, 360, ro.angleDeg) || !CountAt(3, ro.copies)) return bad("wants A within ±360 and N");
+        i = 4;
+      } else if (sub == "circle") {
+        ro.page = P::FullCircle;
+        if (!CountAt(2, ro.copies)) return bad("wants N of 1 to 9999");
+        i = 3;
+      } else if (sub == "rings") {
+        ro.page = P::RotMatrix;
+        if (!InRange(2, 0.0001, 9999, ro.ringL) || !InRange(3, -360, 360, ro.ringADeg) || !CountAt(4, ro.rings) ||
+            !CountAt(5, ro.perRing))
+          return bad("wants L of 0.0001 to 9999, A within ±360, NL and NA");
+        i = 6;
+      } else {
+        return Bad("rotate wants limited, circle or rings");
+      }
+    } else if (c == "scale") {
+      needFixed = true;
+      sc.multiple = sub == "stages";
+      if (sub != "single" && sub != "stages") return Bad("scale wants single or stages");
+      if (!InRange(2, 0.0001, 9999, sc.value)) return bad("a scale value lies between 0.0001 and 9999");
+      i = 3;
+      if (sc.multiple) {
+        if (!CountAt(3, sc.stages)) return bad("wants a count of stages of 1 to 9999");
+        i = 4;
+      }
+      const std::string kind = i < w.size() ? w[i] : std::string();
+      if (kind == "height") sc.kind = TScaleKind::Height;
+      else if (kind == "width") sc.kind = TScaleKind::Width;
+      else if (kind == "percent") sc.kind = TScaleKind::Percent;
+      else return bad("wants height, width or percent");
+      ++i;
+    } else {  // mirror
+      if (sub == "ref") {
+        int k1 = 0, k2 = 0;
+        if (!RefAt(2, k1) || !RefAt(3, k2)) return bad("wants two frame points 1 to 10");
+        if (k1 == k2) return bad("the two mirror points are the same frame point");
+        mi.p1 = FramePointOf(k1);
+        mi.p2 = FramePointOf(k2);
+        i = 4;
+      } else {
+        if (!CoordPoint(1, mi.p1) || !CoordPoint(3, mi.p2)) return Bad("mirror wants X1 Y1 X2 Y2 or ref K1 K2");
+        i = 5;
+      }
+    }
+    for (; i < w.size(); ++i) {
+      const std::string& o = w[i];
+      if (o == "copy") req.mode = TTransformMode::Copy;
+      else if (o == "move") req.mode = TTransformMode::Move;
+      else if (o == "target" && i + 1 < w.size()) {
+        const std::string& t = w[++i];
+        if (t == "original") req.target = TTargetLayer::Original;
+        else if (t == "current") req.target = TTargetLayer::Current;
+        else if (t == "new") req.target = TTargetLayer::New;
+        else return bad("target wants original, current or new");
+      } else if ((o == "centre" || o == "center") && needCentre) {
+        if (i + 2 < w.size() && w[i + 1] == "ref") {
+          int k = 0;
+          if (!RefAt(i + 2, k)) return bad("centre ref wants a frame point 1 to 10");
+          ro.centre = FramePointOf(k);
+        } else if (!CoordPoint(i + 1, ro.centre)) {
+          return bad("centre wants X Y within ±9999 or ref K");
+        }
+        haveCentre = true;
+        i += 2;
+      } else if (o == "fixed" && needFixed) {
+        if (i + 2 < w.size() && w[i + 1] == "ref") {
+          int k = 0;
+          if (!RefAt(i + 2, k)) return bad("fixed ref wants a frame point 1 to 10");
+          sc.fixed = FramePointOf(k);
+        } else if (!CoordPoint(i + 1, sc.fixed)) {
+          return bad("fixed wants X Y within ±9999 or ref K");
+        }
+        haveFixed = true;
+        i += 2;
+      } else if (o == "ref" && (c == "rotate" || (c == "translate" && sub == "to"))) {
+        int k = 0;
+        if (!RefAt(i + 1, k)) return bad("ref wants a frame point 1 to 10");
+        (c == "rotate" ? ro.reference : tr.reference) = k;
+        ++i;
+      } else if (o == "individuals" && c == "rotate" && i + 1 < w.size() &&
+                 (w[i + 1] == "on" || w[i + 1] == "off")) {
+        ro.individuals = w[++i] == "on";
+      } else if (c == "rotate" && sub == "limited" && (o == "delta" || o == "absolute")) {
+        ro.absolute = o == "absolute";
+      } else if (c == "rotate" && sub == "circle" && o == "override") {
+        overrideWanted = true;
+      } else if (c == "rotate" && sub == "rings" && o == "scale-each") {
+        ro.scaleEach = true;
+      } else {
+        return bad("unknown option \"" + o + "\"");
+      }
+    }
+    if (needCentre && !haveCentre) return bad("wants centre X Y or centre ref K");
+    if (needFixed && !haveFixed) return bad("wants fixed X Y or fixed ref K");
+    if (overrideWanted && req.target != TTargetLayer::New) return bad("override goes with target new only");
+    ro.overrideOriginal = overrideWanted;
+    if (c == "translate") req.op = tr;
+    else if (c == "rotate") req.op = ro;
+    else if (c == "scale") req.op = sc;
+    else req.op = mi;
+    // A refusal is said on the error stream and the script goes on.
+    s_.ws->RunTransform(req, s_.limits);
     return {};
   }
 

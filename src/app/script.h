@@ -8,6 +8,7 @@
 // Refused constructions and picks print their message on the error stream
 // ("line 7: Cannot Blend Radius This Way") and the script goes on; an
 // unknown command or a bad argument stops it.
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class TCadLayout;
 namespace qm::app {
 
 struct TConfig;
+class TWorkspace;
 
 // Exit statuses of a script run.
 inline constexpr int kScriptOk = 0;
@@ -55,6 +57,10 @@ class TScriptRunner {
   TCadLayout& Layout();
   // The script's private mail box (empty when it could not be made).
   const std::string& MailDir() const;
+  // The workspace the script drives (its undo list, frame and limits).
+  TWorkspace& Workspace();
+  // The most entities one transformation may make (the fuzzer lowers it).
+  void SetCopyLimit(std::int64_t limit);
 
   struct Session;
 

@@ -21,6 +21,16 @@ void TWorkspaceHost::SelectLayerTab(int index) {
   if (workspace_) workspace_->SetActiveLayer(index);
 }
 
+void TWorkspaceHost::AnchorButtonChanged(bool down) {
+  if (!workspace_) return;
+  workspace_->Frame().SetAnchorShown(down);
+  workspace_->View().Refresh();
+}
+
+void TWorkspaceHost::SetAnchorPosition(int tag) {
+  if (workspace_) workspace_->Frame().SetAnchorTag(tag);
+}
+
 // ---- adapters -----------------------------------------------------------------------------------
 
 // What the drawing tells its holder.
@@ -45,8 +55,14 @@ class TWorkspace::LayoutHost : public TLayoutHost {
   TPickToolState PickToolState() const override {
     return w_.controller_ ? w_.controller_->PickToolState() : TPickToolState{};
   }
-  void MarkingFrameOff() override { w_.host_.MarkingFrameOff(); }
-  void FrameAround(const TBox& extents) override { w_.host_.FrameAround(extents); }
+  void MarkingFrameOff() override {
+    if (w_.frame_) w_.frame_->Hide();
+    w_.host_.MarkingFrameOff();
+  }
+  void FrameAround(const TBox& extents) override {
+    if (w_.frame_) w_.frame_->ShowAround(extents);
+    w_.host_.FrameAround(extents);
+  }
   void Redraw() override { w_.Redraw(); }
 
  private:
@@ -143,6 +159,8 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_.SetToolAvailable(b, false);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);
+  frame_ = std::make_unique<TMarkingFrame>(document_->Layout(), document_->MarkGroup(), view_, host_);
+  controller_->SetFrame(frame_.get());
   gridSnap_ = std::make_unique<GridSnap>(grid_);
   controller_->SetGrid(gridSnap_.get());
   controller_->AttachToView();
@@ -163,7 +181,9 @@ TWorkspace::~TWorkspace() {
   boxes_.XYAbsoluteDlg.SetOnApply({});
   controller_->DetachFromView();
   view_.SetOverlay(view::Overlay::Grid, {});
+  controller_->SetFrame(nullptr);
   controller_.reset();
+  frame_.reset();
   view_.SetContent(nullptr);
   document_->SetHost(nullptr);
   document_->SetReplacedHandler({});
@@ -182,6 +202,7 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   // The view's background, which new layers' colours step over.
   view_.SetBackgroundIndex(config.ScreenColorIndex);
   view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
+  frame_->SetShowDimensions(config.ShowMarkDimensions);
 }
 
 void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {
@@ -215,6 +236,7 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
+    frame_->Hide();
     host_.MarkingFrameOff();
     Redraw();
   });
@@ -348,6 +370,97 @@ exchange::TImportReport TWorkspace::ImportToActiveLayer(const std::string& path,
   if (zoom) view::ZoomAll(view_, Layout());
   Redraw();
   return r;
+}
+
+bool TWorkspace::DropFrameHandle(int handle, TPointD from, TPointD to, bool shift) {
+  if (!frame_->Shown()) return false;
+  ResetActivity(false);
+  frame_->MoveHandle(handle, from, to, shift);
+  const bool edge = frame_code::IsEdge(handle);
+  const bool changed = edge ? frame_->StretchMarkedToFrame(handle) : frame_->ScaleMarkedToFrame(handle);
+  if (changed) {
+    actions_.RecordAction(edge ? "Stretch" : "Scale");
+    host_.CommandsChanged();
+  }
+  Redraw();
+  return true;
+}
+
+bool TWorkspace::RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits) {
+  ResetActivity(false);
+  TCadLayout& layout = Layout();
+  TMarkGroup& marks = document_->MarkGroup();
+  const TMarkerRect& frame = frame_->Marker();
+  const std::string refused = gen::ValidateTransform(request, layout, marks, frame, limits);
+  if (!refused.empty()) {
+    host_.ShowError(refused);
+    return false;
+  }
+  // Parameters that make no copy change nothing, with "&Move" too.
+  if (gen::PlanTransform(request, frame).repetitions.empty()) return false;
+  TCadGroup* target = nullptr;
+  switch (request.target) {
+    case gen::TTargetLayer::Original: break;
+    case gen::TTargetLayer::Current: target = layout.CurrentLayer(); break;
+    case gen::TTargetLayer::New: {
+      // As "&Add Layer" does it, without its undo step: the transformation
+      // is the one step.
+      const TNewLayerColor c = ChooseNewLayerColor(currentColor_, view_.BackgroundIndex(), view_.Colors().Count(),
+                                                   layout.LayerCount() > 0);
+      currentColor_ = static_cast<std::int16_t>(c.currentColor);
+      target = layout.AddLayer(request.mode == gen::TTransformMode::Move ? "&Move" : "&Copy",
+                               static_cast<std::int16_t>(c.layerColor));
+      if (!target) {
+        host_.ShowError("No layer can be added");
+        return false;
+      }
+      host_.LayerVisibleChecked();
+      SetActiveLayer(layout.ActiveLayer());
+      break;
+    }
+  }
+  const gen::TApplyResult r = gen::ApplyTransform(request, layout, marks, frame, target, limits);
+  if (r.refused) {
+    host_.ShowError(r.message);
+    return false;
+  }
+  if (request.mode == gen::TTransformMode::Move) {
+    gen::FinishMove(layout, marks);
+    frame_->Hide();
+    host_.MarkingFrameOff();
+  }
+  layout.UpdateExtents();
+  actions_.SetModified(true);
+  Redraw();
+  host_.RefreshLayerTabs();
+  actions_.RecordAction(gen::TransformName(request));
+  host_.CommandsChanged();
+  return true;
+}
+
+bool TWorkspace::EnterFrameSize(bool width, double value, bool shift) {
+  if (!frame_->Shown() || !(value > 0)) return false;
+  ResetActivity(false);
+  const TBox r = frame_->Rect();
+  const double w = r.Max.x - r.Min.x, h = r.Max.y - r.Min.y;
+  const bool proportional = shift && (width ? w : h) != 0;
+  double nw = w, nh = h;
+  if (width) {
+    nw = value;
+    if (proportional) nh = value * h / w;
+  } else {
+    nh = value;
+    if (proportional) nw = value * w / h;
+  }
+  frame_->SetSize(nw, nh);
+  const int label = width ? frame_code::kWidthLabel : frame_code::kHeightLabel;
+  const bool changed = proportional ? frame_->ScaleMarkedToFrame(label) : frame_->StretchMarkedToFrame(label);
+  if (changed) {
+    actions_.RecordAction(proportional ? "Scale" : "Stretch");
+    host_.CommandsChanged();
+  }
+  Redraw();
+  return true;
 }
 
 void TWorkspace::DrawingWasReplaced() {

@@ -24,6 +24,8 @@
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
 #include "exchange/mailbox_exchange.h"
+#include "drafting/marking_frame.h"
+#include "generators/transform.h"
 #include "model/undo.h"
 #include "view/grid.h"
 
@@ -72,6 +74,9 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   std::int16_t CurrentColor() const final;
   // A tab change asked for by the drafting tools.
   void SelectLayerTab(int index) final;
+  // The marking frame's anchor button and anchor menu.
+  void AnchorButtonChanged(bool down) final;
+  void SetAnchorPosition(int tag) final;
 
  private:
   friend class TWorkspace;
@@ -97,6 +102,8 @@ class TWorkspace {
   InputBoxes& Boxes() { return boxes_; }
   TDraftToolBox& ToolBox() { return toolBox_; }
   TDraftingController& Drafting() { return *controller_; }
+  // The marking frame the drafting tools drive and the view shows.
+  TMarkingFrame& Frame() { return *frame_; }
   view::TGridSettings& Grid() { return grid_; }
   std::int16_t CurrentColor() const { return currentColor_; }
   void SetCurrentColor(std::int16_t color) { currentColor_ = color; }
@@ -154,6 +161,26 @@ class TWorkspace {
   // Nothing changes when the file is damaged or brings nothing.
   exchange::TImportReport ImportToActiveLayer(const std::string& path, bool zoom);
 
+  // ---- the marking frame without a mouse (scripts) ---------------------------------------
+  // The handle (1–8, 11 the move grip, 12 the anchor) taken up at `from` and
+  // dropped exactly at `to`, as a snapped drop: corners and grips scale,
+  // edges stretch; one step ("Scale" or "Stretch") when anything changed.
+  // False when the frame is not shown.
+  bool DropFrameHandle(int handle, TPointD from, TPointD to, bool shift);
+  // A value entered into the width (or height) label: with Shift the other
+  // side follows in proportion ("Scale"), otherwise a stretch.
+  bool EnterFrameSize(bool width, double value, bool shift);
+
+  // ---- the transformations -----------------------------------------------------------------
+  // Translate, Rotate, Scale or Mirror as the main window runs them: one
+  // level back, the target layer chosen (New: a layer named "&Move" or
+  // "&Copy", added without a step of its own), the copies built, with
+  // "&Move" the marked sources deleted and the frame hidden, and one step
+  // under the command's name. A refusal is shown as an error and changes
+  // nothing; so does a request that makes no copy. Answers true when the
+  // drawing changed.
+  bool RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits = {});
+
  private:
   class LayoutHost;
   class DraftingUndo;
@@ -174,6 +201,7 @@ class TWorkspace {
   InputBoxes boxes_;
   TDraftToolBox toolBox_{boxes_};
   std::unique_ptr<TDraftingController> controller_;
+  std::unique_ptr<TMarkingFrame> frame_;
   std::unique_ptr<TGridSnap> gridSnap_;
   view::TGridSettings grid_;
   std::int16_t currentColor_ = 0;

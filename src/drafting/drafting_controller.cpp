@@ -431,6 +431,9 @@ void TDraftingController::EndDrafting() {
     window_.HideEditDialog(k);
   if (editMode_) ReturnToMarking();
   handleCode_ = lastHandleCode_ = 0;
+  // Undo, redo, New and Open hide the frame; a drag in progress ends.
+  frame_->EndDrag();
+  frame_->Hide();
   frameDragSnap_ = false;
   deleteBand_ = false;
   doubleClicked_ = false;
@@ -856,11 +859,10 @@ bool TDraftingController::FrameHandlePress(int x, int y, TMouseMods mods) {
       }
       RecordPendingFirst();
       frame_->SetSize(nw, nh);
+      // A label that changes nothing is no step.
       if (proportional) {
-        frame_->ScaleMarkedToFrame();
-        RecordAction("Scale");
-      } else {
-        frame_->StretchMarkedToFrame();
+        if (frame_->ScaleMarkedToFrame(handleCode_)) RecordAction("Scale");
+      } else if (frame_->StretchMarkedToFrame(handleCode_)) {
         RecordAction("Stretch");
       }
       Redraw();
@@ -1020,7 +1022,7 @@ void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
       SetCursor(zoomCursor_);
     }
   } else if (frameDragSnap_) {
-    FrameDropRelease(x, y);
+    FrameDropRelease(x, y, mods);
   } else {
     const int code = toolBox_.ToolCode();
     if (code != kToolSetAnchor) {
@@ -1039,7 +1041,7 @@ void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
   window_.StartFrameTimer();
 }
 
-void TDraftingController::FrameDropRelease(int x, int y) {
+void TDraftingController::FrameDropRelease(int x, int y, TMouseMods mods) {
   ClickInView(x, y);
   const TExList<TClickRecord>& fixed = snapper_.Identifier.FixedClicks();
   if (fixed.Empty()) return;  // the drop is awaited
@@ -1048,11 +1050,17 @@ void TDraftingController::FrameDropRelease(int x, int y) {
     const TPointD from = fixed.Count() >= 2 ? fixed.First()->Point() : dragStart_;
     const TPointD to = fixed.Last()->Point();
     RecordPendingFirst();
-    frame_->MoveHandle(handleCode_, from, to);
-    if (IsEdge(handleCode_)) frame_->StretchMarkedToFrame();
-    else frame_->ScaleMarkedToFrame();
-    RecordAction("Scale");
+    frame_->MoveHandle(handleCode_, from, to, mods.shift);
+    // Edges stretch, the rest scales; a drop that changes nothing is no step.
+    if (IsEdge(handleCode_)) {
+      if (frame_->StretchMarkedToFrame(handleCode_)) RecordAction("Stretch");
+    } else if (frame_->ScaleMarkedToFrame(handleCode_)) {
+      RecordAction("Scale");
+    }
     handleCode_ = 0;
+    frame_->EndDrag();
+    TBox marked;
+    if (layout_.RecalcExtentsWithText(true, marked)) frame_->ShowAround(marked);
     Redraw();
     Refresh();
   }
@@ -1085,15 +1093,14 @@ void TDraftingController::MarkingRelease(int x, int y, TMouseMods mods) {
         RecordAction("Scale");
         window_.RefreshLayerTabs();
       } else if (IsCorner(h) || IsDragHandle(h)) {
-        frame_->MoveHandle(h, dragStart_, q);
-        frame_->ScaleMarkedToFrame();
-        RecordAction("Scale");
+        frame_->MoveHandle(h, dragStart_, q, mods.shift);
+        if (frame_->ScaleMarkedToFrame(h)) RecordAction("Scale");
       } else if (IsEdge(h)) {
         RecordPendingFirst();
-        frame_->MoveHandle(h, dragStart_, q);
-        frame_->StretchMarkedToFrame();
-        RecordAction("Stretch");
+        frame_->MoveHandle(h, dragStart_, q, mods.shift);
+        if (frame_->StretchMarkedToFrame(h)) RecordAction("Stretch");
       }
+      frame_->EndDrag();
     }
     shown = true;
   } else if (toolState_ == kToolStateNormal) {

@@ -162,7 +162,7 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   void EditModePress(int x, int y, TMouseMods mods);
   void DeletePress(int x, int y, bool& arm);
   bool FrameHandlePress(int x, int y, TMouseMods mods);
-  void FrameDropRelease(int x, int y);
+  void FrameDropRelease(int x, int y, TMouseMods mods);
   void MarkingRelease(int x, int y, TMouseMods mods);
   void DeleteBandRelease(int x, int y, TMouseMods mods);
   void AnchorRelease(int x, int y);

@@ -160,6 +160,10 @@ class TDraftingWindow : public TDraftToolBoxUi {
   virtual void EndSketchAndStretch() {}
   // Reset Activity empties the find command's overlap and gap lists.
   virtual void ClearFindLists() {}
+  // The cursor over a marking frame grip (its handle code; 0 none): the
+  // size cursors, the text cursor over the labels, 15 "MoveNSEW" over the
+  // move grip and 17 "ANCHOR" over the anchor.
+  virtual void FrameCursorChanged(int /*handle*/) {}
 };
 
 // The marking frame as the mouse handlers use it. Until the frame exists
@@ -181,14 +185,21 @@ class TMarkingFrameControl {
   virtual void Hover(int /*x*/, int /*y*/) {}
   virtual void BeginDrag(int /*handle*/, TPointD /*p*/) {}
   virtual void DragHandle(int /*handle*/, TPointD /*p*/, bool /*shift*/) {}
-  // Moves the handle to the point (from where it was taken up).
-  virtual void MoveHandle(int /*handle*/, TPointD /*from*/, TPointD /*to*/) {}
+  // Moves the handle to the point (from where it was taken up); with Shift
+  // the opposite side moves the other way (symmetric about the centre).
+  virtual void MoveHandle(int /*handle*/, TPointD /*from*/, TPointD /*to*/, bool /*shift*/) {}
   // Resizes with the bottom-left corner fixed.
   virtual void SetSize(double /*width*/, double /*height*/) {}
-  // The marked entities follow the frame: proportionally, or stretched.
-  virtual void ScaleMarkedToFrame() {}
-  virtual void StretchMarkedToFrame() {}
+  // The marked entities follow the frame after the handle (or label) moved
+  // it: proportionally (moves 11 and 12 by exactly 1), or stretched in the
+  // handle's direction. False when nothing changed: the drop is no step.
+  virtual bool ScaleMarkedToFrame(int /*handle*/) { return false; }
+  virtual bool StretchMarkedToFrame(int /*handle*/) { return false; }
   virtual void SetAnchorManually(TPointD /*p*/) {}
+  // The anchor point (the frame's reference point for other tools).
+  virtual TPointD ReferencePoint() const { return {}; }
+  // The drag ended without a drop: the feedback goes.
+  virtual void EndDrag() {}
 };
 
 }  // namespace qm

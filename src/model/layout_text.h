@@ -11,6 +11,21 @@
 
 namespace qm {
 
+// A paragraph carrying unmarked copies of the marked text, made for one
+// repetition of a transformation: it undergoes the same operations as the
+// entity copies (its Origin with its lines) and is then appended to the text.
+class TTextCopy {
+ public:
+  TTextCopy() = default;
+  TTextCopy(const TTextCopy&) = delete;
+  TTextCopy& operator=(const TTextCopy&) = delete;
+  virtual ~TTextCopy() = default;
+  virtual void Move(double dx, double dy) = 0;
+  virtual void Rotate(double cx, double cy, double angle) = 0;
+  virtual void Scale(double cx, double cy, double factor) = 0;
+  virtual void Mirror(double x1, double y1, double x2, double y2) = 0;
+};
+
 class TLayoutText {
  public:
   TLayoutText() = default;
@@ -57,6 +72,18 @@ class TLayoutText {
   virtual void MoveMarkedToLayer(std::int16_t /*target*/, bool /*copy*/) {}
   // Frees all text.
   virtual void Clear() {}
+
+  // ---- copies for the transformations ----
+  // The marked text copied as one new paragraph for layer `layer` (the last
+  // layer when it is below 0; copied lines keep their own layers then), not
+  // current; none when no character is marked.
+  virtual std::unique_ptr<TTextCopy> CopyMarkedText(std::int16_t /*layer*/) { return nullptr; }
+  // Appends a copy made by CopyMarkedText to the paragraphs.
+  virtual void AppendTextCopy(std::unique_ptr<TTextCopy> /*copy*/) {}
+  // The number of marked characters.
+  virtual std::int64_t MarkedCharacterCount() const { return 0; }
+  // Removes emptied lines and paragraphs.
+  virtual void Purge() {}
 };
 
 }  // namespace qm

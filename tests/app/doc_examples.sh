@@ -69,4 +69,10 @@ grep -q '^save ' "$work/plate.qms" || { echo "FAIL docs/script.md: example not f
 run docs/script.md "$work/script" quillmar-cli script "$work/plate.qms"
 check docs/script.md "$work/script/plate.qmd" "circle=2 line=5"
 
+# docs/script.md: one line turned into a ring of six.
+block "$src/docs/script.md" "For example, a line and a circle turned" >"$work/ring.qms"
+grep -q '^save ' "$work/ring.qms" || { echo "FAIL docs/script.md ring: example not found"; exit 1; }
+run "docs/script.md ring" "$work/ring" quillmar-cli script "$work/ring.qms"
+check "docs/script.md ring" "$work/ring/ring.qmd" "circle=6 line=6"
+
 exit $((failures > 0))

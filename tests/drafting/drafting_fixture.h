@@ -94,8 +94,14 @@ class FakeFrame : public TMarkingFrameControl {
     rect.Max = {rect.Min.x + w, rect.Min.y + h};
     calls.push_back("SetSize");
   }
-  void ScaleMarkedToFrame() override { calls.push_back("Scale"); }
-  void StretchMarkedToFrame() override { calls.push_back("Stretch"); }
+  bool ScaleMarkedToFrame(int) override {
+    calls.push_back("Scale");
+    return true;
+  }
+  bool StretchMarkedToFrame(int) override {
+    calls.push_back("Stretch");
+    return true;
+  }
   void SetAnchorManually(TPointD p) override {
     anchor = p;
     calls.push_back("Anchor");

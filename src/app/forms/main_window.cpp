@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -29,9 +31,14 @@
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/startup.h"
+#include "drafting/calc_edit.h"
+#include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
+#include "generators/forms/transform_forms.h"
+#include "generators/transform_dialogs.h"
 #include "platform/paths.h"
+#include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
 
@@ -259,6 +266,43 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   }
   void ZoomWindowDone() override { w_.UpdateCommands(); }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
+  // A dialog waiting for a point: translate, rotate, scale, the mirror points.
+  void PointPicked(int state, TPointD p) override {
+    if (state >= gen::kPickTranslate && state <= gen::kPickMirror2) w_.TransformPointPicked(state, p);
+  }
+  // The numeric box over the frame's width (9) or height (10) label: Enter
+  // takes the value, Escape or a click elsewhere cancels.
+  bool AskFrameDimension(int label, double current, double& value) override {
+    TCalcEdit field(label == 9 ? "WidthCE" : "HeightCE", 4, 0.0001, 9999, current);
+    QDialog box(&w_, Qt::Popup);
+    auto* layout = new QVBoxLayout(&box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new TCalcEditWidget(field, &box);
+    layout->addWidget(edit);
+    QObject::connect(edit, &QLineEdit::returnPressed, &box, [&] {
+      if (field.LeaveField()) box.accept();
+    });
+    const TPixelXY c = w_.Workspace().Frame().Marker().PixelPoint(label == 9 ? 2 : 4);
+    box.adjustSize();
+    box.move(w_.canvas_->mapToGlobal(QPoint(c.x - box.width() / 2, c.y - box.height() / 2)));
+    edit->setFocus();
+    if (box.exec() != QDialog::Accepted) return false;
+    value = field.Value();
+    return true;
+  }
+  // Over a grip of the marking frame its own cursor; elsewhere the window's.
+  void FrameCursorChanged(int handle) override {
+    switch (FrameCursorFor(handle)) {
+      case TFrameCursor::SizeBdiag: w_.canvas_->setCursor(Qt::SizeBDiagCursor); break;
+      case TFrameCursor::SizeFdiag: w_.canvas_->setCursor(Qt::SizeFDiagCursor); break;
+      case TFrameCursor::SizeVer: w_.canvas_->setCursor(Qt::SizeVerCursor); break;
+      case TFrameCursor::SizeHor: w_.canvas_->setCursor(Qt::SizeHorCursor); break;
+      case TFrameCursor::Text: w_.canvas_->setCursor(Qt::IBeamCursor); break;
+      case TFrameCursor::Move: w_.canvas_->setCursor(WindowCursor(kCursorMove)); break;
+      case TFrameCursor::Anchor: w_.canvas_->setCursor(WindowCursor(kCursorAnchor)); break;
+      case TFrameCursor::None: w_.canvas_->setCursor(WindowCursor(w_.cursorShape_)); break;
+    }
+  }
 
   static int CursorShapeOf(TCursor c) {
     switch (c) {
@@ -326,6 +370,8 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   // The drawing and its tools over the window's view.
   host_ = std::make_unique<WindowHost>(*this);
   ws_ = std::make_unique<TWorkspace>(canvas_->View(), *host_);
+  frameLabelText_ = std::make_unique<view::TQtLabelText>();
+  ws_->Frame().SetLabelText(frameLabelText_.get());
   ws_->ApplyConfiguration(config_.Record());
   ws_->SetMailDir(config_.Record().MailDir);
   busyDocument_ = std::make_unique<BusyDocument>(*this);
@@ -507,6 +553,8 @@ void TCADChild::BuildTimers() {
       return;
     }
     framePhase_ = (framePhase_ + 1) % 6;
+    // The dots of the frame run on.
+    ws_->Frame().Tick();
   });
 }
 
@@ -685,7 +733,7 @@ void TCADChild::UpdateCommands() {
   if (!ws_ || !files_) return;
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
-               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange);
+               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -787,6 +835,68 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
   w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
+  for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
+    w.RegisterCommand(id, [this, id] { TransformCommand(id); });
+}
+
+void TCADChild::TransformCommand(TCommandId id) {
+  // One level back, a dialog left over from an earlier pick goes, the
+  // dialog runs; OK applies, "&Point At" waits for a click in the view.
+  ws_->ResetActivity(true);
+  pendingTransform_.reset();
+  const TMarkerRect& frame = ws_->Frame().Marker();
+  gen::TKeptTransformSettings& kept = gen::KeptTransformSettings();
+  if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
+  std::unique_ptr<gen::TTransformDialog> dialog;
+  int result = gen::kDialogCancel;
+  switch (id) {
+    case TCommandId::Translate: {
+      auto d = std::make_unique<gen::TTranslateDialog>(kept.translate);
+      result = gen::RunTranslateForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    case TCommandId::Rotate: {
+      auto d = std::make_unique<gen::TRotateDialog>(kept.rotate, frame);
+      result = gen::RunRotateForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    case TCommandId::Scale: {
+      auto d = std::make_unique<gen::TScaleDialog>(kept.scale, frame);
+      result = gen::RunScaleForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+    default: {
+      auto d = std::make_unique<gen::TMirrorDialog>(kept.mirror, frame);
+      result = gen::RunMirrorForm(this, *d);
+      dialog = std::move(d);
+      break;
+    }
+  }
+  if (result == gen::kDialogCancel) return;
+  dialog->StoreKept();
+  if (result == gen::kDialogOk) {
+    ws_->RunTransform(dialog->Request());
+    ws_->Drafting().SetToolState(kToolStateNormal);
+    return;
+  }
+  pendingTransform_ = std::move(dialog);
+  ws_->Drafting().SetToolState(result);
+  // The mark tool snaps to nothing: the pick takes the free point then.
+  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
+  SetCursorShape(kCursorFinger);
+}
+
+void TCADChild::TransformPointPicked(int state, TPointD p) {
+  if (!pendingTransform_) return;
+  pendingTransform_->SetPickedPoint(state, p);
+  // Mirror's first point waits for the second (state 26).
+  if (state == gen::kPickMirror1) return;
+  std::unique_ptr<gen::TTransformDialog> dialog = std::move(pendingTransform_);
+  dialog->StoreKept();
+  ws_->RunTransform(dialog->Request());
 }
 
 void TCADChild::RecordAction(std::string_view name) {

@@ -36,8 +36,12 @@ namespace qm {
 class TDraftToolBoxForm;
 }
 
+namespace qm::gen {
+class TTransformDialog;
+}
 namespace qm::view {
 class TOpenCanvasWidget;
+class TQtLabelText;
 class TLayoutContent;
 }  // namespace qm::view
 
@@ -191,6 +195,9 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void LayerVisibleChecked();
   void MarkingFrameOff();
   void RegisterWindowCommands();
+  // Translate, Rotate, Scale, Mirror: the dialog, then the apply or a pick.
+  void TransformCommand(TCommandId id);
+  void TransformPointPicked(int state, TPointD p);
   void TabChanged(int index);
   void SelectTab(int index);
   bool AdoptPicture(TDecodedPicture&& picture);
@@ -209,6 +216,10 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   TQtPictureDecoder pictureDecoder_;
   // The drawing and the tools, wired by the workspace over the window's view.
   std::unique_ptr<WindowHost> host_;
+  // The marking frame's label text (the workspace's frame refers to it).
+  std::unique_ptr<view::TQtLabelText> frameLabelText_;
+  // A transformation dialog waiting for a point picked in the view.
+  std::unique_ptr<gen::TTransformDialog> pendingTransform_;
   std::unique_ptr<TWorkspace> ws_;
   std::unique_ptr<BusyDocument> busyDocument_;
   std::unique_ptr<FileMessages> fileMessages_;

@@ -683,8 +683,49 @@ TEST_F(DraftingWindowTest, AScreenshotShowsTheDrawing) {
 }  // namespace
 }  // namespace qm::test
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 namespace qm::test {
 namespace {
+
+class TransformWindowTest : public DraftingWindowTest {};
+
+// Mirror through "&Point At": the dialog closes, two clicks in the view give
+// the mirror line, the copy is made at once and is one step.
+TEST_F(TransformWindowTest, MirrorPointsPickedInTheView) {
+  app::TCADChild& w = Start();
+  SquareView();
+  DrawLine({10, 10}, {20, 10});
+  Click({15, 10});  // marks it: the frame is shown
+  ASSERT_TRUE(w.Action(C::Mirror)->isEnabled());
+  bool pointAt = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d) return;
+    if (auto* b = d->findChild<QPushButton*>("AbsoluteClick")) {
+      pointAt = true;
+      b->click();
+    }
+  });
+  w.RunCommand(C::Mirror);
+  ASSERT_TRUE(pointAt);
+  EXPECT_EQ(w.Drafting().ToolState(), 25);
+  Click({32, 0});
+  EXPECT_EQ(w.Drafting().ToolState(), 26);
+  Click({32, 20});
+  ASSERT_EQ(w.Layout().EntityCount(), 2);
+  const TCadObj* copy = w.Layout().LayerAt(0)->MemberList()[1];
+  const double px = w.Canvas().View().PixelSize();
+  // (The chained click may have turned the line round; the mirror image
+  // spans the same points either way.)
+  EXPECT_NEAR(std::min(copy->P1().x, copy->P2().x), 44, 2 * px);
+  EXPECT_NEAR(std::max(copy->P1().x, copy->P2().x), 54, 2 * px);
+  EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Mirror)");
+  w.RunCommand(C::Undo);
+  EXPECT_EQ(w.Layout().EntityCount(), 1);
+}
 
 // Copy, Paste and Cut through the mail box, as the menu runs them.
 TEST_F(DraftingWindowTest, CopyPasteAndCutGoThroughTheMailBox) {

@@ -1,0 +1,46 @@
+// Script text on a small marked drawing: every command, the frame and the
+// transformations among them, must answer a status, never crash or hang.
+// Files are neither read nor written (open and save lines are skipped), and
+// a transformation may make at most 10,000 entities.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/script.h"
+
+namespace {
+
+constexpr const char* kPrelude[] = {
+    "view -32 -32 32 32", "tool \"Diagonal Straight Line\"", "snap xy", "input x 1", "input y 0", "apply",
+    "input x 5",          "input y 2",                       "apply",   "escape",    "tool \"Circle by Center and Radius\"",
+    "input radius 1",     "input x 3",                       "apply",   "escape",    "escape",
+    "drag 0 -2 6 3",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::ostringstream out, err;
+  qm::app::TScriptRunner runner(out, err, std::filesystem::temp_directory_path().string());
+  runner.SetCopyLimit(10'000);
+  int line = 0;
+  for (const char* l : kPrelude) runner.RunLine(l, ++line);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::size_t start = 0;
+  std::vector<std::string> words;
+  std::string error;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view l = text.substr(start, end - start);
+    start = end + 1;
+    if (!qm::app::SplitScriptLine(l, words, error)) break;
+    if (!words.empty() && (words[0] == "open" || words[0] == "save")) continue;
+    if (runner.RunLine(l, ++line) != qm::app::kScriptOk) break;
+  }
+  return 0;
+}
