@@ -57,6 +57,11 @@ class TLayoutText {
   virtual void MoveMarkedToLayer(std::int16_t /*target*/, bool /*copy*/) {}
   // Frees all text.
   virtual void Clear() {}
+  // The export's part: whether any character is marked, and the marked
+  // characters of the layer's paragraphs appended to the group as nested
+  // chains (answers the number of chains appended).
+  virtual bool HasMarkedText() const { return false; }
+  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/) { return 0; }
 };
 
 }  // namespace qm
