@@ -7,15 +7,26 @@
 // unused segment that flips what it meets, and used ends erased. The
 // targets are at most 3x the baseline of the same input, and for the
 // chained click at most 3x a part-in click at the same place.
+//
+// The exchange: importing a file of 1M lines takes at most 2x reading it and
+// inserting its lines straight into a layer; a nested export of 100,000
+// squares (outlines with holes) at most 5x the same export without nesting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
+#include "common/common_objects.h"
+#include "common/mailbox_file.h"
+#include "exchange/mailbox_exchange.h"
 #include "model/canvas.h"
 #include "model/chains.h"
 #include "model/group.h"
@@ -206,5 +217,114 @@ void BM_ChainedClickOnOutlineIn1M(benchmark::State& s) { Click(s, 2); }
 void BM_PartInClickOnOutlineIn1M(benchmark::State& s) { Click(s, 1); }
 BENCHMARK(BM_ChainedClickOnOutlineIn1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartInClickOnOutlineIn1M)->Unit(benchmark::kMicrosecond);
+
+// ---- the exchange -------------------------------------------------------------------------------
+
+// A file of 1M lines as 1,000 chains of 1,000 in one group, written once.
+const std::string& MillionLineFile() {
+  static const std::string path = [] {
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           ("qm-bench-import-" + std::to_string(::getpid()) + ".dat"))
+                              .string();
+    TCommonGalaxy galaxy(0, kCommonVersionExport);
+    auto group = std::make_unique<TCommonGroup>("L", 0, 1);
+    const std::vector<Seg> segs = Polygons(1000, 1000, false);
+    for (int c = 0; c < 1000; ++c) {
+      auto chain = std::make_unique<TCommonChain>(c, 0, 1, nullptr);
+      for (int k = 0; k < 1000; ++k) {
+        const Seg& s = segs[static_cast<std::size_t>(c) * 1000 + static_cast<std::size_t>(k)];
+        chain->AppendEntity(std::make_unique<TCommonLine>(ToF(s.a), 0, ToF(s.b)));
+      }
+      chain->JoinAndStoreEnds(0.001f);
+      group->AddChain(std::move(chain), false);
+    }
+    galaxy.AddGroup(std::move(group));
+    if (SaveCommonFile(p, &galaxy) != 0) std::abort();
+    std::atexit([] { std::filesystem::remove(MillionLineFile()); });
+    return p;
+  }();
+  return path;
+}
+
+// Each run imports into a fresh drawing; making and freeing the drawing is
+// outside the timing.
+template <class F>
+void IntoFreshDrawing(benchmark::State& state, F&& import) {
+  const std::string& path = MillionLineFile();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto layout = std::make_unique<TCadLayout>();
+      layout->AddLayer("", 1);
+      TMarkGroup marks;
+      state.ResumeTiming();
+      import(path, *layout, marks);
+      state.PauseTiming();
+      marks.ClearMarked();
+    }
+    state.ResumeTiming();
+  }
+}
+
+void BM_ImportCommonFile1M(benchmark::State& state) {
+  IntoFreshDrawing(state, [](const std::string& path, TCadLayout& layout, TMarkGroup& marks) {
+    const exchange::TImportReport r = exchange::ImportCommonFile(layout, path, marks);
+    if (r.created != 1000000) std::abort();
+  });
+}
+
+// The least an import can do: read the file and put its lines, marked,
+// straight into the current layer.
+void BM_ReadAndInsert1M(benchmark::State& state) {
+  IntoFreshDrawing(state, [](const std::string& path, TCadLayout& layout, TMarkGroup& marks) {
+    TCommonReadResult r = LoadCommonFile(path, true);
+    if (r.result != 0) std::abort();
+    for (const auto& chain : r.galaxy->Groups()[0]->Root().Children())
+      for (const auto& e : chain->Entities())
+        layout.InsertIntoLayer(std::make_unique<TCadLine>(0, nullptr, ofVisible | ofMarked, e->P1.XY(), e->P2.XY()),
+                               &marks);
+  });
+}
+
+BENCHMARK(BM_ImportCommonFile1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAndInsert1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10,000 square outlines with 9 square holes each: 100,000 squares of four
+// lines, shuffled and half reversed in the marking.
+std::vector<Seg> SquaresWithHoles() {
+  std::vector<Seg> out;
+  auto square = [&](double x, double y, double size) {
+    const TPointD a{x, y}, b{x + size, y}, c{x + size, y + size}, d{x, y + size};
+    out.push_back({a, b});
+    out.push_back({b, c});
+    out.push_back({c, d});
+    out.push_back({d, a});
+  };
+  for (int i = 0; i < 10000; ++i) {
+    const double x = (i % 100) * 40.0, y = (i / 100) * 40.0;
+    square(x, y, 30);
+    for (int h = 0; h < 9; ++h) square(x + 2 + (h % 3) * 10, y + 2 + (h / 3) * 10, 6);
+  }
+  ShuffleAndReverse(out);
+  return out;
+}
+
+void Export(benchmark::State& state, bool nest) {
+  Marked m(SquaresWithHoles());
+  TCadChainGroup chains;
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("qm-bench-export-" + std::to_string(::getpid()) + ".dat"))
+                               .string();
+  for (auto _ : state) {
+    const exchange::TExportReport r = exchange::ExportMarked(m.layout, m.marks, chains, path, nest);
+    if (r.result != 0 || r.chains != 100000) std::abort();
+  }
+  std::filesystem::remove(path);
+}
+
+void BM_ExportNested100kSquares(benchmark::State& s) { Export(s, true); }
+void BM_ExportFlat100kSquares(benchmark::State& s) { Export(s, false); }
+BENCHMARK(BM_ExportNested100kSquares)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportFlat100kSquares)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The common geometry file reader on arbitrary bytes: it must answer a
 // result, never crash, hang or read out of bounds. What it reads must write
-// back, read again and write again to the very same bytes, and the geometry
-// operations an import runs must survive whatever values it read.
+// back, read again and write again to the very same bytes, the geometry
+// operations an import runs must survive whatever values it read, and the
+// import into a fresh drawing must create and mark exactly what it reports.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 
 #include "common/conics.h"
 #include "common/mailbox_file.h"
+#include "exchange/mailbox_exchange.h"
+#include "model/group.h"
+#include "model/layout.h"
 
 namespace {
 
@@ -60,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qm::TCommonReadResult again = qm::ReadCommonGeometry(first, true);
   if (!again.galaxy) std::abort();  // our own file did not read back
   if (qm::WriteCommonGeometry(*again.galaxy) != first) std::abort();
+  {
+    qm::TCadLayout layout;
+    qm::TMarkGroup marked;
+    const qm::exchange::TImportReport report = qm::exchange::ImportGalaxy(layout, *r.galaxy, marked);
+    if (report.imported != (report.created > 0)) std::abort();
+    if (report.created != layout.EntityCount() || report.created != marked.MemberCount()) std::abort();
+  }
   Exercise(*r.galaxy);
-  // The import of the galaxy into a layout is left to the model's fuzzing.
   return 0;
 }

@@ -54,7 +54,7 @@ class FakeEntity : public TCadObj {
   void Rotate(double, double, double) override {}
   void Scale(double, double, double) override {}
   void Mirror(double, double, double, double) override {}
-  std::int32_t ExportCommon(TCommonGroup&) const override { return NotAvailable; }
+  std::int32_t ExportCommon(TCommonChain&) const override { return NotAvailable; }
   bool IsOn(TPointD, double) const override { return false; }
   double DistanceAlong(std::int32_t, TPointD) const override { return 0; }
   double PointAtDistance(bool, std::int32_t, double, TPointD& p) const override {

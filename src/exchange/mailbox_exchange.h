@@ -7,6 +7,7 @@
 #include <string_view>
 
 namespace qm {
+class TCommonGalaxy;
 class TCadChainGroup;
 class TCadLayout;
 class TMarkGroup;
@@ -51,5 +52,10 @@ struct TImportReport {
 // the drawing may have, changes nothing. The layout is modified only when
 // something was imported.
 TImportReport ImportCommonFile(TCadLayout& layout, const std::string& path, TMarkGroup& marked);
+
+// ImportCommonFile's second half, on a galaxy already read: the layer rule
+// and the new entities. Groups that yield no drawing entity take no part in
+// the layer rule (they open and rename no layer).
+TImportReport ImportGalaxy(TCadLayout& layout, const TCommonGalaxy& galaxy, TMarkGroup& marked);
 
 }  // namespace qm::exchange

@@ -1,5 +1,7 @@
 #include "model/arc.h"
 
+#include "common/common_objects.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -451,7 +453,12 @@ double TCadArc::PointAtDistance(bool, std::int32_t which, double, TPointD& p) co
   return 0;
 }
 
-std::int32_t TCadArc::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+std::int32_t TCadArc::ExportCommon(TCommonChain& target) const {
+  const bool back = HasFlag(ofChainBack);
+  const auto bulge = static_cast<float>(back ? -bulge_ : bulge_);
+  target.AppendEntity(std::make_unique<TCommonArc>(ToF(back ? P2() : P1()), 0, bulge, ToF(back ? P1() : P2())));
+  return 1;
+}
 
 bool TCadArc::ClassAccepts(const TCadObj& other) const { return TagCast<TCadArc>(&other) != nullptr; }
 

@@ -68,8 +68,8 @@ class TCadArc : public TCadObj {
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
-  // An arc has no common-geometry equivalent to convert into: NotAvailable.
-  std::int32_t ExportCommon(TCommonGroup& target) const override;
+  // One common arc with the bulge (negated when traversed backwards), z = 0.
+  std::int32_t ExportCommon(TCommonChain& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
   // Not measured along an arc: the end point (start for which ≥ 0) and 0.

@@ -1,5 +1,7 @@
 #include "model/circle.h"
 
+#include "common/common_objects.h"
+
 #include "model/arc.h"
 #include "model/canvas.h"
 #include "model/curve.h"
@@ -170,7 +172,14 @@ double TCadCirc::PointAtDistance(bool, std::int32_t, double, TPointD& p) const {
 }
 
 std::unique_ptr<TCadObj> TCadCirc::BreakAt(TPointD) { return nullptr; }
-std::int32_t TCadCirc::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+std::int32_t TCadCirc::ExportCommon(TCommonChain& target) const {
+  const TPointD c = Center();
+  const double r = Radius();
+  const Vec3f right = ToF(TPointD{c.x + r, c.y}), left = ToF(TPointD{c.x - r, c.y});
+  target.AppendEntity(std::make_unique<TCommonArc>(right, 0, 1.0f, left));
+  target.AppendEntity(std::make_unique<TCommonArc>(left, 0, 1.0f, right));
+  return 2;
+}
 
 bool TCadCirc::ClassAccepts(const TCadObj& other) const { return TagCast<TCadCirc>(&other) != nullptr; }
 

@@ -67,8 +67,9 @@ class TCadCirc : public TCadObj {
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
-  // A circle has no common-geometry equivalent to convert into: NotAvailable.
-  std::int32_t ExportCommon(TCommonGroup& target) const override;
+  // Two half-circle arcs of bulge 1, (cx + r, cy) → (cx − r, cy) and back:
+  // a full counter-clockwise turn whichever way the chain runs.
+  std::int32_t ExportCommon(TCommonChain& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
   // Not measured along a circle: its start point (= end point) and 0.

@@ -84,6 +84,12 @@ class TLayoutText {
   virtual std::int64_t MarkedCharacterCount() const { return 0; }
   // Removes emptied lines and paragraphs.
   virtual void Purge() {}
+
+  // The export's part: whether any character is marked, and the marked
+  // characters of the layer's paragraphs appended to the group as nested
+  // chains (answers the number of chains appended).
+  virtual bool HasMarkedText() const { return false; }
+  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/) { return 0; }
 };
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "model/line.h"
 
+#include "common/common_objects.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -355,7 +357,11 @@ void TCadLine::ProjectPoint(TPointD& p) const {
   p = PointLineDistance(LineDistanceMode::SignedLine, p, Segment()).point;
 }
 
-std::int32_t TCadLine::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+std::int32_t TCadLine::ExportCommon(TCommonChain& target) const {
+  const bool back = HasFlag(ofChainBack);
+  target.AppendEntity(std::make_unique<TCommonLine>(ToF(back ? P2() : P1()), 0, ToF(back ? P1() : P2())));
+  return 1;
+}
 
 bool TCadLine::ClassAccepts(const TCadObj& other) const { return TagCast<TCadLine>(&other) != nullptr; }
 

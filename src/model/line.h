@@ -61,8 +61,8 @@ class TCadLine : public TCadObj {
   void Rotate(double cx, double cy, double angle) override;
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
-  // A line has no common-geometry equivalent to convert into: NotAvailable.
-  std::int32_t ExportCommon(TCommonGroup& target) const override;
+  // One common line, z = 0.
+  std::int32_t ExportCommon(TCommonChain& target) const override;
   bool IsOn(TPointD p, double tolerance) const override;
   double DistanceAlong(std::int32_t which, TPointD p) const override;
   double PointAtDistance(bool clamp, std::int32_t which, double d, TPointD& p) const override;

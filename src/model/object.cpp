@@ -334,7 +334,7 @@ void TCadNonShape::Move(double, double) {}
 void TCadNonShape::Rotate(double, double, double) {}
 void TCadNonShape::Scale(double, double, double) {}
 void TCadNonShape::Mirror(double, double, double, double) {}
-std::int32_t TCadNonShape::ExportCommon(TCommonGroup&) const { return NotAvailable; }
+std::int32_t TCadNonShape::ExportCommon(TCommonChain&) const { return NotAvailable; }
 bool TCadNonShape::IsOn(TPointD p, double tolerance) const { return DistanceTo(p) < tolerance; }
 double TCadNonShape::DistanceAlong(std::int32_t, TPointD) const { return 0; }
 

@@ -198,9 +198,12 @@ class TCadObj : public TListPosition {
   virtual void Rotate(double cx, double cy, double angle) = 0;
   virtual void Scale(double cx, double cy, double factor) = 0;
   virtual void Mirror(double x1, double y1, double x2, double y2) = 0;
-  // 53: append the common-geometry equivalent; answers the number of
-  // objects appended, or NotAvailable.
-  virtual std::int32_t ExportCommon(TCommonGroup& target) const = 0;
+  // 53: append the common-geometry equivalent to the chain being exported
+  // (TCommonChain::AppendEntity: the chain's ends and extent are settled
+  // after the whole chain is in), in the direction the chain flags give
+  // (ofChainBack: from P2 to P1); answers the number of objects appended,
+  // or NotAvailable.
+  virtual std::int32_t ExportCommon(TCommonChain& target) const = 0;
   // 54: base decrements Layer.
   virtual void LayerRemoved();
   // 55
@@ -373,7 +376,7 @@ class TCadNonShape : public TCadObj {
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
   // Nothing to export: NotAvailable.
-  std::int32_t ExportCommon(TCommonGroup& target) const override;
+  std::int32_t ExportCommon(TCommonChain& target) const override;
   // Within `tolerance` by DistanceTo.
   bool IsOn(TPointD p, double tolerance) const override;
   // 0; PointAtDistance answers the start (which ≥ 0) or end point.

@@ -296,7 +296,9 @@ TEST_F(ScriptTest, CopyPasteAndCutGoThroughTheMailBox) {
   ASSERT_EQ(Run(kRectangle + "escape\nmaildir " + dir / "box" + "\nmarkmode chained\nclick 20 10\nchain-marked\ncopy\n"),
             app::kScriptOk)
       << err.str();
-  EXPECT_EQ(out.str(), "chain 0 layer 0 closed: #1+ #2+ #3+ #4+\n");
+  std::string expected = "chain 0 layer 0 closed:";
+  for (const TCadObj* e : Members()) expected += " #" + std::to_string(e->Id()) + "+";
+  EXPECT_EQ(out.str(), expected + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "box/mail.dat"));
   // Paste brings a marked copy; Cut takes the marked entities away, Undo
   // brings them back.

@@ -752,7 +752,8 @@ TEST_F(DraftingWindowTest, CopyPasteAndCutGoThroughTheMailBox) {
   // F7 leaves no chain behind.
   Click({20, 10});
   w.RunCommand(C::ChainMarked);
-  for (const TCadObj* e : layer.MemberList()) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack());
+  // (Undo replaced the layers: the layer is looked up again.)
+  for (const TCadObj* e : w.Layout().CurrentLayer()->MemberList()) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack());
 }
 
 }  // namespace
