@@ -344,8 +344,19 @@ void TCadArc::Transform(double dx, double dy, double f) {
   SetArc(Affine(P1(), dx, dy, f), Affine(P2(), dx, dy, f), bulge_);
 }
 
-std::int32_t TCadArc::ScaleXY(TCadGroup*, TMarkGroup*, double dx, double dy, double sx, double sy) {
-  if (!curve::SameMagnitude(sx, sy)) return NotAvailable;
+std::int32_t TCadArc::ScaleXY(TCadGroup* group, TMarkGroup*, double dx, double dy, double sx, double sy) {
+  if (!curve::SameMagnitude(sx, sy)) {
+    // An arc too flat for a record is its chord: its ends map as a line's.
+    TArcRec rec;
+    if (!GetArcData(rec)) {
+      SetArc({P1().x * sx + dx, P1().y * sy + dy}, {P2().x * sx + dx, P2().y * sy + dy}, bulge_);
+      return 0;
+    }
+    const double start = std::atan2(P1().y - rec.Center.y, P1().x - rec.Center.x);
+    const double radius = std::fabs(rec.Radius) * (bulge_ > 0 ? 1 : -1);
+    return curve::ScaleUnequally(*this, group, rec.Center, radius, start, 4 * std::atan(std::fabs(bulge_)), dx, dy,
+                                 sx, sy);
+  }
   // Opposite signs mirror the arc, which reverses its turning.
   const double b = (sx < 0) != (sy < 0) ? -bulge_ : bulge_;
   SetArc({P1().x * sx + dx, P1().y * sy + dy}, {P2().x * sx + dx, P2().y * sy + dy}, b);

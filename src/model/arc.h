@@ -60,8 +60,9 @@ class TCadArc : public TCadObj {
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
   // Equal |sx| and |sy| keep it an arc (scaled in place, 0). Unequal ones
-  // would make it part of an ellipse, which an arc cannot be and has no
-  // approximation to be replaced by: NotAvailable, the arc unchanged.
+  // make it part of an ellipse: the arcs and lines that approximate it are
+  // appended to `group` and counted (NotAvailable without a group; an arc
+  // too flat for a record is scaled in place as its chord).
   std::int32_t ScaleXY(TCadGroup* group, TMarkGroup* markGroup, double dx, double dy, double sx,
                        double sy) override;
   void Move(double dx, double dy) override;

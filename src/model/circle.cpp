@@ -121,8 +121,11 @@ void TCadCirc::Transform(double dx, double dy, double f) {
   SetCircle(Affine(Center(), dx, dy, f), Radius() * std::fabs(f));
 }
 
-std::int32_t TCadCirc::ScaleXY(TCadGroup*, TMarkGroup*, double dx, double dy, double sx, double sy) {
-  if (!curve::SameMagnitude(sx, sy)) return NotAvailable;
+std::int32_t TCadCirc::ScaleXY(TCadGroup* group, TMarkGroup*, double dx, double dy, double sx, double sy) {
+  // A stretched circle is an ellipse: arcs and lines take its place, from
+  // its two half circles as its export gives them.
+  if (!curve::SameMagnitude(sx, sy))
+    return curve::ScaleUnequally(*this, group, Center(), std::fabs(Radius()), 0, 2 * M_PI, dx, dy, sx, sy);
   SetCircle({Center().x * sx + dx, Center().y * sy + dy}, Radius() * std::fabs(sx));
   return 0;
 }

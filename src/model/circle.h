@@ -58,9 +58,9 @@ class TCadCirc : public TCadObj {
   void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
-  // Equal |sx| and |sy| keep it a circle (0). Unequal ones would make it an
-  // ellipse, which a circle cannot be and has no approximation to be
-  // replaced by: NotAvailable, the circle unchanged.
+  // Equal |sx| and |sy| keep it a circle (0). Unequal ones make it an
+  // ellipse: the arcs and lines that approximate it are appended to `group`
+  // and counted (NotAvailable without a group).
   std::int32_t ScaleXY(TCadGroup* group, TMarkGroup* markGroup, double dx, double dy, double sx,
                        double sy) override;
   void Move(double dx, double dy) override;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "common/conics.h"
 #include "model/arc.h"
+#include "model/group.h"
+#include "model/line.h"
 #include "model/canvas.h"
 #include "model/circle.h"
 #include "model/construct_util.h"
@@ -102,6 +105,27 @@ bool InFrame(const TCanvas& frame, bool entirely, const chords::Path& path, cons
 bool SameMagnitude(double a, double b) {
   const double x = std::fabs(a), y = std::fabs(b);
   return std::fabs(x - y) <= 1e-12 * std::max(x, y);
+}
+
+std::int32_t ScaleUnequally(const TCadObj& source, TCadGroup* group, TPointD centre, double radius, double start,
+                            double sweep, double dx, double dy, double sx, double sy) {
+  if (!group) return NotAvailable;
+  auto map = [&](const Vec3d& p) { return Vec3d{p.x * sx + dx, p.y * sy + dy, p.z}; };
+  // The pieces are what an entity may carry into a group: its layer, its
+  // visibility and mark.
+  const std::int16_t layer = source.Layer();
+  const auto flags = static_cast<std::uint16_t>(source.Flags() & ~ofNotInserted);
+  std::int32_t count = 0;
+  for (const TConicSpan& s : ArcToConics(centre, radius, start, sweep)) {
+    for (const TFittedSpan& f :
+         ConicToArcs(map(s.p1), map(s.control), map(s.p2), s.weight, TConicPrecision::Fine)) {
+      std::unique_ptr<TCadObj> piece;
+      if (f.line) piece = std::make_unique<TCadLine>(layer, nullptr, flags, f.p1, f.p2);
+      else piece = std::make_unique<TCadArc>(layer, nullptr, flags, f.p1, f.p2, f.bulge);
+      if (group->InsertMember(std::move(piece))) ++count;
+    }
+  }
+  return count;
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,15 @@ bool InFrame(const TCanvas& frame, bool entirely, const chords::Path& path, cons
 // True when |a| and |b| are equal (the scaling keeps circles round).
 bool SameMagnitude(double a, double b);
 
+// Unequal scaling x·sx + dx, y·sy + dy of the curve of `source` (centre,
+// signed radius: positive counter-clockwise, start angle, sweep ≥ 0 in its
+// direction): a stretched circle is an ellipse, so the curve goes into conic
+// spans, which stay exact under the map, and comes back as arcs and lines
+// fitted finely. The pieces take the source's layer and flags and are
+// appended to `group`; answers their number, NotAvailable without a group.
+std::int32_t ScaleUnequally(const TCadObj& source, TCadGroup* group, TPointD centre, double radius, double start,
+                            double sweep, double dx, double dy, double sx, double sy);
+
 // The constructions of the arc tools (arcClass) and the circle tools.
 TConstructResult Construct(bool arcClass, const TCadObj& proto, TClicks fixed, TClicks tangent,
                            TExList<TCadObj>& result, TClicks normal, const TConstructInput& input);

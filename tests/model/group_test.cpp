@@ -377,19 +377,75 @@ TEST_F(Group, ScaleXYMarkedReplacesAndReports) {
   TCadObj* s = mark(layer.InsertMember(std::make_unique<Splitter>(TPointD{0, 0}, TPointD{1, 0})));
   TCadObj* c = mark(layer.InsertMember(Circle(0, 0, 1)));
   TCadObj* untouched = layer.InsertMember(Line(9, 9, 10, 9));
-  TEntityRef<TCadObj> replaced(s);
+  TEntityRef<TCadObj> replaced(s), circle(c);
   const TScaleXYReport r = layer.ScaleXYMarked(&marks, 1, 0, 2, 3);
-  EXPECT_EQ(r, (TScaleXYReport{1, 1, 1}));  // the line scaled, the splitter replaced, the circle refused
+  // The line scaled; the splitter and the circle (now an ellipse of arcs)
+  // replaced.
+  EXPECT_EQ(r, (TScaleXYReport{1, 2, 0}));
   EXPECT_TRUE(Ends(*l, {3, 3}, {5, 3}));
   EXPECT_FALSE(replaced);  // deleted, and so gone from the mark group
-  EXPECT_EQ(marks.MemberCount(), 4);  // l, c and the two marked replacements
-  EXPECT_EQ(layer.MemberCount(), 5);
+  EXPECT_FALSE(circle);
   // The replacements stand where the splitter stood and were not scaled.
   EXPECT_TRUE(Ends(*layer.Members().At(1), {0, 0}, {1, 1}));
   EXPECT_TRUE(Ends(*layer.Members().At(2), {1, 1}, {2, 2}));
-  EXPECT_EQ(layer.Members().At(3), c);
-  EXPECT_EQ(RecordOf(*c).Radius, 1);  // left as it was
+  // The ellipse's pieces follow, marked, and the untouched line stays last.
+  const int pieces = layer.MemberCount() - 4;
+  ASSERT_GE(pieces, 4);
+  EXPECT_EQ(marks.MemberCount(), 3 + pieces);
+  for (int i = 3; i < 3 + pieces; ++i) EXPECT_TRUE(layer.Members().At(i)->IsMarked()) << i;
+  EXPECT_EQ(layer.Members().Last(), untouched);
   EXPECT_EQ(untouched->P1(), (TPointD{9, 9}));
+}
+
+// A circle stretched by unequal factors becomes arcs that join end to end,
+// pass through the images of its quadrant points, and keep within 0.2 % of
+// the semi-major axis of the exact ellipse.
+TEST_F(Group, AStretchedCircleBecomesAnEllipseOfArcs) {
+  for (const double ratio : {1.1, 1.5, 3.0, 6.0, 10.0}) {
+    SCOPED_TRACE(ratio);
+    TCadGroup layer(nullptr, 1, "L");
+    TMarkGroup marks;
+    TCadObj* c = layer.InsertMember(Circle(5, -2, 2));
+    c->Mark();
+    marks.AddMarked(c);
+    const double sx = ratio, sy = 1, dx = 1, dy = 3;
+    layer.ScaleXYMarked(&marks, dx, dy, sx, sy);
+    const TPointD centre{5 * sx + dx, -2 * sy + dy};
+    const double a = 2 * sx, b = 2 * sy;
+    std::vector<TCadObj*> pieces = layer.MemberList();
+    ASSERT_GE(pieces.size(), 4u);
+    auto error = [&](TPointD p) {  // distance-like deviation from the ellipse
+      const double u = (p.x - centre.x) / a, v = (p.y - centre.y) / b;
+      return std::fabs(std::sqrt(u * u + v * v) - 1) * std::min(a, b);
+    };
+    double worst = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const TCadObj& e = *pieces[i];
+      EXPECT_TRUE(Near(e.P2(), pieces[(i + 1) % pieces.size()]->P1(), 1e-9)) << i;
+      TArcRec rec;
+      const bool arc = e.GetArcData(rec);
+      for (int k = 0; k <= 16; ++k) {
+        const double t = k / 16.0;
+        TPointD p{e.P1().x + t * (e.P2().x - e.P1().x), e.P1().y + t * (e.P2().y - e.P1().y)};
+        if (arc) {
+          // The point of the arc at the same fraction of its sweep.
+          const double s = std::atan2(e.P1().y - rec.Center.y, e.P1().x - rec.Center.x);
+          const double sweep = 4 * std::atan(static_cast<const TCadArc&>(e).Bulge());
+          const double r = std::fabs(rec.Radius);
+          p = {rec.Center.x + r * std::cos(s + t * sweep), rec.Center.y + r * std::sin(s + t * sweep)};
+        }
+        worst = std::max(worst, error(p));
+      }
+    }
+    EXPECT_LE(worst, 0.002 * a);
+    // The images of the quadrant points are piece ends.
+    for (const TPointD q : {TPointD{centre.x + a, centre.y}, TPointD{centre.x, centre.y + b},
+                            TPointD{centre.x - a, centre.y}, TPointD{centre.x, centre.y - b}}) {
+      bool found = false;
+      for (const TCadObj* e : pieces) found = found || Near(e->P1(), q, 1e-9);
+      EXPECT_TRUE(found) << q.x << ", " << q.y;
+    }
+  }
 }
 
 TEST_F(Group, TransformMarkedAndGroupTransforms) {
