@@ -441,25 +441,8 @@ bool TWorkspace::RunTransform(const gen::TTransformRequest& request, const gen::
 bool TWorkspace::EnterFrameSize(bool width, double value, bool shift) {
   if (!frame_->Shown() || !(value > 0)) return false;
   ResetActivity(false);
-  const TBox r = frame_->Rect();
-  const double w = r.Max.x - r.Min.x, h = r.Max.y - r.Min.y;
-  const bool proportional = shift && (width ? w : h) != 0;
-  double nw = w, nh = h;
-  if (width) {
-    nw = value;
-    if (proportional) nh = value * h / w;
-  } else {
-    nh = value;
-    if (proportional) nw = value * w / h;
-  }
-  frame_->SetSize(nw, nh);
-  const int label = width ? frame_code::kWidthLabel : frame_code::kHeightLabel;
-  const bool changed = proportional ? frame_->ScaleMarkedToFrame(label) : frame_->StretchMarkedToFrame(label);
-  if (changed) {
-    actions_.RecordAction(proportional ? "Scale" : "Stretch");
-    host_.CommandsChanged();
-  }
-  Redraw();
+  controller_->ApplyFrameSize(width ? frame_code::kWidthLabel : frame_code::kHeightLabel, value, shift);
+  host_.CommandsChanged();
   return true;
 }
 

@@ -399,6 +399,29 @@ bool TDraftingController::DeleteMarkedCommand() {
   return true;
 }
 
+bool TDraftingController::ApplyFrameSize(int label, double value, bool shift) {
+  const TBox r = frame_->Rect();
+  const double w = r.Max.x - r.Min.x, h = r.Max.y - r.Min.y;
+  const bool widthLabel = label == 9;
+  // Shift keeps the proportions, unless the other side has no extent to keep.
+  const bool proportional = shift && (widthLabel ? w : h) != 0;
+  double nw = w, nh = h;
+  if (widthLabel) {
+    nw = value;
+    if (proportional) nh = value * h / w;
+  } else {
+    nh = value;
+    if (proportional) nw = value * w / h;
+  }
+  RecordPendingFirst();
+  frame_->SetSize(nw, nh);
+  // A size that changes nothing is no step.
+  const bool changed = proportional ? frame_->ScaleMarkedToFrame(label) : frame_->StretchMarkedToFrame(label);
+  if (changed) RecordAction(proportional ? "Scale" : "Stretch");
+  Redraw();
+  return changed;
+}
+
 void TDraftingController::FrameMarked() {
   TBox marked;
   if (layout_.RecalcExtentsWithText(true, marked)) frame_->ShowAround(marked);
@@ -846,27 +869,8 @@ bool TDraftingController::FrameHandlePress(int x, int y, TMouseMods mods) {
     double value = 0;
     // A size of zero or less would collapse or mirror the marked entities:
     // it counts as Cancel.
-    if (window_.AskFrameDimension(handleCode_, widthLabel ? w : h, value) && value > 0) {
-      const double from = widthLabel ? w : h;
-      const bool proportional = mods.shift && from != 0;
-      double nw = w, nh = h;
-      if (widthLabel) {
-        nw = value;
-        if (proportional) nh = value * h / w;
-      } else {
-        nh = value;
-        if (proportional) nw = value * w / h;
-      }
-      RecordPendingFirst();
-      frame_->SetSize(nw, nh);
-      // A label that changes nothing is no step.
-      if (proportional) {
-        if (frame_->ScaleMarkedToFrame(handleCode_)) RecordAction("Scale");
-      } else if (frame_->StretchMarkedToFrame(handleCode_)) {
-        RecordAction("Stretch");
-      }
-      Redraw();
-    }
+    if (window_.AskFrameDimension(handleCode_, widthLabel ? w : h, value) && value > 0)
+      ApplyFrameSize(handleCode_, value, mods.shift);
     view_.CancelZoomWindow();
     handleCode_ = 0;
     Refresh();

@@ -80,6 +80,10 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   void ClearDrafting(bool redraw);
   void BuildPrototype(int layer, int code);
   bool DeleteMarkedCommand();
+  // A size typed into the frame's width (label 9) or height (label 10) box:
+  // the marked entities stretch to it, or scale with Shift; one step when
+  // anything changed.
+  bool ApplyFrameSize(int label, double value, bool shift);
   // The marking changed outside the mouse (an import marks what it brought):
   // the frame goes round what is marked now, or away.
   void FrameMarked();
