@@ -16,6 +16,7 @@
 #include "drafting/drafting_host.h"
 #include "drafting/marking_frame.h"
 #include "generators/transform.h"
+#include "common/conics.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/group.h"
@@ -211,5 +212,64 @@ void BM_BareRefresh(benchmark::State& state) {
   for (auto _ : state) v.Refresh();
 }
 BENCHMARK(BM_BareRefresh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Stretching 100,000 marked circles by (2, 1): each becomes an ellipse of
+// arcs. The baseline computes the same approximations and constructs the
+// replacement arcs, without putting them into the drawing. Target: ≤ 2×.
+constexpr int kCircles = 100000;
+
+std::vector<std::unique_ptr<TCadCirc>> Circles() {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> x(0, 10000), r(0.5, 20);
+  std::vector<std::unique_ptr<TCadCirc>> out;
+  for (int i = 0; i < kCircles; ++i) {
+    auto c = std::make_unique<TCadCirc>(TPointD{x(rng), x(rng)}, r(rng));
+    c->SetFlags(ofVisible | ofMarked);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+void BM_StretchCircles100k(benchmark::State& state) {
+  std::size_t pieces = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto marks = std::make_unique<TMarkGroup>();
+    auto layer = std::make_unique<TCadGroup>(nullptr, 1, "L");
+    for (auto& c : Circles()) marks->AddMarked(layer->InsertMember(std::move(c)));
+    state.ResumeTiming();
+    layer->ScaleXYMarked(marks.get(), 0, 0, 2, 1);
+    state.PauseTiming();  // freeing is not stretching
+    pieces = static_cast<std::size_t>(layer->MemberCount());
+    marks->ClearMarked();
+    layer.reset();
+    marks.reset();
+    state.ResumeTiming();
+  }
+  state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_StretchCircles100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CircleApproximationsOnly100k(benchmark::State& state) {
+  const std::vector<std::unique_ptr<TCadCirc>> circles = Circles();
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<TCadObj>> made;
+    made.reserve(16 * kCircles);
+    for (const auto& c : circles) {
+      const TPointD o = c->Center();
+      for (const TConicSpan& s : ArcToConics(o, c->Radius(), 0, 2 * M_PI)) {
+        auto map = [](const Vec3d& p) { return Vec3d{2 * p.x, p.y, p.z}; };
+        for (const TFittedSpan& f : ConicToArcs(map(s.p1), map(s.control), map(s.p2), s.weight, TConicPrecision::Fine))
+          made.push_back(std::make_unique<TCadArc>(0, nullptr, ofVisible | ofMarked, f.p1, f.p2, f.bulge));
+      }
+    }
+    benchmark::DoNotOptimize(made.data());
+  }
+}
+BENCHMARK(BM_CircleApproximationsOnly100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
