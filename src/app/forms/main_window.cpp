@@ -787,7 +787,9 @@ void TCADChild::SetScaleVisible(int which, bool visible) {
 // ---- the operations -----------------------------------------------------------------------------
 
 void TCADChild::RunCommand(TCommandId id) {
-  QAction* a = Action(id);
+  // A hidden action is also disabled: the hidden "&Chain Marked" item is
+  // judged by the twin that carries its key.
+  QAction* a = id == TCommandId::ChainMarked ? chainMarkedKey_ : Action(id);
   if (closing_ || (a && !a->isEnabled())) return;
   try {
     // A command without a handler is disabled and never reaches here.

@@ -749,9 +749,29 @@ TEST_F(DraftingWindowTest, CopyPasteAndCutGoThroughTheMailBox) {
   EXPECT_EQ(w.Layout().EntityCount(), 4);
   w.RunCommand(C::Undo);
   EXPECT_EQ(w.Layout().EntityCount(), 8);
-  // F7 leaves no chain behind.
+  // F7 shows the chains in bold until the next redraw, and leaves no chain
+  // behind.
   Click({20, 10});
-  w.RunCommand(C::ChainMarked);
+  auto inked = [&] {
+    const view::TRaster& b = std::as_const(w.Canvas().View()).BufferImage();
+    const std::uint32_t background = b.Pixel(0, 0);
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += b.Pixel(x, y) != background ? 1 : 0;
+    return n;
+  };
+  w.RedrawAll();
+  const int thin = inked();
+  // The key of the hidden item: the window's action that carries F7.
+  QAction* f7 = nullptr;
+  for (QAction* a : w.actions())
+    if (a->shortcut() == QKeySequence(Qt::Key_F7)) f7 = a;
+  ASSERT_NE(f7, nullptr);
+  ASSERT_TRUE(f7->isEnabled());
+  f7->trigger();
+  EXPECT_GT(inked(), 2 * thin);
+  w.RedrawAll();
+  EXPECT_EQ(inked(), thin);
   // (Undo replaced the layers: the layer is looked up again.)
   for (const TCadObj* e : w.Layout().CurrentLayer()->MemberList()) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack());
 }
