@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "model/arc.h"
@@ -641,11 +642,23 @@ void WriteHeader(TDrawingWriter& w, const TPreviewSource& preview) {
 
 }  // namespace
 
-TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& preview, std::string& bytes) {
+namespace {
+
+// Pieces of this size go to a streaming writer while the next is made.
+constexpr std::size_t kPieceBytes = 4u << 20;
+
+// Writes the drawing into `bytes`; with a sink, every piece of kPieceBytes
+// or more is handed over as soon as it is full (bytes is left empty), and
+// what remains at the end stays in `bytes`.
+TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, std::string& bytes,
+                      const std::function<void(std::string&&)>& sink) {
   bytes.clear();
   std::size_t entities = 0;
   for (const TCadGroup* g : d.layers) entities += static_cast<std::size_t>(g->MemberCount());
-  bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size());
+  if (sink)
+    bytes.reserve(kPieceBytes + 4096);
+  else
+    bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size());
   TDrawingWriter w(bytes);
   WriteHeader(w, preview);
 
@@ -677,6 +690,11 @@ TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
       }
       w.Int16(tag);
       codec->write(w, *e);
+      if (sink && bytes.size() >= kPieceBytes) {
+        sink(std::move(bytes));
+        bytes = std::string();
+        bytes.reserve(kPieceBytes + 4096);
+      }
     }
   }
   w.ListHeader(0);  // font-usage table
@@ -693,6 +711,12 @@ TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& prev
   return {};
 }
 
+}  // namespace
+
+TSaveReport SerializeDrawing(const TDrawingToSave& d, const TPreviewSource& preview, std::string& bytes) {
+  return Serialize(d, preview, bytes, {});
+}
+
 TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawing, const TPreviewSource& preview,
                             platform::Flush flush) {
   TSaveReport rep;
@@ -701,6 +725,25 @@ TSaveReport SaveDrawingFile(const std::string& path, const TDrawingToSave& drawi
     return rep;
   }
   std::string bytes;
+  if (flush == platform::Flush::No) {
+    // Working files (undo snapshots) are written while they are made: the
+    // write of one piece overlaps the making of the next. A failure leaves
+    // no file behind.
+    platform::TAtomicFileWriter file(path, flush);
+    if (int err = file.Open()) {
+      rep.result = kSaveWriteFailed;
+      rep.error = err;
+      return rep;
+    }
+    rep = Serialize(drawing, preview, bytes, [&](std::string&& piece) { file.Append(std::move(piece)); });
+    if (rep.result != kSaveOk) return rep;  // the writer goes uncommitted: nothing is touched
+    file.Append(std::move(bytes));
+    if (int err = file.Commit()) {
+      rep.result = kSaveWriteFailed;
+      rep.error = err;
+    }
+    return rep;
+  }
   rep = SerializeDrawing(drawing, preview, bytes);
   if (rep.result != kSaveOk) return rep;  // the file on disk is not touched
   if (int err = platform::WriteFileAtomically(path, bytes, flush)) {

@@ -1,7 +1,11 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,46 +62,159 @@ int ResolveLinks(const std::string& path, std::string& target) {
   return ELOOP;
 }
 
-}  // namespace
-
-int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes, Flush flush) {
-  if (linkOrPath.empty()) return ENOENT;
-  std::string path;
-  if (int err = ResolveLinks(linkOrPath, path)) return err;
+// The temporary file beside the target, with what the rename needs.
+struct TTempFile {
+  std::string path;      // the target, links resolved
+  std::string temp;      // the temporary file
+  int fd = -1;
   mode_t mode = 0666;
   bool keepMode = false;
+};
+
+int CreateTemp(const std::string& linkOrPath, TTempFile& t) {
+  if (linkOrPath.empty()) return ENOENT;
+  if (int err = ResolveLinks(linkOrPath, t.path)) return err;
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
+  if (::stat(t.path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return EISDIR;
     // A file nobody may write is refused, also for root, who passes every
     // access check.
-    if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return EACCES;
-    mode = st.st_mode & 07777;
-    keepMode = true;
+    if ((st.st_mode & 0222) == 0 || ::access(t.path.c_str(), W_OK) != 0) return EACCES;
+    t.mode = st.st_mode & 07777;
+    t.keepMode = true;
   }
-  std::string dir = DirectoryOf(path);
-  std::string tmpl = JoinPath(dir.empty() ? "." : dir, ".qm-tmp-XXXXXX");
-  Fd tmp;
-  tmp.fd = ::mkstemp(tmpl.data());
-  if (tmp.fd < 0) return errno;
+  std::string dir = DirectoryOf(t.path);
+  t.temp = JoinPath(dir.empty() ? "." : dir, ".qm-tmp-XXXXXX");
+  t.fd = ::mkstemp(t.temp.data());
+  if (t.fd < 0) {
+    t.temp.clear();
+    return errno;
+  }
+  return 0;
+}
+
+// Permissions, the optional flush, close and rename; the temporary file goes
+// on any failure. 0 or errno.
+int FinishTemp(TTempFile& t, Flush flush) {
   auto fail = [&](int err) {
-    ::unlink(tmpl.c_str());
+    if (t.fd >= 0) ::close(t.fd);
+    t.fd = -1;
+    ::unlink(t.temp.c_str());
+    t.temp.clear();
     return err;
   };
-  if (int err = WriteAll(tmp.fd, bytes)) return fail(err);
-  if (keepMode) {
-    if (::fchmod(tmp.fd, mode) != 0) return fail(errno);
+  if (t.keepMode) {
+    if (::fchmod(t.fd, t.mode) != 0) return fail(errno);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    if (::fchmod(tmp.fd, mode & ~mask) != 0) return fail(errno);
+    if (::fchmod(t.fd, t.mode & ~mask) != 0) return fail(errno);
   }
-  if (flush == Flush::ToDisk && ::fsync(tmp.fd) != 0) return fail(errno);
-  int fd = tmp.fd;
-  tmp.fd = -1;
+  if (flush == Flush::ToDisk && ::fsync(t.fd) != 0) return fail(errno);
+  const int fd = t.fd;
+  t.fd = -1;
   if (::close(fd) != 0) return fail(errno);
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail(errno);
+  if (::rename(t.temp.c_str(), t.path.c_str()) != 0) return fail(errno);
+  t.temp.clear();
   return 0;
+}
+
+void DropTemp(TTempFile& t) {
+  if (t.fd >= 0) ::close(t.fd);
+  t.fd = -1;
+  if (!t.temp.empty()) ::unlink(t.temp.c_str());
+  t.temp.clear();
+}
+
+}  // namespace
+
+int WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes, Flush flush) {
+  TTempFile t;
+  if (int err = CreateTemp(linkOrPath, t)) return err;
+  if (int err = WriteAll(t.fd, bytes)) {
+    DropTemp(t);
+    return err;
+  }
+  return FinishTemp(t, flush);
+}
+
+struct TAtomicFileWriter::State {
+  TTempFile file;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::string> pieces;
+  bool closing = false;
+  int error = 0;  // the first failed write
+  std::thread writer;
+
+  void Run() {
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return closing || !pieces.empty(); });
+        if (pieces.empty()) return;  // closing, and everything written
+        piece = std::move(pieces.front());
+        pieces.pop_front();
+      }
+      if (error == 0) {
+        const int err = WriteAll(file.fd, piece);
+        if (err) {
+          std::lock_guard<std::mutex> lock(m);
+          error = err;
+        }
+      }
+    }
+  }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      closing = true;
+    }
+    cv.notify_one();
+    if (writer.joinable()) writer.join();
+  }
+};
+
+TAtomicFileWriter::TAtomicFileWriter(std::string path, Flush flush) : path_(std::move(path)), flush_(flush) {}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (!s_) return;
+  s_->Stop();
+  DropTemp(s_->file);
+  delete s_;
+}
+
+int TAtomicFileWriter::Open() {
+  if (s_) return EBUSY;
+  auto* s = new State;
+  if (int err = CreateTemp(path_, s->file)) {
+    delete s;
+    return err;
+  }
+  s_ = s;
+  s_->writer = std::thread([s] { s->Run(); });
+  return 0;
+}
+
+void TAtomicFileWriter::Append(std::string piece) {
+  if (!s_ || piece.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(s_->m);
+    s_->pieces.push_back(std::move(piece));
+  }
+  s_->cv.notify_one();
+}
+
+int TAtomicFileWriter::Commit() {
+  if (!s_) return EBADF;
+  s_->Stop();
+  int err = s_->error;
+  if (err) DropTemp(s_->file);
+  else err = FinishTemp(s_->file, flush_);
+  delete s_;
+  s_ = nullptr;
+  return err;
 }
 
 int ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes) {

@@ -22,6 +22,33 @@ enum class Flush {
 };
 int WriteFileAtomically(const std::string& path, std::string_view bytes, Flush flush = Flush::ToDisk);
 
+// The same write, for a file whose bytes are made piece by piece: each piece
+// handed over is written by a thread of the writer's own while the caller
+// makes the next, so making and writing overlap. The file takes its name
+// only on Commit, with the rules above; a writer that is destroyed
+// uncommitted, or whose writes failed, leaves the target as it was and no
+// temporary file behind.
+class TAtomicFileWriter {
+ public:
+  TAtomicFileWriter(std::string path, Flush flush);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  // Creates the temporary file and starts the writing thread: 0 or errno.
+  int Open();
+  // Queues the piece (after Open succeeded).
+  void Append(std::string piece);
+  // Waits for the pieces to be written, then renames: 0 or the first errno.
+  int Commit();
+
+ private:
+  struct State;
+  std::string path_;
+  Flush flush_;
+  State* s_ = nullptr;
+};
+
 // Reads a whole file. Result: 0 on success, otherwise an errno value
 // (ENOENT for a missing file). `maxBytes` bounds what is read (EFBIG beyond).
 int ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes = 256u << 20);

@@ -261,3 +261,21 @@ TEST(Document, AStackBlockSurvivesLoadSaveAndUndo) {
   const std::string c = ReadFile(dir / "c.qmd");
   EXPECT_TRUE(c.substr(c.size() - 14) == qm::test::EmptyStack());
 }
+
+// A snapshot larger than one of the pieces it is written in comes back
+// whole, and its bytes are those of an ordinary save.
+TEST(Document, ASnapshotWrittenInPiecesComesBackWhole) {
+  TempDir dir;
+  Fixture f;
+  TCadGroup& layer = *f.doc.Layout().CurrentLayer();
+  for (int i = 0; i < 120000; ++i)
+    layer.InsertMember(std::make_unique<TCadLine>(TPointD{i * 0.5, 1}, TPointD{i * 0.5 + 0.25, 2}));
+  ASSERT_TRUE(f.doc.SaveSnapshot(dir / "$C1.1"));
+  ASSERT_EQ(f.doc.Save(dir / "same.qmd", TFileKind::Native), kSaveOk);
+  const std::string snapshot = ReadFile(dir / "$C1.1");
+  EXPECT_GT(snapshot.size(), 4u << 20);
+  EXPECT_TRUE(snapshot == ReadFile(dir / "same.qmd"));
+  Fixture back;
+  ASSERT_TRUE(back.doc.LoadSnapshot(dir / "$C1.1"));
+  EXPECT_EQ(back.doc.Layout().EntityCount(), 120000);
+}

@@ -64,6 +64,41 @@ TEST(AtomicFile, ReplacesKeepsModeAndRefusesReadOnly) {
   EXPECT_EQ(ReadWholeFile(path, s, 3), EFBIG);
 }
 
+// A file written in pieces while they are made: the pieces in order, the
+// target replaced only on Commit, and nothing left behind otherwise.
+TEST(AtomicFile, PiecesAreWrittenInOrderAndOnlyACommitReplaces) {
+  TempDir dir;
+  const std::string path = dir / "s.bin";
+  ASSERT_EQ(WriteFileAtomically(path, "old"), 0);
+  auto entries = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++n;
+    return n;
+  };
+  {
+    TAtomicFileWriter w(path, Flush::No);
+    ASSERT_EQ(w.Open(), 0);
+    w.Append("never");
+  }  // destroyed uncommitted
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(entries(), 1);
+  TAtomicFileWriter w(path, Flush::No);
+  ASSERT_EQ(w.Open(), 0);
+  std::string expected;
+  for (int i = 0; i < 200; ++i) {
+    std::string piece(1000 + i, static_cast<char>('a' + i % 26));
+    expected += piece;
+    w.Append(std::move(piece));
+  }
+  EXPECT_EQ(ReadFile(path), "old");  // not before the commit
+  ASSERT_EQ(w.Commit(), 0);
+  EXPECT_TRUE(ReadFile(path) == expected);
+  EXPECT_EQ(entries(), 1);
+  // A directory that does not exist: Open says so.
+  TAtomicFileWriter nowhere(dir / "missing/f", Flush::No);
+  EXPECT_NE(nowhere.Open(), 0);
+}
+
 TEST(AtomicFile, WritesThroughSymbolicLinks) {
   // A configuration file shared through a link stays a link.
   TempDir dir;
