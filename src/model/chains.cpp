@@ -15,9 +15,10 @@ namespace {
 
 double Tolerance() { return CurrentModelSettings().chainTolerance; }
 
-// Ends within the tolerance lie in the same or a neighbouring cell of that
-// size. A tolerance too large for the coordinates puts everything in one
-// cell; none (0, negative, NaN) matches nothing.
+// Ends are kept in cells of a size fixed by the tolerance; those within the
+// tolerance of a point lie in the few cells its box meets. A tolerance too
+// large for the coordinates puts everything in one cell; none (0, negative,
+// NaN) matches nothing.
 struct CellKey {
   std::int64_t x = 0, y = 0;
   bool operator==(const CellKey&) const = default;
@@ -31,7 +32,10 @@ struct CellHash {
 
 class CellGrid {
  public:
-  explicit CellGrid(double tol) : tol_(tol) {
+  // Cells four tolerances wide: the box of the points within the tolerance
+  // of a point (two tolerances wide) then meets one cell, or two per axis,
+  // instead of three.
+  explicit CellGrid(double tol) : tol_(tol), size_(4 * tol) {
     usable_ = tol > 0;  // false for NaN too
     single_ = usable_ && !(tol < 1e15);
   }
@@ -40,28 +44,31 @@ class CellGrid {
     if (single_) return {};
     return {Coord(p.x), Coord(p.y)};
   }
-  // The cells that can hold an end within the tolerance of the point.
+  // The cells that can hold an end within the tolerance of the point. The
+  // box is widened a little, so rounding never loses a cell.
   template <class F>
   void Around(TPointD p, F&& f) const {
-    const CellKey c = Of(p);
     if (single_) {
-      f(c);
+      f(CellKey{});
       return;
     }
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) f(CellKey{c.x + dx, c.y + dy});
+    const double wx = tol_ * (1 + 1e-9) + 1e-15 * std::fabs(p.x), wy = tol_ * (1 + 1e-9) + 1e-15 * std::fabs(p.y);
+    const std::int64_t x0 = Coord(p.x - wx), x1 = std::min(Coord(p.x + wx), x0 + 2);
+    const std::int64_t y0 = Coord(p.y - wy), y1 = std::min(Coord(p.y + wy), y0 + 2);
+    for (std::int64_t x = x0; x <= x1; ++x)
+      for (std::int64_t y = y0; y <= y1; ++y) f(CellKey{x, y});
   }
 
  private:
   std::int64_t Coord(double v) const {
     constexpr double kLimit = 4611686018427387904.0;  // 2^62: neighbours never overflow
-    const double c = std::floor(v / tol_);
+    const double c = std::floor(v / size_);
     if (std::isnan(c)) return 0;
     if (c <= -kLimit) return -static_cast<std::int64_t>(kLimit);
     if (c >= kLimit) return static_cast<std::int64_t>(kLimit);
     return static_cast<std::int64_t>(c);
   }
-  double tol_;
+  double tol_, size_;
   bool usable_ = false, single_ = false;
 };
 

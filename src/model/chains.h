@@ -117,7 +117,7 @@ class TChainCandidates {
 };
 
 // A list of candidates with an index of their ends in cells of the chain
-// tolerance (3 × 3 cells around a point hold every end within it). Ends of
+// tolerance (the few cells around a point hold every end within it). Ends of
 // chained entities drop out of the index as they are met, so a point where
 // many ends meet is not searched again and again.
 class TEndCells : public TChainCandidates {
