@@ -1,7 +1,9 @@
 // The marking frame and the transformations on large drawings:
 //   ScaleMarkedToFrame of 1,000,000 marked entities (60 % lines, 30 % arcs,
-//   10 % circles) against a plain loop applying the same map to copies of
-//   their points and radii; StretchMarkedToFrame of 1,000,000 lines;
+//   10 % circles), timed until extents and index are current, against a
+//   plain loop applying the same map to the same entity objects with nobody
+//   told (and, for scale, to copies of their points and radii);
+//   StretchMarkedToFrame of 1,000,000 lines against the same loop;
 //   a 100 × 100 matrix of 100 entities (999,900 copies) against cloning as
 //   many into a vector; "&Move" of 1,000,000 marked entities;
 //   one drag step of the frame (feedback and refresh, 1920 × 1080) against a
@@ -9,6 +11,7 @@
 // Compare the times within one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -90,8 +93,29 @@ void BM_ScaleMarkedToFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleMarkedToFrame)->Unit(benchmark::kMillisecond);
 
-// The same map over plain copies of the points and radii.
-void BM_PlainMapLoop(benchmark::State& state) {
+// The yardstick: the same map applied to the same entity objects in a plain
+// loop, with nobody told (the entities sit in a group outside any layout).
+void PlainMapLoop(benchmark::State& state, bool linesOnly) {
+  Drawing d(1000000, linesOnly);
+  TCadGroup loose(nullptr, 0, "");
+  std::vector<TCadObj*> entities;
+  while (TCadObj* last = d.layout.LayerAt(0)->Members().Last())
+    entities.push_back(loose.InsertMember(d.layout.LayerAt(0)->ExtractMember(last)));
+  std::reverse(entities.begin(), entities.end());
+  double f = 1.01;
+  for (auto _ : state) {
+    for (TCadObj* e : entities) e->Transform(1, 1, f);
+    benchmark::DoNotOptimize(entities.data());
+    f = 1 / f;
+  }
+}
+void BM_PlainMapLoop(benchmark::State& state) { PlainMapLoop(state, false); }
+BENCHMARK(BM_PlainMapLoop)->Unit(benchmark::kMillisecond);
+void BM_PlainMapLoopLines(benchmark::State& state) { PlainMapLoop(state, true); }
+BENCHMARK(BM_PlainMapLoopLines)->Unit(benchmark::kMillisecond);
+
+// The same map over plain copies of the points and radii (memory speed).
+void BM_PlainCopiesMapLoop(benchmark::State& state) {
   Drawing d(1000000);
   struct Geometry {
     TPointD p1, p2;
@@ -114,7 +138,7 @@ void BM_PlainMapLoop(benchmark::State& state) {
     f = 1 / f;
   }
 }
-BENCHMARK(BM_PlainMapLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopiesMapLoop)->Unit(benchmark::kMillisecond);
 
 void BM_StretchMarkedToFrame(benchmark::State& state) {
   Drawing d(1000000, true);
@@ -125,6 +149,7 @@ void BM_StretchMarkedToFrame(benchmark::State& state) {
     const double w = p4.x - p1.x;
     f.MoveHandle(4, p4, {p1.x + w * (out ? 1.01 : 1 / 1.01), p4.y}, false);
     benchmark::DoNotOptimize(f.StretchMarkedToFrame(d.layout, &d.marks, 4));
+    benchmark::DoNotOptimize(d.layout.FindNearest(nullptr, 1, {5000, 2800}));
     out = !out;
   }
 }

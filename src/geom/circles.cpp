@@ -271,6 +271,28 @@ ArcFromBulgeResult ArcFromBulge(double bulge, TPointD p1, TPointD p2, double uni
   return Report(r);
 }
 
+TBox ArcExtentsFromBulge(double bulge, TPointD p1, TPointD p2, double unitFactor) {
+  TBox box{{std::min(p1.x, p2.x), std::min(p1.y, p2.y)}, {std::max(p1.x, p2.x), std::max(p1.y, p2.y)}};
+  if (!(std::fabs(bulge) > 1e-4)) return box;  // straight
+  // The centre exactly as ArcFromBulge finds it, so both agree on whether
+  // there is an arc at all.
+  const double m = (bulge - 1 / bulge) / 2;
+  const TPointD c{(p1.x + p2.x + (p2.y - p1.y) * m) / 2, (p1.y + p2.y - (p2.x - p1.x) * m) / 2};
+  const double r = Distance(c, p1);
+  if (!(r > 0.001 / unitFactor)) return box;
+  // A positive bulge runs counter-clockwise: the arc lies right of p1 → p2.
+  const double ux = p2.x - p1.x, uy = p2.y - p1.y;
+  auto onArc = [&](double qx, double qy) {
+    const double cross = ux * (qy - p1.y) - uy * (qx - p1.x);
+    return bulge > 0 ? cross <= 0 : cross >= 0;
+  };
+  if (onArc(c.x + r, c.y)) box.Max.x = c.x + r;
+  if (onArc(c.x, c.y + r)) box.Max.y = c.y + r;
+  if (onArc(c.x - r, c.y)) box.Min.x = c.x - r;
+  if (onArc(c.x, c.y - r)) box.Min.y = c.y - r;
+  return box;
+}
+
 // ---------------------------------------------------------------------------
 // Circles through points
 // ---------------------------------------------------------------------------

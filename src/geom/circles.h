@@ -91,6 +91,13 @@ struct ArcFromBulgeResult {
 };
 ArcFromBulgeResult ArcFromBulge(double bulge, TPointD p1, TPointD p2, double unitFactor);
 
+// The extents of the arc ArcFromBulge gives (its chord's box when there is
+// no arc), without trigonometry: an arc holds exactly the points of its
+// circle on its side of the chord, so each of the circle's four axis points
+// widens the box when it lies on that side. The end points are taken as
+// given, not recomputed from angles.
+TBox ArcExtentsFromBulge(double bulge, TPointD p1, TPointD p2, double unitFactor);
+
 enum class CircleFromMode : int {
   Diameter = 0,     // p1–p2 is a diameter
   ThreePoints = 1,  // through p1, p2, p3

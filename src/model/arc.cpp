@@ -118,10 +118,10 @@ double TCadArc::WindingAngle(double x, double y) const {
   return d;
 }
 
+// Extents are asked for on every change and pick, so they are found
+// without the record's angles.
 TBox TCadArc::GetExtents() const {
-  TArcRec rec;
-  if (GetArcData(rec)) return ArcExtents(rec);  // a full turn gives the circle's box
-  return {{std::min(P1().x, P2().x), std::min(P1().y, P2().y)}, {std::max(P1().x, P2().x), std::max(P1().y, P2().y)}};
+  return ArcExtentsFromBulge(bulge_, P1(), P2(), CurrentModelSettings().unitFactor);
 }
 
 void TCadArc::SnapEnd(TPointD& p) const { p = Distance(p, P1()) < Distance(p, P2()) ? P1() : P2(); }

@@ -195,11 +195,15 @@ bool TCadGroup::RecalcExtents(bool onlyMarked, TBox* box) {
   return true;
 }
 
-void TCadGroup::TransformMarked(double dx, double dy, double factor) {
+int TCadGroup::TransformMarked(double dx, double dy, double factor) {
+  int n = 0;
   ForEachMember([&](TCadObj& m) {
-    if (m.IsMarked()) m.Transform(dx, dy, factor);
+    if (!m.IsMarked()) return;
+    m.Transform(dx, dy, factor);
+    ++n;
   });
   RecalcExtents(false);
+  return n;
 }
 
 TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup, double dx, double dy, double sx,

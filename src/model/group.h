@@ -93,7 +93,8 @@ class TCadGroup : public TCadNonShape {
   // the group is hidden or nothing counted; a visible group with nothing to
   // count stores the empty extent, so its extents never go stale.
   bool RecalcExtents(bool onlyMarked, TBox* box = nullptr);
-  void TransformMarked(double dx, double dy, double factor);
+  // Answers how many members it transformed.
+  int TransformMarked(double dx, double dy, double factor);
   TScaleXYReport ScaleXYMarked(TMarkGroup* markGroup, double dx, double dy, double sx, double sy);
 
   // ---- slots -----------------------------------------------------------------

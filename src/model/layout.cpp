@@ -369,8 +369,29 @@ void TCadLayout::ShowAll(bool visible) {
   text_->Show(visible);
 }
 
+void TCadLayout::AfterBulkChange(TCadGroup& layer, int changed, bool everyMemberMapped, double ax, double bx,
+                                 double ay, double by) {
+  if (changed == 0) return;
+  TLayerIndex* li = IndexOf(&layer);
+  if (!li) return;
+  if (!everyMemberMapped) {
+    li->Reset();
+    return;
+  }
+  // A visible layer has just measured its members' union; a hidden one has not.
+  const TBox extents{layer.P1(), layer.P2()};
+  li->MapBoxes(ax, bx, ay, by, layer.IsVisible() ? &extents : nullptr);
+}
+
+// The marked members are transformed in one pass per layer; each layer's
+// index is settled once afterwards rather than told of every member.
 void TCadLayout::Transform(double dx, double dy, double factor) {
-  for (TCadGroup* layer : layers_) layer->TransformMarked(dx, dy, factor);
+  for (TCadGroup* layer : layers_) {
+    bulkGeometry_ = true;
+    const int n = layer->TransformMarked(dx, dy, factor);
+    bulkGeometry_ = false;
+    AfterBulkChange(*layer, n, n == layer->MemberCount() && factor > 0, factor, dx, factor, dy);
+  }
   text_->TransformMarked(dx, dy, factor);
   UpdateExtents();
   Modified();
@@ -379,7 +400,14 @@ void TCadLayout::Transform(double dx, double dy, double factor) {
 TScaleXYReport TCadLayout::ScaleXYAll(double dx, double dy, double sx, double sy, TMarkGroup* markGroup) {
   TScaleXYReport total;
   for (TCadGroup* layer : layers_) {
+    bulkGeometry_ = true;
     const TScaleXYReport r = layer->ScaleXYMarked(markGroup, dx, dy, sx, sy);
+    bulkGeometry_ = false;
+    // Replacements came and went through the index already; only members
+    // scaled in place, all of them, keep their boxes' order.
+    const int changed = r.scaled + r.replaced;
+    AfterBulkChange(*layer, changed, r.replaced == 0 && r.scaled == layer->MemberCount() && sx > 0 && sy > 0, sx,
+                    dx, sy, dy);
     total.scaled += r.scaled;
     total.replaced += r.replaced;
     total.notScaled += r.notScaled;
@@ -789,7 +817,9 @@ void TCadLayout::MemberChanged(TCadObj& member, TChange change) {
   if (!li) return;  // not a layer's member (an outline of a character, a found part)
   switch (change) {
     case TChange::Inserted: li->Inserted(member); break;
-    case TChange::Geometry: li->Changed(member); break;
+    case TChange::Geometry:
+      if (!bulkGeometry_) li->Changed(member);
+      break;
     case TChange::Removing: li->Removing(member); break;
     case TChange::Layer: break;
   }

@@ -290,8 +290,16 @@ class TCadLayout : public TCadNonShape {
   void DrawLayer(int index, TCanvas& canvas, std::int16_t mode, std::int16_t fill);
   bool MarkedExtents(TBox& box) const;
   void Modified() { host_->SetModified(); }
+  // After a bulk change of a layer's members, told to no index one by one:
+  // the index maps its boxes when every member moved under one increasing
+  // axis map, and starts over otherwise.
+  void AfterBulkChange(TCadGroup& layer, int changed, bool everyMemberMapped, double ax, double bx, double ay,
+                       double by);
 
   TLayoutHost* host_;
+  // While set, geometry changes of layer members are not passed to the
+  // indexes one by one (a bulk operation settles them afterwards).
+  bool bulkGeometry_ = false;
   TExList<TCadGroup> layers_;
   std::unordered_map<const TCadObj*, std::unique_ptr<TLayerIndex>> indexes_;
   std::int16_t activeLayer_ = -1;

@@ -189,6 +189,30 @@ void TLayerIndex::Reset() {
   unionExact_ = true;
 }
 
+void TLayerIndex::MapBoxes(double ax, double bx, double ay, double by, const TBox* exactUnion) {
+  if (!built_) return;
+  if (!(ax > 0 && ay > 0 && std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by))) {
+    Reset();
+    return;
+  }
+  auto map = [&](const TFloatBox& b) {
+    if (!b.Proper()) return b;  // bounds nothing: stays a candidate of every query
+    TBox m{{ax * b.x1 + bx, ay * b.y1 + by}, {ax * b.x2 + bx, ay * b.y2 + by}};
+    // The members' own extents are measured from their mapped points, which
+    // round differently from the mapped box: a margin covers that.
+    const double pad = 1e-9 * (std::fabs(m.Min.x) + std::fabs(m.Max.x) + std::fabs(m.Min.y) + std::fabs(m.Max.y));
+    return TFloatBox::Outward(Widened(m, pad));
+  };
+  for (Slot& slot : slots_) slot.box = map(slot.box);
+  tree_.MapBoxes(map);
+  if (exactUnion) {
+    union_ = *exactUnion;
+    unionExact_ = true;
+  } else {
+    unionExact_ = false;
+  }
+}
+
 bool TLayerIndex::InSync() const {
   return !built_ || static_cast<int>(live_) == layer_->MemberCount();
 }

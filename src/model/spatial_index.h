@@ -86,6 +86,11 @@ class TBoxTree {
   // Calls f(id) for every item whose box meets q.
   template <class F>
   void Query(const TBox& q, F&& f) const;
+  // Replaces every box, the nodes' included, by f(box). f must keep
+  // containment (a box within another stays within its image), as an
+  // increasing map of each axis does; the packing stays as built.
+  template <class F>
+  void MapBoxes(F&& f);
 
  private:
   static constexpr std::uint32_t kFan = 16;
@@ -125,6 +130,13 @@ void TBoxTree::Query(const TBox& q, F&& f) const {
   }
 }
 
+template <class F>
+void TBoxTree::MapBoxes(F&& f) {
+  for (Item& item : items_) item.box = f(item.box);
+  for (std::vector<Node>& level : levels_)
+    for (Node& node : level) node.box = f(node.box);
+}
+
 class TLayerIndex {
  public:
   // A candidate of a query: the member and its position key (increasing in
@@ -142,6 +154,12 @@ class TLayerIndex {
   void Inserted(TCadObj& entity);
   void Changed(TCadObj& entity);
   void Removing(TCadObj& entity);
+  // Every member moved under x' = ax·x + bx, y' = ay·y + by with ax, ay > 0
+  // (and nothing else changed): the boxes, the tree's included, are mapped
+  // outwards in place instead of measured and packed again. `exactUnion` is
+  // the members' new union when the caller has it (none: measured when next
+  // asked for). Any other map forgets everything, as Reset does.
+  void MapBoxes(double ax, double bx, double ay, double by, const TBox* exactUnion);
   // Forgets everything; the next use builds from the members again.
   void Reset();
 

@@ -256,6 +256,26 @@ TEST_F(Circles, ArcExtentsAreTheTightBox) {
   }
 }
 
+TEST_F(Circles, ArcExtentsFromBulgeAgreeWithTheRecord) {
+  // Arcs of every sense, sweep and placement: the trig-free box equals the
+  // box of the record ArcFromBulge derives.
+  const TPointD ends[][2] = {{{0, 0}, {2, 0}}, {{1, -2}, {-3, 5}}, {{10, 10}, {10, 11}}, {{-4, 7}, {-4.5, 6.1}}};
+  for (const auto& e : ends)
+    for (double bulge : {1e-3, 0.2, -0.2, 0.99, 1.0, -1.0, 1.7, -3.5, 40.0, -1e4}) {
+      SCOPED_TRACE(bulge);
+      const ArcFromBulgeResult r = ArcFromBulge(bulge, e[0], e[1], 1);
+      ASSERT_TRUE(r.ok);
+      const TBox want = ArcExtents(r.arc), got = ArcExtentsFromBulge(bulge, e[0], e[1], 1);
+      EXPECT_TRUE(Near(got.Min, want.Min, 1e-9)) << got.Min.x << " " << got.Min.y;
+      EXPECT_TRUE(Near(got.Max, want.Max, 1e-9)) << got.Max.x << " " << got.Max.y;
+    }
+  // No arc (flat, or too small for the unit): the chord's box.
+  for (auto [bulge, factor] : {std::pair{1e-5, 1.0}, {0.5, 1e-6}}) {
+    const TBox b = ArcExtentsFromBulge(bulge, {3, 1}, {1, 2}, factor);
+    EXPECT_TRUE(Near(b.Min, {1, 1}) && Near(b.Max, {3, 2}));
+  }
+}
+
 TEST_F(Circles, BulgeFromArc) {
   EXPECT_NEAR(BulgeFromArc(Arc({0, 0}, 1, 0, HalfPi)), Tan22_5, 1e-12);
   EXPECT_NEAR(BulgeFromArc(Arc({0, 0}, -1, HalfPi, 0)), -Tan22_5, 1e-12);

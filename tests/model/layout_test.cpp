@@ -160,6 +160,60 @@ TEST_F(LayoutTest, EntityCountAndExtentsOverTheLayers) {
   EXPECT_EQ(box, (TBox{{0, 0}, {10, 5}}));
 }
 
+// A transformation settles each layer's index once: a wholly marked layer
+// under an increasing map keeps its tree with mapped boxes, anything else
+// (part of a layer, a mirroring factor, a stretch that replaces members)
+// starts over. Either way every entity is found where it went, and the
+// extents are exact.
+TPointD PointOn(const TCadObj& e) {
+  TPointD p{e.P1().x + 1, e.P1().y + 0.3};  // a circle projects it onto itself
+  e.SnapMid(p);
+  return p;
+}
+
+TEST_F(LayoutTest, TransformsKeepTheIndexFindingEveryEntity) {
+  struct Case {
+    const char* what;
+    bool allMarked;
+    double dx, dy, f;
+  } cases[] = {
+      {"whole layer, growing", true, 3, -2, 2},
+      {"whole layer, shrinking", true, -100, 7, 0.25},
+      {"part of the layer", false, 5, 5, 3},
+      {"mirroring factor", true, 1, 1, -1.5},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Host h;
+    TCadLayout l(&h);
+    TCadGroup* layer = l.AddLayer("", 1);
+    std::vector<TCadObj*> entities;
+    for (int i = 0; i < 300; ++i) {
+      const double x = (i % 20) * 10.0, y = (i / 20) * 10.0;
+      if (i % 3 == 0)
+        entities.push_back(layer->InsertMember(Line(x, y, x + 4, y + 1)));
+      else if (i % 3 == 1)
+        entities.push_back(layer->InsertMember(std::make_unique<TCadArc>(TPointD{x, y}, TPointD{x + 4, y}, 0.7)));
+      else
+        entities.push_back(layer->InsertMember(Circle(x + 2, y + 2, 1.5)));
+    }
+    for (std::size_t i = 0; i < entities.size(); ++i)
+      if (k.allMarked || i % 2 == 0) entities[i]->Mark();
+    l.UpdateExtents();
+    ASSERT_NE(l.FindNearest(nullptr, 0.01, entities[0]->P1()), nullptr);  // the index is built
+    l.Transform(k.dx, k.dy, k.f);
+    TBox exact = EmptyBox;
+    for (TCadObj* e : entities) {
+      exact = MergeBoxes(exact, e->GetExtents());
+      EXPECT_EQ(l.FindNearest(nullptr, 1e-6, PointOn(*e)), e);
+    }
+    EXPECT_EQ(l.GetExtents(), exact);
+    // A stretch of the same layer, in place or by approximations.
+    l.ScaleXYAll(1, 2, 2, 3);
+    for (TCadObj* e : layer->Members()) EXPECT_EQ(l.FindNearest(nullptr, 1e-6, PointOn(*e)), e);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The pick
 // ---------------------------------------------------------------------------
