@@ -278,7 +278,8 @@ TBox ArcExtentsFromBulge(double bulge, TPointD p1, TPointD p2, double unitFactor
   // there is an arc at all.
   const double m = (bulge - 1 / bulge) / 2;
   const TPointD c{(p1.x + p2.x + (p2.y - p1.y) * m) / 2, (p1.y + p2.y - (p2.x - p1.x) * m) / 2};
-  const double r = Distance(c, p1);
+  const double rx = p1.x - c.x, ry = p1.y - c.y;
+  const double r = std::sqrt(rx * rx + ry * ry);
   if (!(r > 0.001 / unitFactor)) return box;
   // A positive bulge runs counter-clockwise: the arc lies right of p1 → p2.
   const double ux = p2.x - p1.x, uy = p2.y - p1.y;

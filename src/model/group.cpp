@@ -195,14 +195,20 @@ bool TCadGroup::RecalcExtents(bool onlyMarked, TBox* box) {
   return true;
 }
 
+// The extents are merged in the same pass (as RecalcExtents(false) would
+// find them): each member is visited once.
 int TCadGroup::TransformMarked(double dx, double dy, double factor) {
   int n = 0;
+  const bool visible = IsVisible();
+  TBox b = EmptyBox;
   ForEachMember([&](TCadObj& m) {
-    if (!m.IsMarked()) return;
-    m.Transform(dx, dy, factor);
-    ++n;
+    if (m.IsMarked()) {
+      m.Transform(dx, dy, factor);
+      ++n;
+    }
+    if (visible) b = Merge(b, m.GetExtents());
   });
-  RecalcExtents(false);
+  if (visible) StoreExtents(b);
   return n;
 }
 
