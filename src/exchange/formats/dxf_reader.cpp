@@ -215,7 +215,8 @@ bool TDxfReader::Get(TDxfPair& p) {
     case TDxfNext::Pair: return true;
     case TDxfNext::Error: return Fail(TConvertStatus::Malformed, tok_.Error());
     case TDxfNext::End:
-      if (!section_.empty()) return Fail(TConvertStatus::Malformed, "the file ends inside the " + section_ + " section");
+      if (!section_.empty())
+        return Fail(TConvertStatus::Malformed, tok_.Here() + ": the file ends inside the " + section_ + " section");
       return false;
   }
   return false;

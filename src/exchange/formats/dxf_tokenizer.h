@@ -36,6 +36,10 @@ class TDxfTokenizer {
   const std::string& Error() const { return error_; }
   // "line N" or "byte N" for messages about the pair last read.
   std::string Where(const TDxfPair& pair) const;
+  // Where the reading stands ("line N" or "byte N"), for the end of the file.
+  std::string Here() const {
+    return binary_ ? "byte " + std::to_string(pos_) : "line " + std::to_string(line_);
+  }
   // Bytes not yet read: a bound for any count a file announces.
   std::size_t Remaining() const { return bytes_.size() - pos_; }
 
