@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "app/config.h"
 #include "app/converter_setup.h"
 #include "app/document.h"
 #include "app/file_commands.h"
+#include "app/script.h"
+#include "app/workspace.h"
 #include "app_fakes.h"
 #include "model/line.h"
 #include "test_support.h"
@@ -139,4 +142,36 @@ TEST(ForeignFiles, FailedImportsLeaveTheDrawingAndSayWhy) {
     EXPECT_TRUE(s.doc.MarkGroup().Contains(line));
     EXPECT_TRUE(s.log.Modified());
   }
+}
+
+TEST(ForeignFiles, ScriptsOpenForeignFilesAndExportTheMarking) {
+  TempDir dir;
+  std::ostringstream out, err;
+  TScriptRunner runner(out, err, dir.path());
+  const std::string dxf = kFixtures + "held.dxf";
+  ASSERT_EQ(runner.RunLine("open \"" + dxf + "\"", 1), kScriptOk) << err.str();
+  TCadLayout& layout = runner.Layout();
+  ASSERT_EQ(layout.LayerCount(), 3);
+  EXPECT_EQ(layout.LayerAt(0)->Name(), "CUT");
+
+  const std::string target = dir / "out.dxf";
+  EXPECT_EQ(runner.RunLine("save \"" + target + "\"", 2), kScriptFailed);
+  EXPECT_NE(err.str().find("nothing is marked"), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  TDrawingDocument& doc = runner.Workspace().Document();
+  for (TCadObj* e : layout.LayerAt(0)->Members()) {
+    e->Mark();
+    doc.MarkGroup().AddMarked(e);
+  }
+  ASSERT_EQ(runner.RunLine("save \"" + target + "\"", 3), kScriptOk) << err.str();
+  const std::string written = ReadFile(target);
+  EXPECT_NE(written.find("8\nCUT\n"), std::string::npos);
+  EXPECT_EQ(written.find("8\nENGRAVE\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(runner.MailDir() + "/mail.cnv"));
+
+  qm::test::WriteFile(dir / "part.rlf", "x");
+  EXPECT_EQ(runner.RunLine("open \"" + (dir / "part.rlf") + "\"", 4), kScriptFailed);
+  EXPECT_NE(err.str().find("RLF files are not supported"), std::string::npos) << err.str();
+  EXPECT_EQ(layout.LayerCount(), 3);
 }
