@@ -311,6 +311,8 @@ TConvertStatus TDxfReader::Run(TForeignModel& model) {
   const TAffine top = TAffine::Scale(scale, scale);
   for (const TEntity& e : model_)
     if (!Emit(e, top, -1, 7, 0)) break;
+  if (status_ == TConvertStatus::Ok && emittedPieces_ > kDxfMaxPieces)
+    Fail(TConvertStatus::LimitExceeded, "the drawing expands to more than 20 million pieces");
   if (status_ != TConvertStatus::Ok) {
     report_.message = message_;
     return status_;
@@ -773,7 +775,7 @@ void TDxfReader::EmitPolyline(const TEntity& e, const TAffine& m, TForeignPath& 
   const std::size_t segments = closed ? n : n - 1;
   const TCurvePoint first = m(e.v[0].x, e.v[0].y);
   path.vertices.push_back({first.x, first.y, 0});
-  for (std::size_t i = 0; i < segments; ++i) {
+  for (std::size_t i = 0; i < segments && emittedPieces_ <= kDxfMaxPieces; ++i) {
     const TForeignVertex& a = e.v[i];
     const TForeignVertex& b = e.v[(i + 1) % n];
     if (std::fabs(a.bulge) <= 1e-12) {
@@ -844,7 +846,7 @@ void TDxfReader::EmitSpline(const TEntity& e, const TAffine& m, int layer, int a
       const TCurvePoint q = c(u);
       return m(q.x, q.y);
     };
-    for (std::size_t i = static_cast<std::size_t>(p); i < n; ++i) {
+    for (std::size_t i = static_cast<std::size_t>(p); i < n && emittedPieces_ <= kDxfMaxPieces; ++i) {
       const double u0 = e.knots[i], u1 = e.knots[i + 1];
       if (u1 > u0) emittedPieces_ += AppendCurve(path, at, u0, u1, tolerance_);
     }
@@ -856,7 +858,7 @@ void TDxfReader::EmitSpline(const TEntity& e, const TAffine& m, int layer, int a
     fitSplines_ = true;
     std::vector<TCurvePoint> q = e.fit;
     TForeignPath& path = NewPath(layer, aci);
-    for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < q.size() && emittedPieces_ <= kDxfMaxPieces; ++i) {
       const TCurvePoint p0 = i == 0 ? q[0] : q[i - 1], p1 = q[i], p2 = q[i + 1];
       const TCurvePoint p3 = i + 2 < q.size() ? q[i + 2] : q[i + 1];
       const auto at = [&](double t) {
@@ -1007,6 +1009,13 @@ TConvertStatus ReadDxf(const std::filesystem::path&, std::string_view bytes, con
                        TForeignModel& model, TConvertReport& report) {
   TDxfReader reader(bytes, options, report);
   return reader.Run(model);
+}
+
+TConvertStatus ReadDxfInMillimetres(const std::filesystem::path& path, std::string_view bytes,
+                                    const TReadOptions& options, TForeignModel& model, TConvertReport& report) {
+  TReadOptions mm = options;
+  mm.dxfUnits = "mm";
+  return ReadDxf(path, bytes, mm, model, report);
 }
 
 }  // namespace qm::exchange::formats

@@ -33,4 +33,9 @@ std::uint32_t DxfAciRgb(int aci);
 TConvertStatus ReadDxf(const std::filesystem::path& path, std::string_view bytes, const TReadOptions& options,
                        TForeignModel& model, TConvertReport& report);
 
+// DXF text an outside program wrote in millimetres (pstoedit's output for
+// Postscript): read with the units forced to mm, whatever the file says.
+TConvertStatus ReadDxfInMillimetres(const std::filesystem::path& path, std::string_view bytes,
+                                    const TReadOptions& options, TForeignModel& model, TConvertReport& report);
+
 }  // namespace qm::exchange::formats
