@@ -202,6 +202,7 @@ class TDxfReader {
   std::vector<std::pair<int, int>> groupKeys_;
   std::vector<std::vector<TForeignPath>> groupPaths_;
   double tolerance_ = 0.01;
+  int zeroLayer_ = -1;
   double emittedPieces_ = 0;
 };
 
@@ -308,6 +309,7 @@ TConvertStatus TDxfReader::Run(TForeignModel& model) {
     return TConvertStatus::LimitExceeded;
   }
 
+  zeroLayer_ = LayerIndex("0");
   const TAffine top = TAffine::Scale(scale, scale);
   for (const TEntity& e : model_)
     if (!Emit(e, top, -1, 7, 0)) break;
@@ -885,7 +887,7 @@ bool TDxfReader::Emit(const TEntity& e, const TAffine& parent, int parentLayer, 
     return true;
   }
   int layer = e.layer;
-  if (parentLayer >= 0 && Upper(layers_[static_cast<std::size_t>(layer)].name) == "0") layer = parentLayer;
+  if (parentLayer >= 0 && layer == zeroLayer_) layer = parentLayer;
   int aci = e.color;
   if (aci == 0) aci = parentColor;
   if (aci <= 0 || aci >= 256) aci = layers_[static_cast<std::size_t>(layer)].color;
