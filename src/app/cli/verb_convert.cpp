@@ -214,9 +214,9 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
       }
     }
   }
-  if (result != 0 && !opts.Has("json")) {
+  if (result != 0) {
     err << "quillmar-cli convert: " << message << "\n";
-    return kExitFailure;
+    if (!opts.Has("json")) return kExitFailure;
   }
 
   const std::vector<TLayerStats> stats = result == 0 ? LayerStats(doc) : std::vector<TLayerStats>{};
