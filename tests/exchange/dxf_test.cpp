@@ -210,12 +210,13 @@ TEST(DxfReader, HostileFilesFailWithTheirPlace) {
 
 TEST(DxfReader, DoubtfulCountsAndBadEntitiesOnlyWarn) {
   const std::string lw =
-      "0\nLWPOLYLINE\n8\nL\n90\n2000000000\n70\n0\n10\n0\n20\n0\n10\n10\n20\n0\n";
+      "0\nLWPOLYLINE\n8\nL\\U+00E9\n90\n2000000000\n70\n0\n10\n0\n20\n0\n10\n10\n20\n0\n";
   TForeignModel model;
   TConvertReport report;
   ASSERT_EQ(Read(Dxf(lw + Line("nan") + Line("1")), model, report), TConvertStatus::Ok);
   ASSERT_EQ(model.layers.size(), 2u);
-  EXPECT_EQ(FindLayer(model, "L")->paths[0].vertices.size(), 2u);
+  ASSERT_NE(FindLayer(model, "L\u00e9"), nullptr);  // \U+XXXX decoded
+  EXPECT_EQ(FindLayer(model, "L\u00e9")->paths[0].vertices.size(), 2u);
   EXPECT_EQ(FindLayer(model, "0")->paths.size(), 1u);
   std::string warnings;
   for (const auto& w : report.warnings) warnings += w + "\n";
@@ -281,6 +282,7 @@ TEST(DxfWriter, RoundTripKeepsChainsNamesAndColours) {
   ASSERT_EQ(galaxy.GroupTotal(), 2);
   EXPECT_EQ(galaxy.Groups()[0]->ChainTotal(), 4);  // rectangle, circle, arc, line
   EXPECT_EQ(galaxy.Groups()[0]->Colour, 13);       // the table's bright red
+  EXPECT_EQ(galaxy.Groups()[1]->Colour, settings.newLayerColor);  // no colour of its own
 
   std::string dxf;
   TConvertReport written;
