@@ -8,7 +8,8 @@
 //   the whole import (converter, mail.cnv, import into a drawing): at most
 //   2.0 × B and under 1 s.
 //   export of 100,000 entities: at most 3 × formatting the same numbers with
-//   std::to_chars into one buffer written at once; Save As DXF under 1 s.
+//   std::to_chars into one buffer written at once; the whole Save As DXF
+//   (marking, chains, mail.cnv, converter) under 1 s.
 //   one LWPOLYLINE of 1,000,000 vertices through reader and chaining: < 3 s.
 #include <benchmark/benchmark.h>
 #include <dl_creationadapter.h>
@@ -22,6 +23,9 @@
 #include <random>
 #include <sstream>
 
+#include "app/config.h"
+#include "app/converter_setup.h"
+#include "app/document.h"
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
 #include "exchange/formats/converter.h"
@@ -210,6 +214,29 @@ void BM_ToCharsSameNumbers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ToCharsSameNumbers)->Unit(benchmark::kMillisecond);
+
+// The whole Save As DXF of the program: the 100,000 entities marked,
+// chained, written to mail.cnv, converted and written to the target.
+void BM_SaveAsDxf(benchmark::State& state) {
+  qm::app::RegisterConverterEngine([] {
+    return qm::app::ConverterSettings(qm::app::TConfig{}, qm::platform::ColorTable::FromDefaultPalette(), Dir());
+  });
+  qm::app::TDrawingDocument doc;
+  doc.SetMailDir(Dir());
+  doc.New();
+  if (doc.Load(BigFile(), qm::app::TFileKind::Converter) != 0) state.SkipWithError("import failed");
+  qm::TCadLayout& layout = doc.Layout();
+  for (int i = 0; i < layout.LayerCount(); ++i)
+    for (qm::TCadObj* e : layout.LayerAt(i)->Members()) {
+      e->Mark();
+      doc.MarkGroup().AddMarked(e);
+    }
+  const std::string target = Dir() + "/saved.dxf";
+  for (auto _ : state)
+    if (doc.Save(target, qm::app::TFileKind::Export) != 0) state.SkipWithError(doc.LastSaveMessage().c_str());
+  qm::app::UnregisterConverterEngine();
+}
+BENCHMARK(BM_SaveAsDxf)->Unit(benchmark::kMillisecond);
 
 // One LWPOLYLINE of N vertices through the reader and the chaining.
 void BM_LongPolyline(benchmark::State& state) {
