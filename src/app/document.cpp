@@ -1,6 +1,54 @@
 #include "app/document.h"
 
+#include <filesystem>
+
+#include "common/common_objects.h"
+#include "common/mailbox_file.h"
+#include "exchange/engines.h"
+#include "exchange/formats/converter.h"
+#include "exchange/mailbox_exchange.h"
+#include "platform/paths.h"
+
 namespace qm::app {
+
+namespace {
+
+namespace fmt = exchange::formats;
+
+// The converter's ordinal for a foreign file and the result code its
+// failure gives (7, SVG, is ours).
+struct TForeignRoute {
+  int ordinal = 0;
+  int code = 0;
+};
+
+TForeignRoute ImportRoute(std::string_view path) {
+  const std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
+  if (ext == ".dxf") return {fmt::kDxfImport, kLoadDxfFailed};
+  if (ext == ".plt" || ext == ".hpgl") return {fmt::kHpglImport, kLoadHpglFailed};
+  if (ext == ".eps") return {fmt::kEpsImport, kLoadEpsFailed};
+  if (ext == ".cnc") return {fmt::kCncImport, kLoadCncFailed};
+  if (ext == ".rlf") return {fmt::kRlfImport, kLoadRlfFailed};
+  if (ext == ".svg") return {fmt::kSvgImport, kLoadSvgFailed};
+  return {};
+}
+
+TForeignRoute ExportRoute(std::string_view path) {
+  const std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
+  if (ext == ".dxf") return {fmt::kDxfExport, kSaveDxfFailed};
+  if (ext == ".plt" || ext == ".hpgl") return {fmt::kHpglExport, kSaveHpglFailed};
+  if (ext == ".svg") return {fmt::kSvgExport, kSaveSvgFailed};
+  return {};
+}
+
+// Why the converter failed, in its own words when it left them.
+std::string ConverterReason(std::int32_t result, const fmt::TConvertReport& report) {
+  if (result == exchange::kEngineNotAvailable) return "the format converter is not installed";
+  if (!report.message.empty()) return report.message;
+  return "the converter failed (status " + std::to_string(result) + ")";
+}
+
+}  // namespace
 
 TDrawingDocument::TDrawingDocument(TLayoutHost* host) : layout_(std::make_unique<TCadLayout>(host)) {}
 
@@ -59,9 +107,10 @@ int TDrawingDocument::Load(const std::string& path, TFileKind kind) {
       return kLoadOk;
     }
     case TFileKind::Converter:
+      return ImportForeign(path);
     case TFileKind::Export:
       lastLoad_.result = kLoadNotAvailable;
-      lastLoad_.message = "importing this kind of file is not available yet";
+      lastLoad_.message = "an export is not read";
       return kLoadNotAvailable;
     default: break;
   }
@@ -92,12 +141,86 @@ int TDrawingDocument::Save(const std::string& path, TFileKind kind) {
 int TDrawingDocument::Write(const std::string& path, TFileKind kind, platform::Flush flush) {
   lastSaveError_ = 0;
   lastSaveMessage_.clear();
-  if (kind == TFileKind::Export) return kLoadNotAvailable;
+  if (kind == TFileKind::Export) return ExportForeign(path);
   TPreviewSource preview = preview_ ? preview_() : TPreviewSource{};
   TSaveReport rep = SaveDrawingFile(path, ToSave(), preview, flush);
   lastSaveError_ = rep.error;
   lastSaveMessage_ = std::move(rep.message);
   return rep.result;
+}
+
+std::string TDrawingDocument::ImportNotes() const {
+  std::string notes;
+  for (const auto& [kind, count] : lastConvert_.skipped) notes += kind + ": " + std::to_string(count) + "\n";
+  return notes;
+}
+
+int TDrawingDocument::ImportForeign(const std::string& path) {
+  lastConvert_ = {};
+  const TForeignRoute route = ImportRoute(path);
+  const auto fail = [&](int code, std::string message) {
+    lastLoad_.result = code;
+    lastLoad_.message = std::move(message);
+    return code;
+  };
+  if (route.ordinal == 0) return fail(kLoadNotAvailable, "no converter reads this kind of file");
+  const std::string mail = exchange::MailBoxFile(mailDir_, fmt::kMailCnv);
+  std::error_code ec;
+  std::filesystem::remove(mail, ec);
+  const exchange::ConvertArgs args{path, route.ordinal == fmt::kDxfImport ? CurrentModelSettings().chainTolerance : 0};
+  const std::int32_t r = exchange::Engines().Call(exchange::kVekConv, route.ordinal, args);
+  lastConvert_ = fmt::Converter().LastReport();
+  if (!exchange::EngineSucceeded(exchange::kVekConv, r)) {
+    std::filesystem::remove(mail, ec);
+    return fail(route.code, ConverterReason(r, lastConvert_));
+  }
+  TCommonReadResult read = LoadCommonFile(mail, true);
+  std::filesystem::remove(mail, ec);
+  if (read.result != 0 || !read.galaxy || read.galaxy->GroupTotal() == 0)
+    return fail(route.code, read.message.empty() ? "the converter wrote nothing to import" : read.message);
+
+  // The import goes into a drawing of its own with one empty layer named
+  // and coloured after the first group, so a single group keeps its name.
+  TCadLayout aside(nullptr);
+  const TCommonGroup& first = *read.galaxy->Groups().front();
+  aside.AddLayer(first.Name, first.Colour);
+  TMarkGroup marked;
+  const exchange::TImportReport imported = exchange::ImportGalaxy(aside, *read.galaxy, marked);
+  marked.ClearMarked();
+  if (!imported.imported)
+    return fail(route.code, imported.message.empty() ? "nothing in the file became a drawing entity" : imported.message);
+  TLoadedDrawing d;
+  d.activeLayer = aside.ActiveLayer();
+  d.layers = aside.TakeLayers();
+  Adopt(std::move(d));
+  lastLoad_.result = kLoadOk;
+  lastLoad_.droppedEntities = imported.droppedEntities;
+  return kLoadOk;
+}
+
+int TDrawingDocument::ExportForeign(const std::string& path) {
+  lastConvert_ = {};
+  const TForeignRoute route = ExportRoute(path);
+  const auto fail = [&](int code, std::string message) {
+    lastSaveMessage_ = std::move(message);
+    return code;
+  };
+  if (route.ordinal == 0) return fail(kLoadNotAvailable, "no converter writes this kind of file");
+  if (markGroup_.MemberCount() == 0) return fail(route.code, "nothing is marked");
+  const std::string mail = exchange::MailBoxFile(mailDir_, fmt::kMailCnv);
+  std::error_code ec;
+  std::filesystem::remove(mail, ec);
+  const exchange::TExportReport written = exchange::ExportMarked(*layout_, markGroup_, *chains_, mail, false);
+  if (written.result != 0) {
+    std::filesystem::remove(mail, ec);
+    lastSaveError_ = written.result;
+    return fail(route.code, written.message);
+  }
+  const std::int32_t r = exchange::Engines().Call(exchange::kVekConv, route.ordinal, exchange::ConvertArgs{path, 0});
+  std::filesystem::remove(mail, ec);
+  lastConvert_ = fmt::Converter().LastReport();
+  if (!exchange::EngineSucceeded(exchange::kVekConv, r)) return fail(route.code, ConverterReason(r, lastConvert_));
+  return kSaveOk;
 }
 
 // A snapshot serves to step back and to recover from a crash of the

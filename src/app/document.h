@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/file_commands.h"
+#include "exchange/formats/foreign_model.h"
 #include "model/chains.h"
 #include "model/group.h"
 #include "model/layout.h"
@@ -45,6 +46,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   void SetNewLayerColor(std::function<std::int16_t()> color) { newLayerColor_ = std::move(color); }
   // Told after the drawing was replaced (New, a load, an undo step).
   void SetReplacedHandler(std::function<void()> handler) { onReplaced_ = std::move(handler); }
+  // The mail box, where the converter exchanges "mail.cnv" with the drawing.
+  void SetMailDir(std::string mailDir) { mailDir_ = std::move(mailDir); }
   // Whether the text tool box is shown (stored in the file, nothing more).
   void SetTextToolBoxShown(std::function<bool()> shown) { textToolBoxShown_ = std::move(shown); }
 
@@ -68,11 +71,20 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   const std::string& LastSaveMessage() const { return lastSaveMessage_; }
   // The drawing as the file writer sees it.
   TDrawingToSave ToSave() const;
+  // What the converter said about the last foreign load or export.
+  const exchange::formats::TConvertReport& LastConvertReport() const { return lastConvert_; }
+  // One line per kind the last import skipped ("TEXT: 2"), "" when none.
+  std::string ImportNotes() const override;
 
  private:
   // Replaces the drawing by what was read; every list that refers to the old
   // entities lets go as they are freed.
   void Adopt(TLoadedDrawing&& d);
+  // A foreign file through the converter into a drawing built aside, which
+  // replaces this one only when the whole import worked.
+  int ImportForeign(const std::string& path);
+  // The marked entities through "mail.cnv" and the converter to `path`.
+  int ExportForeign(const std::string& path);
   // Save, flushed to disk or not.
   int Write(const std::string& path, TFileKind kind, platform::Flush flush);
 
@@ -81,6 +93,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   TEditGroup editGroup_;
   std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
   std::string stackBlock_;
+  std::string mailDir_;
+  exchange::formats::TConvertReport lastConvert_;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;
   std::string lastSaveMessage_;

@@ -25,14 +25,14 @@ bool IsSnapshotName(std::string_view path, std::string_view mailDir) { return Is
 TFileKind LoadKindOf(std::string_view path, std::string_view mailDir) {
   if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
   if (ExtensionIn(path, {".qmd", ".cad", ".txt"})) return TFileKind::Native;
-  if (ExtensionIn(path, {".dxf", ".plt", ".eps", ".rlf", ".cnc"})) return TFileKind::Converter;
+  if (ExtensionIn(path, {".dxf", ".plt", ".hpgl", ".eps", ".rlf", ".cnc", ".svg"})) return TFileKind::Converter;
   if (ExtensionIn(path, {".pcx", ".tif", ".tiff", ".jpg", ".jpeg", ".bmp", ".png", ".gif"})) return TFileKind::Picture;
   return TFileKind::Unknown;
 }
 
 TFileKind SaveKindOf(std::string_view path, std::string_view mailDir) {
   if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
-  if (ExtensionIn(path, {".dxf", ".plt"})) return TFileKind::Export;
+  if (ExtensionIn(path, {".dxf", ".plt", ".hpgl", ".svg"})) return TFileKind::Export;
   return TFileKind::Native;
 }
 
@@ -158,11 +158,17 @@ TFileOutcome TFileCommands::LoadFile(std::string_view path) {
       recent_.Add(name);
       actions_.LoadedNativeDrawing();
       break;
-    case TFileKind::Converter:
-      // An import is not a drawing file: Save must ask for a name.
+    case TFileKind::Converter: {
+      // An import is not a drawing file: Save must ask for a name, so the
+      // source file is never overwritten by an export.
       currentFileName_ = kUnnamed;
+      newDrawing_ = false;
+      recent_.Add(name);
       actions_.RecordAction("Open");
+      const std::string notes = document_.ImportNotes();
+      if (!notes.empty()) messages_.ShowImportNotes(notes);
       break;
+    }
     case TFileKind::Snapshot:
       actions_.RecordAction("Open");
       break;

@@ -17,9 +17,9 @@ namespace qm::app {
 enum class TFileKind : std::uint8_t {
   Native,     // .qmd, .cad, .txt: the drawing reader; saving: the drawing writer
   Snapshot,   // an undo snapshot ("$C…"): read and written natively, never named
-  Converter,  // .dxf .plt .eps .rlf .cnc: imported through the converter
+  Converter,  // .dxf .plt .hpgl .eps .rlf .cnc .svg: imported through the converter
   Picture,    // .pcx .tif(f) .jp(e)g .bmp .png .gif: the view's background picture
-  Export,     // saving .dxf or .plt: the marked entities through the converter
+  Export,     // saving .dxf .plt .hpgl .svg: the marked entities through the converter
   Unknown,    // loading any other extension: a drawing is recognised by its header
 };
 // `mailDir` is the mail-box directory, where the undo snapshots live ("":
@@ -64,6 +64,9 @@ class TDocument {
   virtual int Save(const std::string& path, TFileKind kind) = 0;
   // Before saving: empty baselines and paragraphs and unused fonts go.
   virtual void PrepareSave() {}
+  // After a foreign file was imported: what it skipped, kind by kind ("" when
+  // nothing).
+  virtual std::string ImportNotes() const { return {}; }
 };
 
 enum class TAnswer : std::uint8_t { Yes, No, Cancel };
@@ -77,6 +80,8 @@ class TFileMessages {
   // 0, a load shows nothing for -1 and -2 and the reader's own text for
   // other codes; a save should still say that it failed.
   virtual void ShowFileError(int code, int message, bool saving) = 0;
+  // One information message after an import that skipped something.
+  virtual void ShowImportNotes(const std::string& /*notes*/) {}
 };
 
 class TFileDialogs {

@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "app/converter_setup.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -116,10 +118,18 @@ struct TScriptRunner::Session : TWorkspaceHost {
     // recovered by the program nor delete the program's recovery files.
     if (!privateDir.empty()) ws->OpenUndoList(privateDir, std::to_string(::getpid()));
     ws->SetMailDir(privateDir);
+    if (config) convertConfig = *config;
+    // Foreign files go through the converter with the session's mail box.
+    RegisterConverterEngine([this] {
+      exchange::formats::TConvertSettings settings = ConverterSettings(convertConfig, view.Colors(), ws->MailDir());
+      if (convertOptions) convertOptions(settings);
+      return settings;
+    });
     NewDrawing();
   }
 
   ~Session() override {
+    UnregisterConverterEngine();
     ws.reset();
     if (!privateDir.empty()) {
       std::error_code ec;
@@ -161,6 +171,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::string baseDir;  // relative file names are taken from here
   // Undo snapshots and the mail box; removed at the end.
   std::string privateDir;
+  TConfig convertConfig;
+  std::function<void(exchange::formats::TConvertSettings&)> convertOptions;
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
   std::unique_ptr<TWorkspace> ws;
@@ -178,6 +190,10 @@ TCadLayout& TScriptRunner::Layout() { return s_->ws->Layout(); }
 const std::string& TScriptRunner::MailDir() const { return s_->privateDir; }
 
 TWorkspace& TScriptRunner::Workspace() { return *s_->ws; }
+
+void TScriptRunner::SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options) {
+  s_->convertOptions = std::move(options);
+}
 
 void TScriptRunner::SetCopyLimit(std::int64_t limit) { s_->limits.maxNewEntities = limit; }
 
@@ -269,8 +285,7 @@ class TCommandRunner {
   TStop Open(const std::string& name) {
     const std::string path = s_.Resolve(name);
     const TFileKind kind = LoadKindOf(path);
-    if (kind == TFileKind::Converter || kind == TFileKind::Picture)
-      return {kScriptFailed, "cannot open " + name + ": a script opens drawings only"};
+    if (kind == TFileKind::Picture) return {kScriptFailed, "cannot open " + name + ": a script opens no pictures"};
     C().EndDrafting();
     const int r = s_.Document().Load(path, kind == TFileKind::Snapshot ? TFileKind::Native : kind);
     if (r != 0) {
@@ -278,7 +293,10 @@ class TCommandRunner {
       return {kScriptFailed, "cannot open " + name + " (result " + std::to_string(r) + ")" +
                                  (said.empty() ? std::string() : ": " + said)};
     }
-    s_.ws->Actions().LoadedNativeDrawing();
+    if (kind == TFileKind::Converter)
+      s_.ws->Actions().RecordAction("Open");  // an import: the drawing keeps no name
+    else
+      s_.ws->Actions().LoadedNativeDrawing();
     s_.ws->AfterLoad();
     s_.ApplyView();
     return {};
@@ -286,7 +304,9 @@ class TCommandRunner {
 
   TStop Save(const std::string& name) {
     const std::string path = WithDrawingExtension(s_.Resolve(name));
-    if (SaveKindOf(path) != TFileKind::Native) return {kScriptFailed, "cannot save " + name + ": a script saves drawings only"};
+    const TFileKind kind = SaveKindOf(path);
+    if (kind == TFileKind::Export) return ExportTo(name, path);
+    if (kind != TFileKind::Native) return {kScriptFailed, "cannot save " + name + ": a script saves drawings only"};
     s_.view.RebuildView();  // the preview shows the drawing as it is now
     s_.Document().PrepareSave();
     const int r = s_.Document().Save(path, TFileKind::Native);
@@ -498,6 +518,18 @@ class TCommandRunner {
     }
     s_.ToolBox().UpdateSnapButtons();
     s_.view.Refresh();
+    return {};
+  }
+
+  // The marked entities to a foreign file; the drawing keeps its state.
+  TStop ExportTo(const std::string& name, const std::string& path) {
+    if (!s_.Document().MarkingShown()) return {kScriptFailed, "cannot save " + name + ": nothing is marked"};
+    const int r = s_.Document().Save(path, TFileKind::Export);
+    if (r != 0) {
+      const std::string& why = s_.Document().LastSaveMessage();
+      return {kScriptFailed, "cannot save " + name + " (result " + std::to_string(r) + ")" +
+                                 (why.empty() ? std::string() : ": " + why)};
+    }
     return {};
   }
 

@@ -9,11 +9,14 @@
 // ("line 7: Cannot Blend Radius This Way") and the script goes on; an
 // unknown command or a bad argument stops it.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exchange/formats/converter.h"
 
 namespace qm {
 class TCadLayout;
@@ -59,6 +62,8 @@ class TScriptRunner {
   const std::string& MailDir() const;
   // The workspace the script drives (its undo list, frame and limits).
   TWorkspace& Workspace();
+  // Adjusts the converter's settings at each call (a front end's options).
+  void SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options);
   // The most entities one transformation may make (the fuzzer lowers it).
   void SetCopyLimit(std::int64_t limit);
 

@@ -121,7 +121,10 @@ class TWorkspace {
   // The mail box: the directory of the exchange files (Copy, Paste, the
   // engines).
   const std::string& MailDir() const { return mailDir_; }
-  void SetMailDir(std::string directory) { mailDir_ = std::move(directory); }
+  void SetMailDir(std::string directory) {
+    mailDir_ = std::move(directory);
+    document_->SetMailDir(mailDir_);
+  }
 
   // ---- commands ------------------------------------------------------------------------
   using TCommandHandler = std::function<void()>;

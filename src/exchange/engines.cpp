@@ -17,6 +17,8 @@ const std::vector<EngineSpec>& EngineTable() {
       {kVekConv, 6, EngineArgs(ConvertArgs{}).index(), "mail.cnv", "the HPGL file", SuccessRule::Zero},
       {kVekConv, 7, EngineArgs(ConvertArgs{}).index(), "the CNC file", "mail.cnv", SuccessRule::Zero},
       {kVekConv, 8, EngineArgs(ConvertArgs{}).index(), "mail.cnv", "the DXF file", SuccessRule::Zero},
+      {kVekConv, 9, EngineArgs(ConvertArgs{}).index(), "the SVG file", "mail.cnv", SuccessRule::Zero},
+      {kVekConv, 10, EngineArgs(ConvertArgs{}).index(), "mail.cnv", "the SVG file", SuccessRule::Zero},
       {kSysSetup, 1, EngineArgs(NoArgs{}).index(), "quillery5.ini", "quillery5.ini", SuccessRule::Positive},
   };
   return kTable;

@@ -231,6 +231,17 @@ TCadGroup* TCadLayout::AdoptLayer(std::unique_ptr<TCadGroup> layer) {
   return g;
 }
 
+std::vector<std::unique_ptr<TCadGroup>> TCadLayout::TakeLayers() {
+  std::vector<std::unique_ptr<TCadGroup>> out;
+  host_->LayerTabsCleared();
+  indexes_.clear();
+  currentLayer_ = nullptr;
+  activeLayer_ = -1;
+  while (layers_.Count() > 0) out.push_back(layers_.Extract(layers_.Count() - 1));
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
 void TCadLayout::InvalidateIndex() {
   for (auto& entry : indexes_) entry.second->Reset();
 }

@@ -178,6 +178,9 @@ class TCadLayout : public TCadNonShape {
   // number and owner are set and it gets its tab. Current and active layer
   // are left to SetActiveLayer.
   TCadGroup* AdoptLayer(std::unique_ptr<TCadGroup> layer);
+  // A drawing built aside hands its layers, with their members, to the one
+  // that adopts them; this layout is left without layers, as after Clear.
+  std::vector<std::unique_ptr<TCadGroup>> TakeLayers();
 
   // ---- drawing ------------------------------------------------------------------
   // Each layer in order (taking its number), drawn with the layout's fill

@@ -32,6 +32,7 @@ enum LoadResult : int {
   kLoadEpsFailed = 4,
   kLoadCncFailed = 5,
   kLoadRlfFailed = 6,
+  kLoadSvgFailed = 7,
   kLoadBadStructure = -1,       // not a drawing of a known version or record structure
   kLoadOldVersion = -2,         // version below 4.0, or an unknown header kind
   kLoadUnsupportedContent = -3, // holds records this version of the program cannot read yet (text)
@@ -43,6 +44,7 @@ enum SaveResult : int {
   kSaveOk = 0,
   kSaveDxfFailed = 2,
   kSaveHpglFailed = 3,
+  kSaveSvgFailed = 7,
   kSaveNoView = 5,         // the view has no size, so no preview can be made
   kSaveWriteFailed = -10,  // the file system refused (see `error`)
   kSaveUnwritableMember = -11,  // a layer holds an object the file cannot store (see `message`)

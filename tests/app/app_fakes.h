@@ -108,6 +108,7 @@ class FakeMessages : public app::TFileMessages {
     return a;
   }
   void ShowFileError(int code, int message, bool saving) override { errors.push_back({code, message, saving}); }
+  void ShowImportNotes(const std::string& text) override { notes.push_back(text); }
 
   struct Error {
     int code, message;
@@ -116,6 +117,7 @@ class FakeMessages : public app::TFileMessages {
   std::deque<app::TAnswer> answers;
   int asked = 0;
   std::vector<Error> errors;
+  std::vector<std::string> notes;
 };
 
 class FakeDialogs : public app::TFileDialogs {

@@ -63,6 +63,12 @@ grep -q 'quillmar-cli script' "$work/readme.sh" || { echo "FAIL README.md: examp
 run README.md "$work/readme" bash -e "$work/readme.sh"
 check README.md "$work/readme/plate.qmd" "circle=1 line=4"
 
+# README.md: that plate to DXF and back; the hole comes back as two half arcs.
+block "$src/README.md" "Foreign files go through the format converter" >"$work/convert.sh"
+grep -q 'quillmar-cli convert' "$work/convert.sh" || { echo "FAIL README.md convert: example not found"; exit 1; }
+run "README.md convert" "$work/readme" bash -e "$work/convert.sh"
+check "README.md convert" "$work/readme/again.qmd" "arc=2 line=4"
+
 # docs/script.md: a plate (four lines) with two holes and a diagonal brace.
 block "$src/docs/script.md" "## Example" >"$work/plate.qms"
 grep -q '^save ' "$work/plate.qms" || { echo "FAIL docs/script.md: example not found"; exit 1; }

@@ -91,7 +91,11 @@ TEST(Document, AFailedLoadLeavesTheDrawingAndItsReferencesAlone) {
   EXPECT_EQ(f.doc.MarkGroup().MemberCount(), 0);
   EXPECT_EQ(f.doc.EditGroup().MemberCount(), 0);
   EXPECT_FALSE(f.doc.Layout().LayerAt(0)->Members().At(0)->IsMarked());
-  EXPECT_EQ(f.doc.Load(dir / "x.dxf", TFileKind::Converter), kLoadNotAvailable);
+  // Without the converter a foreign file fails with its format's code and
+  // leaves the drawing as it was.
+  EXPECT_EQ(f.doc.Load(dir / "x.dxf", TFileKind::Converter), kLoadDxfFailed);
+  EXPECT_NE(f.doc.LastLoadReport().message.find("not installed"), std::string::npos);
+  EXPECT_EQ(f.doc.Layout().EntityCount(), 1);
 }
 
 TEST(Document, UndoStepsThroughSnapshots) {

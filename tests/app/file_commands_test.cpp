@@ -70,6 +70,9 @@ TEST(FileNames, ExtensionsRouteWithoutChangingTheName) {
       {"/d/part.DXF", "/d/part.DXF", TFileKind::Converter, TFileKind::Export},
       {"/d/part.plt", "/d/part.plt", TFileKind::Converter, TFileKind::Export},
       {"/d/part.eps", "/d/part.eps", TFileKind::Converter, TFileKind::Native},
+      {"/d/part.HPGL", "/d/part.HPGL", TFileKind::Converter, TFileKind::Export},
+      {"/d/sign.svg", "/d/sign.svg", TFileKind::Converter, TFileKind::Export},
+      {"/d/part.rlf", "/d/part.rlf", TFileKind::Converter, TFileKind::Native},
       {"/d/photo.JPEG", "/d/photo.JPEG", TFileKind::Picture, TFileKind::Native},
       {"/d/plan.v2", "/d/plan.v2", TFileKind::Unknown, TFileKind::Native},
       {"/mail/$C1234.5.7", "/mail/$C1234.5.7", TFileKind::Snapshot, TFileKind::Snapshot},
@@ -224,8 +227,9 @@ TEST(FileCommands, WhatALoadDoesToTheNameTheUndoListAndModified) {
     EXPECT_EQ(s.files.CurrentFileName(), nameAfter);
     EXPECT_EQ(s.log.Modified(), c.modifiedAfter);
     EXPECT_EQ(s.undo.Names(), c.steps);
-    // Only a drawing file the program can save again enters the recent files.
-    EXPECT_EQ(s.recent.Name(1), c.nameAfter && c.nameAfter[0] != '?' ? nameAfter : cur);
+    // Drawing files and imported foreign files enter the recent files.
+    const bool imported = c.readAs == TFileKind::Converter && c.result == TFileResult::Done;
+    EXPECT_EQ(s.recent.Name(1), imported ? s.dir / c.chosen : c.nameAfter && c.nameAfter[0] != '?' ? nameAfter : cur);
     if (c.message < 0) {
       EXPECT_TRUE(s.messages.errors.empty());
     } else {

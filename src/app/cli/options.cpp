@@ -45,6 +45,7 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<Option
       value = args[++i];
     }
     out.values[name] = value;
+    out.lists[name].push_back(value);
   }
   return true;
 }

@@ -17,7 +17,8 @@ struct OptionSpec {
 
 struct Options {
   std::vector<std::string> positional;
-  std::map<std::string, std::string> values;  // options with values
+  std::map<std::string, std::string> values;  // options with values (the last one given)
+  std::map<std::string, std::vector<std::string>> lists;  // every value of each, in order
   std::set<std::string> flags;                // options without values
   bool Has(std::string_view name) const {
     return flags.count(std::string(name)) || values.count(std::string(name));
@@ -25,6 +26,11 @@ struct Options {
   std::string Value(std::string_view name, std::string def = {}) const {
     auto it = values.find(std::string(name));
     return it == values.end() ? def : it->second;
+  }
+  // Every value of an option that may repeat ("--layer A --layer B").
+  std::vector<std::string> All(std::string_view name) const {
+    auto it = lists.find(std::string(name));
+    return it == lists.end() ? std::vector<std::string>{} : it->second;
   }
 };
 

@@ -10,6 +10,24 @@ const std::vector<Verb>& Verbs() {
        "Print the effective configuration (after every key was read and written back) as JSON.",
        {{"config-dir", true, "use DIR instead of the configuration directory"}},
        RunConfig},
+      {"convert",
+       "convert IN OUT [--layer NAME]... [--tolerance T] [--curve-tolerance MM] [--units mm|in] "
+       "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json]",
+       "Convert between drawings (.qmd) and foreign files (.dxf .plt .hpgl .eps .svg; .rlf and .cnc are refused) "
+       "as Open and Save As do. Foreign to .qmd imports; .qmd to foreign exports the entities of the visible "
+       "layers (or of --layer). DXF is written as R12, whose coordinates are in drawing units. Exit status 0 "
+       "done, 1 failed (the reason on standard error), 2 usage.",
+       {{"layer", true, "a layer to take (may repeat): on import a source layer, on export a drawing layer"},
+        {"tolerance", true, "the chain tolerance in drawing units (default: the configuration's Chain_Tol)"},
+        {"curve-tolerance", true, "how far curves may be from their arcs and lines, in mm (default 0.01)"},
+        {"units", true, "the drawing unit: mm or in (default: the configuration's unit factor)"},
+        {"dxf-units", true, "the units of a DXF file, overriding its own (mm, cm, m, in, ft, unitless, ...)"},
+        {"svg-dpi", true, "pixels per inch of SVG files (default 96)"},
+        {"timeout", true, "seconds an outside program (pstoedit) may run (default 60)"},
+        kConfigDir,
+        {"mail-dir", true, "the mail box to use (default: a private temporary one)"},
+        {"json", false, "print what was read, skipped and written as JSON"}},
+       RunConvert},
       {"info", "info FILE [--json] [--config-dir DIR]",
        "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
        "(end points that meet no other within the configured chain tolerance).",

@@ -1,4 +1,5 @@
 // quillmar: the desktop program.
+#include "app/converter_setup.h"
 #include <QApplication>
 #include <QScreen>
 #include <QSplashScreen>
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
   qm::app::TCADChild mainWindow(config);
   qm::exchange::Engines().Register(qm::exchange::kSysSetup, 1, [&](const qm::exchange::EngineArgs&) {
     return qm::platform::RunSettingsDialog(config.Profile(), &mainWindow);
+  });
+  // The format converter reads the configuration at every call.
+  qm::app::RegisterConverterEngine([&config] {
+    return qm::app::ConverterSettings(config.Record(), config.Colors(), config.Record().MailDir);
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 

@@ -124,6 +124,7 @@ class TCADChild::BusyDocument : public TDocument {
     return w_.Document().Save(path, kind);
   }
   void PrepareSave() override { w_.Document().PrepareSave(); }
+  std::string ImportNotes() const override { return w_.Document().ImportNotes(); }
 
  private:
   struct Busy {
@@ -166,6 +167,9 @@ class TCADChild::FileMessages : public TFileMessages {
         default: fallback = "The file could not be read."; break;
       }
       text = w_.Message(message, fallback);
+      // A conversion says why it failed below the message.
+      const std::string& why = saving ? w_.Document().LastSaveMessage() : w_.Document().LastLoadReport().message;
+      if (message != 109 && message != 114 && message != 115 && !why.empty()) text += "\n\n" + Q(why);
     } else if (saving) {
       if (code == kLoadNotAvailable) {
         text = QObject::tr("Exporting to this kind of file is not available yet.");
@@ -184,6 +188,11 @@ class TCADChild::FileMessages : public TFileMessages {
     }
     if (!w_.lastPath_.empty()) text += "\n\n" + Q(w_.lastPath_);
     w_.prompts_->Tell(w_.CaptionText(19, "Quillmar"), text, TNoteIcon::Exclamation);
+  }
+  void ShowImportNotes(const std::string& notes) override {
+    w_.prompts_->Tell(w_.CaptionText(19, "Quillmar"),
+                      QObject::tr("Some parts of the file were not imported:") + "\n\n" + Q(notes),
+                      TNoteIcon::Information);
   }
 
  private:

@@ -20,14 +20,17 @@ QStringList OpenDialogFilters() {
           "Cad V4.0 (*.cad)",
           "Text V4.0 (*.txt)",
           "DXF (*.dxf)",
-          "HPGL (*.plt)",
+          "HPGL (*.plt *.hpgl)",
           "Postscript (*.eps)",
           "RLF (*.rlf)",
+          "SVG (*.svg)",
           "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.pcx)",
           "All files (*)"};
 }
 
-QStringList SaveDialogFilters() { return {"Drawing files (*.qmd)", "DXF (*.dxf)", "HPGL (*.plt)"}; }
+QStringList SaveDialogFilters() {
+  return {"Drawing files (*.qmd)", "DXF (*.dxf)", "HPGL (*.plt *.hpgl)", "SVG (*.svg)"};
+}
 
 TAnswer TQtPrompts::Ask(const QString& caption, const QString& text, bool withCancel) {
   QMessageBox box(QMessageBox::Question, caption, text,

@@ -97,6 +97,9 @@ struct TReadOptions {
 // What a writer needs besides the galaxy (which is in drawing units).
 struct TWriteOptions {
   double unitFactor = 1;  // millimetres per drawing unit
+  // The colour table as 0xRRGGBB by index, for formats that store colours
+  // their own way (empty: the default desktop palette's order is assumed).
+  std::vector<std::uint32_t> palette;
 };
 
 // A reader: the input's path (for formats an outside program reads) and its
