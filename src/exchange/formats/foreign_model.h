@@ -97,6 +97,9 @@ struct TReadOptions {
 // What a writer needs besides the galaxy (which is in drawing units).
 struct TWriteOptions {
   double unitFactor = 1;  // millimetres per drawing unit
+  // The colour table (0xRRGGBB by colour index) for formats that write
+  // colours as RGB; empty: the default palette.
+  std::vector<std::uint32_t> colors;
 };
 
 // A reader: the input's path (for formats an outside program reads) and its
