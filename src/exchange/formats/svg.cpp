@@ -45,47 +45,56 @@ enum TAttrId : std::uint8_t {
   kPreserve, kStyle, kStroke, kFill, kDisplay, kVisibility, kColor, kHref, kGroupMode, kLabel, kAttrCount
 };
 
+// Attribute values live in one arena; `value` is set once parsing is done.
 struct TAttr {
   TAttrId id;
-  std::string value;
+  std::uint32_t offset = 0, length = 0;
+  std::string_view value;
 };
 
 struct TNode {
   TTag tag = TTag::Quiet;
-  std::string name;  // local name, for the skipped-kinds count
   int parent = -1;
   int firstChild = -1, lastChild = -1, next = -1;
-  std::vector<TAttr> attrs;
-  const std::string* Get(TAttrId id) const {
-    for (const TAttr& a : attrs)
-      if (a.id == id) return &a.value;
+  std::uint32_t nameOffset = 0, nameLength = 0;  // Skipped: the local name in the arena
+  std::string_view name;                          // set once parsing is done
+  std::size_t firstAttr = 0;
+  std::uint32_t attrCount = 0;
+  const TAttr* attrs = nullptr;  // set once parsing is done
+  const std::string_view* Get(TAttrId id) const {
+    for (std::uint32_t k = 0; k < attrCount; ++k)
+      if (attrs[k].id == id) return &attrs[k].value;
     return nullptr;
   }
 };
 
+// Small tables scanned linearly: most names fail on their length at once,
+// which beats hashing for names this short.
 TTag TagOf(std::string_view local) {
-  static const std::unordered_map<std::string_view, TTag> tags = {
-      {"svg", TTag::Svg},       {"g", TTag::G},         {"path", TTag::Path},         {"line", TTag::Line},
-      {"polyline", TTag::Polyline}, {"polygon", TTag::Polygon}, {"rect", TTag::Rect}, {"circle", TTag::Circle},
-      {"ellipse", TTag::Ellipse}, {"use", TTag::Use},   {"defs", TTag::Defs},         {"symbol", TTag::Symbol},
-      {"title", TTag::Quiet},   {"desc", TTag::Quiet},  {"metadata", TTag::Quiet},
+  static constexpr std::pair<std::string_view, TTag> kTags[] = {
+      {"path", TTag::Path},         {"g", TTag::G},         {"line", TTag::Line},       {"rect", TTag::Rect},
+      {"circle", TTag::Circle},     {"ellipse", TTag::Ellipse}, {"polyline", TTag::Polyline},
+      {"polygon", TTag::Polygon},   {"use", TTag::Use},     {"svg", TTag::Svg},         {"defs", TTag::Defs},
+      {"symbol", TTag::Symbol},     {"title", TTag::Quiet}, {"desc", TTag::Quiet},      {"metadata", TTag::Quiet},
   };
-  auto it = tags.find(local);
-  return it == tags.end() ? TTag::Skipped : it->second;
+  for (const auto& [name, tag] : kTags)
+    if (name == local) return tag;
+  return TTag::Skipped;
 }
 
 int AttrOf(std::string_view ns, std::string_view local) {
-  static const std::unordered_map<std::string_view, TAttrId> plain = {
-      {"id", kId},       {"d", kD},           {"x", kX},           {"y", kY},         {"x1", kX1},
-      {"y1", kY1},       {"x2", kX2},         {"y2", kY2},         {"cx", kCx},       {"cy", kCy},
-      {"r", kR},         {"rx", kRx},         {"ry", kRy},         {"width", kWidth}, {"height", kHeight},
-      {"points", kPoints}, {"transform", kTransform}, {"viewBox", kViewBox}, {"preserveAspectRatio", kPreserve},
-      {"style", kStyle}, {"stroke", kStroke}, {"fill", kFill},     {"display", kDisplay},
+  static constexpr std::pair<std::string_view, TAttrId> kPlain[] = {
+      {"d", kD},           {"transform", kTransform}, {"id", kId},       {"x", kX},           {"y", kY},
+      {"x1", kX1},         {"y1", kY1},               {"x2", kX2},       {"y2", kY2},         {"cx", kCx},
+      {"cy", kCy},         {"r", kR},                 {"rx", kRx},       {"ry", kRy},         {"width", kWidth},
+      {"height", kHeight}, {"points", kPoints},       {"viewBox", kViewBox}, {"preserveAspectRatio", kPreserve},
+      {"style", kStyle},   {"stroke", kStroke},       {"fill", kFill},   {"display", kDisplay},
       {"visibility", kVisibility}, {"color", kColor}, {"href", kHref},
   };
   if (ns.empty()) {
-    auto it = plain.find(local);
-    return it == plain.end() ? -1 : it->second;
+    for (const auto& [name, id] : kPlain)
+      if (name == local) return id;
+    return -1;
   }
   if (ns == kXlinkNs && local == "href") return kHref;
   if (ns == kInkscapeNs && local == "groupmode") return kGroupMode;
@@ -96,6 +105,8 @@ int AttrOf(std::string_view ns, std::string_view local) {
 struct TParse {
   XML_Parser parser = nullptr;
   std::vector<TNode> nodes;
+  std::vector<TAttr> attrs;
+  std::string arena;
   std::vector<int> open;  // the chain of open elements
   TConvertStatus status = TConvertStatus::Ok;
   std::string message;
@@ -118,8 +129,13 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
   }
   TNode node;
   node.tag = ns == kSvgNs || ns.empty() ? TagOf(local) : TTag::Quiet;
-  if (node.tag == TTag::Skipped) node.name = local;
+  if (node.tag == TTag::Skipped) {
+    node.nameOffset = static_cast<std::uint32_t>(std::min<std::size_t>(p.arena.size(), 0xffffffffu));
+    node.nameLength = static_cast<std::uint32_t>(std::min<std::size_t>(local.size(), 64));
+    p.arena.append(local.substr(0, node.nameLength));
+  }
   node.parent = p.open.empty() ? -1 : p.open.back();
+  node.firstAttr = p.attrs.size();
   for (const XML_Char** a = atts; *a; a += 2) {
     std::string_view an(a[0]), ans, alocal = an;
     if (const auto sep = an.find(kNsSep); sep != std::string_view::npos) {
@@ -127,7 +143,13 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
       alocal = an.substr(sep + 1);
     }
     const int id = AttrOf(ans, alocal);
-    if (id >= 0) node.attrs.push_back({static_cast<TAttrId>(id), a[1]});
+    if (id < 0) continue;
+    const std::size_t len = std::strlen(a[1]);
+    if (p.arena.size() + len > 0xffffffffu) return p.Stop(TConvertStatus::LimitExceeded, "attributes beyond 4 GiB");
+    p.attrs.push_back({static_cast<TAttrId>(id), static_cast<std::uint32_t>(p.arena.size()),
+                       static_cast<std::uint32_t>(len), {}});
+    p.arena.append(a[1], len);
+    ++node.attrCount;
   }
   const int index = static_cast<int>(p.nodes.size());
   if (node.parent >= 0) {
@@ -160,23 +182,45 @@ void SkipSep(std::string_view s, std::size_t& i) {
 // An SVG number at s[i]; i moves past it.
 bool ParseNumber(std::string_view s, std::size_t& i, double& v) {
   std::size_t p = i;
+  const bool negative = p < s.size() && s[p] == '-';
   if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+  // Digits are gathered while scanning: short decimals without an exponent
+  // come out as an exact integer divided by an exact power of ten, which is
+  // correctly rounded, as from_chars would give.
+  std::uint64_t mantissa = 0;
+  int digits = 0, fraction = 0;
   const std::size_t m = p;
-  while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p;
-  bool digits = p > m;
+  while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[p++] - '0');
+    ++digits;
+  }
+  bool any = p > m;
   if (p < s.size() && s[p] == '.') {
     ++p;
     const std::size_t f = p;
-    while (p < s.size() && s[p] >= '0' && s[p] <= '9') ++p;
-    digits = digits || p > f;
+    while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[p++] - '0');
+      ++digits;
+    }
+    fraction = static_cast<int>(p - f);
+    any = any || p > f;
   }
-  if (!digits) return false;
+  if (!any) return false;
+  bool exponent = false;
   if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
     std::size_t e = p + 1;
     if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
     const std::size_t ed = e;
     while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
-    if (e > ed) p = e;
+    if (e > ed) p = e, exponent = true;
+  }
+  if (!exponent && digits <= 15) {
+    static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double x = static_cast<double>(mantissa);
+    v = fraction > 0 ? x / kTen[fraction] : x;
+    if (negative) v = -v;
+    i = p;
+    return true;
   }
   const char* first = s.data() + i + (s[i] == '+' ? 1 : 0);
   const auto r = std::from_chars(first, s.data() + p, v);
@@ -351,20 +395,21 @@ struct TStyle {
 };
 
 struct TElementProps {
-  std::optional<std::string> stroke, fill, display, visibility, color;
+  std::optional<std::string_view> stroke, fill, display, visibility, color;
 };
 
 void ReadStyle(const TNode& n, TElementProps& p) {
   auto set = [&](std::string_view key, std::string_view value) {
     value = Trim(value);
     if (const auto imp = value.find("!important"); imp != std::string_view::npos) value = Trim(value.substr(0, imp));
-    if (key == "stroke") p.stroke = std::string(value);
-    else if (key == "fill") p.fill = std::string(value);
-    else if (key == "display") p.display = std::string(value);
-    else if (key == "visibility") p.visibility = std::string(value);
-    else if (key == "color") p.color = std::string(value);
+    if (key == "stroke") p.stroke = value;
+    else if (key == "fill") p.fill = value;
+    else if (key == "display") p.display = value;
+    else if (key == "visibility") p.visibility = value;
+    else if (key == "color") p.color = value;
   };
-  for (const TAttr& a : n.attrs) {
+  for (std::uint32_t k = 0; k < n.attrCount; ++k) {
+    const TAttr& a = n.attrs[k];
     if (a.id == kStroke) set("stroke", a.value);
     if (a.id == kFill) set("fill", a.value);
     if (a.id == kDisplay) set("display", a.value);
@@ -372,7 +417,7 @@ void ReadStyle(const TNode& n, TElementProps& p) {
     if (a.id == kColor) set("color", a.value);
   }
   // Declarations override the attributes.
-  if (const std::string* style = n.Get(kStyle)) {
+  if (const std::string_view* style = n.Get(kStyle)) {
     std::string_view s = *style;
     while (!s.empty()) {
       const auto semi = s.find(';');
@@ -388,8 +433,10 @@ class TSvgReader {
  public:
   TSvgReader(const std::vector<TNode>& nodes, const TReadOptions& options, TConvertReport& report, std::string baseName)
       : nodes_(nodes), options_(options), report_(report), baseName_(std::move(baseName)) {
-    for (std::size_t i = 0; i < nodes_.size(); ++i)
-      if (const std::string* id = nodes_[i].Get(kId)) ids_.emplace(*id, static_cast<int>(i));
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      if (const std::string_view* id = nodes_[i].Get(kId)) ids_.emplace(*id, static_cast<int>(i));
+      hasUse_ = hasUse_ || nodes_[i].tag == TTag::Use;
+    }
   }
 
   bool Run() {
@@ -406,11 +453,11 @@ class TSvgReader {
       if (hasH) sy = hmm / vb[3];
       if (hasW && !hasH) sy = sx;
       if (hasH && !hasW) sx = sy;
-      const std::string* par = root.Get(kPreserve);
+      const std::string_view* par = root.Get(kPreserve);
       if (!(par && Trim(*par).rfind("none", 0) == 0)) sx = sy = std::min(sx, sy);
     }
     report_.units = "px";
-    if (const std::string* w = root.Get(kWidth)) {
+    if (const std::string_view* w = root.Get(kWidth)) {
       std::string_view unit = Trim(*w);
       while (!unit.empty() && (std::isdigit(static_cast<unsigned char>(unit.front())) || unit.front() == '.' ||
                                unit.front() == '-' || unit.front() == '+'))
@@ -418,16 +465,26 @@ class TSvgReader {
       if (!unit.empty() && unit != "%") report_.units = std::string(unit);
     }
     report_.scale = sx;
-    long long expanded = 0;
-    cost_.assign(nodes_.size(), -1);
-    if (!Expansion(0, 0, expanded)) return false;
-    if (expanded > kMaxDrawn) return Limit("more than 10 million elements drawn (uses included)");
+    if (hasUse_) {
+      long long expanded = 0;
+      cost_.assign(nodes_.size(), -1);
+      if (!Expansion(0, 0, expanded)) return false;
+      if (expanded > kMaxDrawn) return Limit("more than 10 million elements drawn (uses included)");
+    }
     TStyle style;
     const TMatrix base = Scale(sx, -sy);
-    return Element(0, base, style, 0, -1);
+    const bool ok = Element(0, base, style, 0, -1);
+    for (std::size_t t = 0; t < tagCount_.size(); ++t)
+      if (tagCount_[t]) {
+        TNode kind;
+        kind.tag = static_cast<TTag>(t);
+        report_.read[std::string(TagName(kind))] += tagCount_[t];
+      }
+    return ok;
   }
 
   std::vector<TForeignLayer> layers_;
+  std::vector<std::array<double, 4>> layerBox_;  // xmin, ymin, xmax, ymax per layer
   TConvertStatus status_ = TConvertStatus::Ok;
   std::string message_;
 
@@ -439,7 +496,7 @@ class TSvgReader {
   }
 
   int Referenced(const TNode& use) const {
-    const std::string* href = use.Get(kHref);
+    const std::string_view* href = use.Get(kHref);
     if (!href || href->empty() || (*href)[0] != '#') return -1;
     auto it = ids_.find(href->substr(1));
     return it == ids_.end() ? -1 : it->second;
@@ -480,7 +537,7 @@ class TSvgReader {
   }
 
   bool ViewBox(const TNode& n, double (&vb)[4]) const {
-    const std::string* s = n.Get(kViewBox);
+    const std::string_view* s = n.Get(kViewBox);
     if (!s) return false;
     std::size_t i = 0;
     std::string_view v = *s;
@@ -494,14 +551,14 @@ class TSvgReader {
 
   double Len(const TNode& n, TAttrId id, bool& ok) const {
     double v = 0;
-    const std::string* s = n.Get(id);
+    const std::string_view* s = n.Get(id);
     if (s && !ParseLength(*s, options_.svgDpi > 0 ? options_.svgDpi : 96, v)) ok = false;
     return v;
   }
 
   void Warn(const TNode& n, const std::string& what) {
-    const std::string* id = n.Get(kId);
-    report_.warnings.push_back("<" + std::string(TagName(n)) + (id ? " id=\"" + *id + "\"" : std::string()) + ">: " + what);
+    const std::string_view* id = n.Get(kId);
+    report_.warnings.push_back("<" + std::string(TagName(n)) + (id ? " id=\"" + std::string(*id) + "\"" : std::string()) + ">: " + what);
   }
 
   static std::string_view TagName(const TNode& n) {
@@ -530,7 +587,7 @@ class TSvgReader {
     const TNode& n = nodes_[static_cast<std::size_t>(index)];
     if (n.tag == TTag::Quiet) return true;
     if (n.tag == TTag::Skipped) {
-      ++report_.skipped[n.name];
+      ++report_.skipped[std::string(n.name)];
       return true;
     }
     if (n.tag == TTag::Defs || (n.tag == TTag::Symbol && !viaUse)) return true;
@@ -553,7 +610,7 @@ class TSvgReader {
     }
 
     TMatrix m = parentM;
-    if (const std::string* t = n.Get(kTransform)) {
+    if (const std::string_view* t = n.Get(kTransform)) {
       TMatrix local;
       if (!ParseTransform(*t, local)) {
         Warn(n, "bad transform; not drawn");
@@ -578,18 +635,20 @@ class TSvgReader {
           const bool hasH = n.Get(kHeight) && ParseLength(*n.Get(kHeight), 96, h) && h > 0;
           if (ViewBox(n, vb) && hasW && hasH) {
             double sx = w / vb[2], sy = h / vb[3];
-            const std::string* par = n.Get(kPreserve);
+            const std::string_view* par = n.Get(kPreserve);
             if (!(par && Trim(*par).rfind("none", 0) == 0)) sx = sy = std::min(sx, sy);
             m = m * Scale(sx, sy) * Translate(-vb[0], -vb[1]);
           }
         }
         int childLayer = layer;
         if (n.tag == TTag::G && n.parent == 0 && !viaUse && layer < 0) {
-          const std::string* mode = n.Get(kGroupMode);
+          const std::string_view* mode = n.Get(kGroupMode);
           if (mode && *mode == "layer") {
-            const std::string* label = n.Get(kLabel);
-            const std::string* id = n.Get(kId);
-            layerNames_.push_back(label ? *label : id ? *id : "Layer " + std::to_string(layerNames_.size() + 1));
+            const std::string_view* label = n.Get(kLabel);
+            const std::string_view* id = n.Get(kId);
+            layerNames_.push_back(label ? std::string(*label)
+                                  : id  ? std::string(*id)
+                                        : "Layer " + std::to_string(layerNames_.size() + 1));
             childLayer = static_cast<int>(layerNames_.size()) - 1;
           }
         }
@@ -598,8 +657,8 @@ class TSvgReader {
         return true;
       }
       case TTag::Use: {
-        ++report_.read["use"];
-        const std::string* href = n.Get(kHref);
+        ++tagCount_[static_cast<std::size_t>(n.tag)];
+        const std::string_view* href = n.Get(kHref);
         if (!href || href->empty() || (*href)[0] != '#') {
           Warn(n, "reference outside the file; not drawn");
           return true;
@@ -630,7 +689,7 @@ class TSvgReader {
     }
 
     // A shape.
-    ++report_.read[std::string(TagName(n))];
+    ++tagCount_[static_cast<std::size_t>(n.tag)];
     if (!style.visible) return true;
     paths_.clear();
     path_ = {};
@@ -640,7 +699,15 @@ class TSvgReader {
     EndPath();
     if (!paths_.empty()) {
       TForeignLayer& target = Target(style, layer);
-      for (auto& p : paths_) target.paths.push_back(std::move(p));
+      // The extent grows while the points are at hand.
+      auto& box = layerBox_[static_cast<std::size_t>(&target - layers_.data())];
+      for (auto& p : paths_) {
+        for (const TForeignVertex& v : p.vertices) {
+          box[0] = std::min(box[0], v.x), box[1] = std::min(box[1], v.y);
+          box[2] = std::max(box[2], v.x), box[3] = std::max(box[3], v.y);
+        }
+        target.paths.push_back(std::move(p));
+      }
     }
     return status_ == TConvertStatus::Ok;
   }
@@ -650,7 +717,7 @@ class TSvgReader {
     if (paint.kind == TPaint::Kind::Current) paint = {TPaint::Kind::Rgb, style.color};
     TForeignColor color;
     if (paint.kind == TPaint::Kind::Rgb) color = {TForeignColor::Kind::Rgb, 0, paint.rgb};
-    const std::string base = layer >= 0 ? layerNames_[static_cast<std::size_t>(layer)] : baseName_;
+    const std::string& base = layer >= 0 ? layerNames_[static_cast<std::size_t>(layer)] : baseName_;
     for (std::size_t i = 0; i < layers_.size(); ++i)
       if (layerBase_[i] == base && layers_[i].color == color) return layers_[i];
     TForeignLayer l;
@@ -662,6 +729,7 @@ class TSvgReader {
     }
     l.color = color;
     layers_.push_back(std::move(l));
+    layerBox_.push_back({1e300, 1e300, -1e300, -1e300});
     layerBase_.push_back(base);
     return layers_.back();
   }
@@ -680,6 +748,7 @@ class TSvgReader {
   }
   bool MoveTo(double x, double y) {
     EndPath();
+    path_.vertices.reserve(8);
     const TCurvePoint p = m_.Apply(x, y);
     path_.vertices.push_back({p.x, p.y, 0});
     cx_ = sx_ = x, cy_ = sy_ = y;
@@ -809,7 +878,7 @@ class TSvgReader {
       }
       case TTag::Polyline:
       case TTag::Polygon: {
-        const std::string* pts = n.Get(kPoints);
+        const std::string_view* pts = n.Get(kPoints);
         if (!pts) return true;
         std::string_view s = *pts;
         std::size_t i = 0;
@@ -882,7 +951,7 @@ class TSvgReader {
   }
 
   bool PathData(const TNode& n) {
-    const std::string* d = n.Get(kD);
+    const std::string_view* d = n.Get(kD);
     if (!d) return true;
     const std::string_view s = *d;
     std::size_t i = 0;
@@ -898,7 +967,7 @@ class TSvgReader {
       while (i < s.size() && (IsSpace(s[i]) || s[i] == ',')) ++i;
       if (i >= s.size()) break;
       const char c = s[i];
-      if (std::isalpha(static_cast<unsigned char>(c))) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
         cmd = c;
         ++i;
       } else if (cmd == 0) {
@@ -910,8 +979,8 @@ class TSvgReader {
       } else if (cmd == 'Z' || cmd == 'z') {
         return fail(i);
       }
-      const bool rel = std::islower(static_cast<unsigned char>(cmd));
-      const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
+      const bool rel = cmd >= 'a' && cmd <= 'z';
+      const char up = rel ? static_cast<char>(cmd - 'a' + 'A') : cmd;
       const std::size_t at = i;
       double v[7];
       int need = 0;
@@ -983,12 +1052,14 @@ class TSvgReader {
   const TReadOptions& options_;
   TConvertReport& report_;
   std::string baseName_;
-  std::unordered_map<std::string, int> ids_;
+  std::unordered_map<std::string_view, int> ids_;
   std::vector<int> useStack_;  // the uses being drawn
   std::vector<long long> cost_;
+  bool hasUse_ = false;
   std::vector<std::string> layerNames_;
   std::vector<std::string> layerBase_;  // per output layer
   long long drawn_ = 0, vertices_ = 0;
+  std::array<long long, static_cast<std::size_t>(TTag::Quiet) + 1> tagCount_{};
 
   // The shape being drawn.
   TMatrix m_;
@@ -1015,6 +1086,8 @@ TConvertStatus ReadSvg(const std::filesystem::path& path, std::string_view bytes
   XML_SetParamEntityParsing(parse.parser, XML_PARAM_ENTITY_PARSING_NEVER);
   XML_SetUserData(parse.parser, &parse);
   XML_SetElementHandler(parse.parser, OnStart, OnEnd);
+  parse.arena.reserve(bytes.size());
+  parse.nodes.reserve(bytes.size() / 64);
   bool ok = true;
   std::size_t off = 0;
   constexpr std::size_t kChunk = 1 << 24;
@@ -1036,6 +1109,11 @@ TConvertStatus ReadSvg(const std::filesystem::path& path, std::string_view bytes
   XML_ParserFree(parse.parser);
   if (parse.status != TConvertStatus::Ok) return fail(parse.status, parse.message);
   if (parse.nodes.empty() || parse.nodes[0].tag != TTag::Svg) return fail(TConvertStatus::Malformed, "not an SVG drawing");
+  for (TAttr& a : parse.attrs) a.value = std::string_view(parse.arena).substr(a.offset, a.length);
+  for (TNode& n : parse.nodes) {
+    n.attrs = parse.attrs.data() + n.firstAttr;
+    if (n.tag == TTag::Skipped) n.name = std::string_view(parse.arena).substr(n.nameOffset, n.nameLength);
+  }
 
   std::string base = path.stem().string();
   if (base.empty()) base = "SVG";
@@ -1045,15 +1123,14 @@ TConvertStatus ReadSvg(const std::filesystem::path& path, std::string_view bytes
 
   std::vector<TForeignLayer> layers;
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (auto& layer : reader.layers_) {
+  for (std::size_t k = 0; k < reader.layers_.size(); ++k) {
+    TForeignLayer& layer = reader.layers_[k];
     if (!options.layers.empty() &&
         std::find(options.layers.begin(), options.layers.end(), layer.name) == options.layers.end())
       continue;
-    for (const auto& p : layer.paths)
-      for (const auto& v : p.vertices) {
-        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y);
-        x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
-      }
+    const auto& box = reader.layerBox_[k];
+    x0 = std::min(x0, box[0]), y0 = std::min(y0, box[1]);
+    x1 = std::max(x1, box[2]), y1 = std::max(y1, box[3]);
     layers.push_back(std::move(layer));
   }
   if (layers.empty()) return fail(TConvertStatus::NothingConvertible, "no drawable shapes in the SVG drawing");
