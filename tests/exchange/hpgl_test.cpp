@@ -37,6 +37,7 @@ TEST(Hpgl, DrawsShapes) {
   const double q = std::tan(std::acos(-1.0) / 8);  // bulge of a quarter turn
   const std::vector<TShapeCase> cases = {
       {"absolute", "IN;SP1;PU0,0;PD400,0,400,400;", "Pen 1", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false},
+      {"decimals", "IN;PU0,0;PD40.5,-0.25,+4.,.4;", "Pen 1", {{0, 0, 0}, {1.0125, -0.00625, 0}, {0.1, 0.01, 0}}, false},
       {"relative", "IN;SP2;PU0,0;PR;PD400,0,0,400;", "Pen 2", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false},
       {"closed", "IN;PU0,0;PD400,0,0,400,0,0;", "Pen 1", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, true},
       {"arc", "IN;PU400,0;PD;AA0,0,90;", "Pen 1", {{10, 0, q}, {0, 10, 0}}, false},

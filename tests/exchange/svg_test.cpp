@@ -51,6 +51,7 @@ TEST(Svg, ReadsElementsTransformsAndUnits) {
       {"circle", Mm("<circle cx='5' cy='5' r='2'/>"), {{7, -5, -1}, {3, -5, -1}}, true},
       {"ellipse as circle", Mm("<ellipse cx='5' cy='5' rx='2' ry='2'/>"), {{7, -5, -1}, {3, -5, -1}}, true},
       {"path lines", Mm("<path d='M0,0 10,0 l0-10 H0z'/>"), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true},
+      {"numbers", Mm("<path d='M.5-1e1-.25.5E1'/>"), {{0.5, 10, 0}, {-0.25, -5, 0}}, false},
       {"path arc", Mm("<path d='M0 0 L10 0 A5 5 0 0 1 10 10'/>"), {{0, 0, 0}, {10, 0, -1}, {10, -10, 0}}, false},
       {"compact arc flags", Mm("<path d='M10 0a5 5 0 1010 0'/>"), {{10, 0, 1}, {20, 0, 0}}, false},
       {"quarter arc", Mm("<path d='M10 0 A10 10 0 0 0 0 10'/>"), {{10, 0, q}, {0, -10, 0}}, false},

@@ -107,9 +107,17 @@ class THpglReader {
     std::size_t p = pos_;
     if (s_[p] == '+' || s_[p] == '-') ++p;
     const std::size_t digitsAt = p;
-    int digits = 0;
+    int digits = 0, fraction = -1, points = 0;
+    std::uint64_t mantissa = 0;
     while (p < s_.size() && ((s_[p] >= '0' && s_[p] <= '9') || s_[p] == '.')) {
-      if (s_[p] != '.') ++digits;
+      if (s_[p] == '.') {
+        ++points;
+        fraction = 0;
+      } else {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(s_[p] - '0');
+        ++digits;
+        if (fraction >= 0) ++fraction;
+      }
       ++p;
     }
     if (p == digitsAt || digits == 0) {
@@ -119,6 +127,17 @@ class THpglReader {
     if (digits > kMaxDigits) {
       ok_ = Error("number of more than 20 digits", start);
       return false;
+    }
+    if (digits <= 15 && points <= 1) {
+      // An exact integer divided by an exact power of ten is correctly
+      // rounded, as from_chars would give.
+      static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const double m = static_cast<double>(mantissa);
+      v = fraction > 0 ? m / kTen[fraction] : m;
+      if (s_[start] == '-') v = -v;
+      numPos_ = start;
+      pos_ = p;
+      return true;
     }
     const char* first = s_.data() + (s_[start] == '+' ? start + 1 : start);
     const auto res = std::from_chars(first, s_.data() + p, v);
@@ -260,10 +279,8 @@ class THpglReader {
     double cpx, cpy;
     Plotter(ucx, ucy, cpx, cpy);
     if (!CheckPosition(cpx, cpy)) return false;
-    if (!down_ || r == 0 || sweep == 0) {
-      if (down_ && r == 0) return true;  // a point arc draws nothing
-      return To(ex, ey, down_);
-    }
+    if (!down_) return To(ex, ey, false);
+    if (r == 0 || sweep == 0) return true;  // draws nothing and stays
     StartIfEmpty();
     if (Similar()) {
       const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepDeg) / 180 - 1e-9)));
