@@ -60,6 +60,7 @@ TEST(Svg, ReadsElementsTransformsAndUnits) {
       {"rotate", Mm("<line x2='1' transform='rotate(90)'/>"), {{0, 0, 0}, {0, -1, 0}}, false},
       {"matrix", Mm("<line x2='1' transform='matrix(0 1 -1 0 5 5)'/>"), {{5, -5, 0}, {5, -6, 0}}, false},
       {"mirrored circle", Mm("<circle r='2' transform='scale(-1,1)'/>"), {{-2, 0, 1}, {2, 0, 1}}, true},
+      {"link", Mm("<a href='https://example.org/'><line x2='1'/></a>"), {{0, 0, 0}, {1, 0, 0}}, false},
       {"use", Mm("<defs><path id='p' d='M0 0 L1 0'/></defs><use xlink:href='#p' x='5'/>"), {{5, 0, 0}, {6, 0, 0}}, false},
       {"symbol via use", Mm("<symbol id='s'><line x2='1'/></symbol><use href='#s' y='3'/>"), {{0, -3, 0}, {1, -3, 0}}, false},
       {"nested svg", Mm("<svg x='10' y='10' width='20' height='20' viewBox='0 0 2 2'><line x2='1'/></svg>"),

@@ -72,7 +72,7 @@ struct TNode {
 // which beats hashing for names this short.
 TTag TagOf(std::string_view local) {
   static constexpr std::pair<std::string_view, TTag> kTags[] = {
-      {"path", TTag::Path},         {"g", TTag::G},         {"line", TTag::Line},       {"rect", TTag::Rect},
+      {"path", TTag::Path},         {"g", TTag::G},         {"a", TTag::G},         {"line", TTag::Line},       {"rect", TTag::Rect},
       {"circle", TTag::Circle},     {"ellipse", TTag::Ellipse}, {"polyline", TTag::Polyline},
       {"polygon", TTag::Polygon},   {"use", TTag::Use},     {"svg", TTag::Svg},         {"defs", TTag::Defs},
       {"symbol", TTag::Symbol},     {"title", TTag::Quiet}, {"desc", TTag::Quiet},      {"metadata", TTag::Quiet},
@@ -557,6 +557,10 @@ class TSvgReader {
   }
 
   void Warn(const TNode& n, const std::string& what) {
+    if (++warned_ > kMaxWarnings) {
+      if (warned_ == kMaxWarnings + 1) report_.warnings.push_back("further warnings left out");
+      return;
+    }
     const std::string_view* id = n.Get(kId);
     report_.warnings.push_back("<" + std::string(TagName(n)) + (id ? " id=\"" + std::string(*id) + "\"" : std::string()) + ">: " + what);
   }
@@ -587,7 +591,11 @@ class TSvgReader {
     const TNode& n = nodes_[static_cast<std::size_t>(index)];
     if (n.tag == TTag::Quiet) return true;
     if (n.tag == TTag::Skipped) {
-      ++report_.skipped[std::string(n.name)];
+      // A hostile file may name millions of kinds: past 100, one count.
+      auto it = report_.skipped.find(std::string(n.name));
+      if (it != report_.skipped.end()) ++it->second;
+      else if (report_.skipped.size() < 100) report_.skipped.emplace(std::string(n.name), 1);
+      else ++report_.skipped["other elements"];
       return true;
     }
     if (n.tag == TTag::Defs || (n.tag == TTag::Symbol && !viaUse)) return true;
@@ -1056,6 +1064,8 @@ class TSvgReader {
   std::vector<int> useStack_;  // the uses being drawn
   std::vector<long long> cost_;
   bool hasUse_ = false;
+  static constexpr int kMaxWarnings = 100;
+  int warned_ = 0;
   std::vector<std::string> layerNames_;
   std::vector<std::string> layerBase_;  // per output layer
   long long drawn_ = 0, vertices_ = 0;
