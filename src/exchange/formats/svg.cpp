@@ -792,21 +792,24 @@ class TSvgReader {
     cx_ = x, cy_ = y;
     return Count(path_.vertices.size() - before);
   }
+  // The curves' control points are captured through one pointer, so the
+  // curve function needs no allocation of its own.
   bool Cubic(double x1, double y1, double x2, double y2, double x, double y) {
-    const TCurvePoint p0 = m_.Apply(cx_, cy_), p1 = m_.Apply(x1, y1), p2 = m_.Apply(x2, y2), p3 = m_.Apply(x, y);
+    const TCurvePoint p[4] = {m_.Apply(cx_, cy_), m_.Apply(x1, y1), m_.Apply(x2, y2), m_.Apply(x, y)};
     return Curve(
-        [=](double t) {
+        [&p](double t) {
           const double s = 1 - t, b0 = s * s * s, b1 = 3 * s * s * t, b2 = 3 * s * t * t, b3 = t * t * t;
-          return TCurvePoint{b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
+          return TCurvePoint{b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x,
+                             b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y};
         },
         x, y);
   }
   bool Quadratic(double x1, double y1, double x, double y) {
-    const TCurvePoint p0 = m_.Apply(cx_, cy_), p1 = m_.Apply(x1, y1), p2 = m_.Apply(x, y);
+    const TCurvePoint p[3] = {m_.Apply(cx_, cy_), m_.Apply(x1, y1), m_.Apply(x, y)};
     return Curve(
-        [=](double t) {
+        [&p](double t) {
           const double s = 1 - t, b0 = s * s, b1 = 2 * s * t, b2 = t * t;
-          return TCurvePoint{b0 * p0.x + b1 * p1.x + b2 * p2.x, b0 * p0.y + b1 * p1.y + b2 * p2.y};
+          return TCurvePoint{b0 * p[0].x + b1 * p[1].x + b2 * p[2].x, b0 * p[0].y + b1 * p[1].y + b2 * p[2].y};
         },
         x, y);
   }
