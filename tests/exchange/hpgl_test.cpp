@@ -50,6 +50,8 @@ TEST(Hpgl, DrawsShapes) {
       {"label skipped", "IN;PU0,0;PD400,0;LBA;B,C\x03PD400,400;", "Pen 1", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false},
       {"label terminator", "IN;DT#;PU0,0;PD400,0;LBab;c#;PD400,400;", "Pen 1",
        {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false},
+      {"job language around", "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b" "E\x1b%1BIN;PU0,0;PD400,0;\x1b%0A\x1b" "E", "Pen 1",
+       {{0, 0, 0}, {10, 0, 0}}, false},
       {"ignored commands", "IN;VS10;LT;PU0,0;PD400,0;CO\"x;y\";", "Pen 1", {{0, 0, 0}, {10, 0, 0}}, false},
       // Encoded polylines: '<' pen up, '=' absolute, base-64 digits 63..126
       // with terminators 191..254, sign in the lowest bit.

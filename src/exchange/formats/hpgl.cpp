@@ -82,14 +82,20 @@ class THpglReader {
     while (pos_ < s_.size() && (IsSeparator(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == 0)) ++pos_;
   }
 
+  // Printer-language and device-control escapes around the plot: ESC and
+  // one character of 48–126 is whole (ESC E); after ESC and a character of
+  // 33–47 ('%', '.', '&', ...) parameters run to a capital letter or ':'.
   void SkipEscape() {
     ++pos_;  // ESC
-    if (pos_ < s_.size()) ++pos_;  // its kind ('.', '%', 'E', ...)
-    // Parameters run to a letter (or ':' for device control).
-    while (pos_ < s_.size() && !IsLetter(static_cast<unsigned char>(s_[pos_])) && s_[pos_] != ':' &&
-           s_[pos_] != 0x1b)
+    if (pos_ >= s_.size()) return;
+    const unsigned char kind = s_[pos_++];
+    if (kind >= 48) return;
+    while (pos_ < s_.size()) {
+      const unsigned char c = s_[pos_];
+      if (c == 0x1b) return;
       ++pos_;
-    if (pos_ < s_.size() && s_[pos_] != 0x1b) ++pos_;
+      if ((c >= '@' && c <= '^') || c == ':') return;
+    }
   }
 
   // The next parameter of the current command: false (and ok_ true) at its
