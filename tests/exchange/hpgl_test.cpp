@@ -46,6 +46,7 @@ TEST(Hpgl, DrawsShapes) {
       {"rectangle", "IN;PU0,0;EA400,200;", "Pen 1", {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}}, true},
       {"scaled", "IN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD10,0;", "Pen 1", {{0, 0, 0}, {10, 0, 0}}, false},
       {"point factor", "IN;IP0,0,1,1;SC0,80,0,80,2;PU1,1;PD6,1;", "Pen 1", {{2, 2, 0}, {12, 2, 0}}, false},
+      {"isotropic", "IN;IP0,0,4000,2000;SC0,10,0,10,1;PU0,0;PD10,10;", "Pen 1", {{25, 0, 0}, {75, 50, 0}}, false},
       {"rotated", "IN;RO90;PU0,0;PD400,0;", "Pen 1", {{0, 0, 0}, {0, 10, 0}}, false},
       {"label skipped", "IN;PU0,0;PD400,0;LBA;B,C\x03PD400,400;", "Pen 1", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false},
       {"label terminator", "IN;DT#;PU0,0;PD400,0;LBab;c#;PD400,400;", "Pen 1",
@@ -77,6 +78,43 @@ TEST(Hpgl, DrawsShapes) {
       EXPECT_NEAR(p.vertices[i].y, c.vertices[i].y, 1e-9) << i;
       EXPECT_NEAR(p.vertices[i].bulge, c.vertices[i].bulge, 1e-9) << i;
     }
+  }
+}
+
+TEST(Hpgl, CurvesBecomeArcsOnTheCurve) {
+  struct TCase {
+    const char* name;
+    std::string text;
+    TForeignVertex first, last;
+    double (*error)(double x, double y);  // distance of a point from the curve, roughly
+  };
+  const std::vector<TCase> cases = {
+      // A circle of 10 user units about the origin, stretched twice in x.
+      {"arc under uneven scaling", "IN;IP0,0,800,400;SC0,10,0,10;PU10,0;PD;AA0,0,180;", {20, 0, 0}, {-20, 0, 0},
+       [](double x, double y) { return std::fabs(std::hypot(x / 20, y / 10) - 1) * 10; }},
+      // A quadratic-like cubic: (0,0), (0,10), (10,10), (10,0) mm; its points
+      // satisfy x = 10·(3t² − 2t³), y = 30·t·(1 − t).
+      {"bezier", "IN;PU0,0;PD;BZ0,400,400,400,400,0;", {0, 0, 0}, {10, 0, 0},
+       [](double x, double y) {
+         double best = 1e9;
+         for (int i = 0; i <= 2000; ++i) {
+           const double t = i / 2000.0;
+           best = std::min(best, std::hypot(x - 10 * (3 * t * t - 2 * t * t * t), y - 30 * t * (1 - t)));
+         }
+         return best;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRead r = Read(c.text);
+    ASSERT_EQ(r.status, TConvertStatus::Ok) << r.report.message;
+    const TForeignPath& p = r.model.layers.at(0).paths.at(0);
+    ASSERT_GT(p.vertices.size(), 2u);
+    EXPECT_NEAR(p.vertices.front().x, c.first.x, 1e-9);
+    EXPECT_NEAR(p.vertices.front().y, c.first.y, 1e-9);
+    EXPECT_NEAR(p.vertices.back().x, c.last.x, 1e-9);
+    EXPECT_NEAR(p.vertices.back().y, c.last.y, 1e-9);
+    for (const auto& v : p.vertices) EXPECT_LT(c.error(v.x, v.y), 0.01) << v.x << "," << v.y;
   }
 }
 
