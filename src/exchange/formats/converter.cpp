@@ -10,6 +10,9 @@
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
 #include "exchange/formats/dxf_reader.h"
+#include "exchange/formats/eps.h"
+#include "exchange/formats/hpgl.h"
+#include "exchange/formats/svg.h"
 #include "exchange/formats/dxf_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
@@ -37,13 +40,37 @@ void RegisterDxfFormat(TFormatTable& table) {
   table.Add({kDxfExport, "dxf", nullptr, &WriteDxf});
 }
 
+void RegisterHpglFormat(TFormatTable& table) {
+  table.Add({kHpglImport, "hpgl", &ReadHpgl, nullptr});
+  table.Add({kHpglExport, "hpgl", nullptr, &WriteHpgl});
+}
+
+void RegisterSvgFormat(TFormatTable& table) {
+  table.Add({kSvgImport, "svg", &ReadSvg, nullptr});
+  table.Add({kSvgExport, "svg", nullptr, &WriteSvg});
+}
+
+namespace {
+
+// Postscript goes through pstoedit, which writes DXF in millimetres.
+TConvertStatus ReadEps(const std::filesystem::path& path, std::string_view, const TReadOptions& options,
+                       TForeignModel& model, TConvertReport& report) {
+  std::string dxf;
+  const TConvertStatus s = RunPstoedit(path, options, dxf, report);
+  if (s != TConvertStatus::Ok) return s;
+  return ReadDxfInMillimetres(path, dxf, options, model, report);
+}
+
+}  // namespace
+
+void RegisterEpsFormat(TFormatTable& table) { table.Add({kEpsImport, "eps", &ReadEps, nullptr}); }
+
 TFormatTable DefaultFormatTable() {
   TFormatTable table;
   RegisterDxfFormat(table);
-  // Further formats register here, one line each:
-  //   RegisterHpglFormat(table);  -> ordinals 5 (import) and 6 (export)
-  //   RegisterSvgFormat(table);   -> ordinals 9 (import) and 10 (export)
-  //   RegisterEpsFormat(table);   -> ordinal 4 (import, through pstoedit)
+  RegisterHpglFormat(table);
+  RegisterSvgFormat(table);
+  RegisterEpsFormat(table);
   return table;
 }
 

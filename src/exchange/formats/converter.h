@@ -63,6 +63,9 @@ class TFormatTable {
 
 // Each format registers its ordinals.
 void RegisterDxfFormat(TFormatTable& table);
+void RegisterHpglFormat(TFormatTable& table);
+void RegisterSvgFormat(TFormatTable& table);
+void RegisterEpsFormat(TFormatTable& table);
 // Every format this build reads or writes.
 TFormatTable DefaultFormatTable();
 
