@@ -23,12 +23,10 @@
 #include "common/common_fwd.h"
 #include "exchange/engines.h"
 #include "exchange/engines/engine_context.h"
+#include "exchange/engines/stretch_names.h"
 #include "geom/numerics.h"
 
 namespace qm::exchange {
-
-inline constexpr std::string_view kMailStc = "mail.stc";  // the stretch's input
-inline constexpr std::string_view kMailSti = "mail.sti";  // the stretch's result
 
 // Engine statuses.
 inline constexpr int kEngineOk = 0;
