@@ -502,6 +502,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
 }
 
 std::int32_t RunStretchEngine(const TEngineContext& context, const StretchArgs& args) {
+  if (context.mailDir.empty()) return kEngineBadInput;
   try {
     const std::string in = platform::JoinPath(context.mailDir.string(), kMailStc);
     TCommonReadResult r = LoadCommonFile(in, true);
