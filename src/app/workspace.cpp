@@ -294,6 +294,9 @@ void TWorkspace::ResetActivity(bool redraw) {
 }
 
 void TWorkspace::EndDrafting() {
+  // A stretch edit refers to the drawing's entities too: it ends (and its
+  // step is recorded) before they are replaced.
+  if (stretch_) stretch_->End();
   if (controller_) controller_->EndDrafting();
 }
 

@@ -15,6 +15,7 @@
 #include "app/forms/splash.h"
 #include "app/startup.h"
 #include "exchange/engines.h"
+#include "exchange/engines/stretch_engine.h"
 #include "platform/qt/settings_dialog.h"
 #include "platform/qt/termination.h"
 
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
   qm::app::TCADChild mainWindow(config);
   qm::exchange::Engines().Register(qm::exchange::kSysSetup, 1, [&](const qm::exchange::EngineArgs&) {
     return qm::platform::RunSettingsDialog(config.Profile(), &mainWindow);
+  });
+  // The engines read the configuration as it is at each call.
+  qm::exchange::RegisterStretchEngine(qm::exchange::Engines(), [&config] {
+    qm::exchange::TEngineContext c;
+    c.mailDir = config.Record().MailDir;
+    c.chainTolerance = config.Record().ChainTolerance;
+    c.unitFactor = config.Record().UnitFactor;
+    return c;
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 
