@@ -127,9 +127,9 @@ void ExpectFollowsMap(const TCommonGalaxy& out, const TCoonsPatch& patch, double
   std::vector<std::vector<TPointD>> produced;
   ASSERT_EQ(out.GroupTotal(), 1);
   for (const auto& chain : out.Groups()[0]->Root().Children())
-    for (const auto& e : chain->Entities()) produced.push_back(Sample(*e, 512));
+    for (const auto& e : chain->Entities()) produced.push_back(Sample(*e, 256));
   for (const auto& poly : produced) {
-    for (std::size_t k = 0; k < poly.size(); k += 16) {
+    for (std::size_t k = 0; k < poly.size(); k += 8) {
       const TPointD p = poly[k];
       double best = std::numeric_limits<double>::infinity();
       for (const auto& m : mapped) best = std::min(best, DistanceToPolyline(p, m));
@@ -193,6 +193,57 @@ TEST(StretchEngine, EnvelopesCarryTheGeometryAlongTheCoonsMap) {
     EXPECT_TRUE(outline.IsClosed(false));
     for (const auto& chain : g.Root().Children())
       for (const auto& e : chain->Entities()) EXPECT_NE(e->ClassKind(), kCommonCircle);
+  }
+}
+
+TEST(StretchEngine, ShortArcsStayArcsAlongABentEnvelope) {
+  // A circle of 24 arcs of 15° (radius 20 around (50, 50)) in a galaxy
+  // whose extent is (0, 0)–(100, 100) thanks to a diagonal line.
+  auto galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
+  auto g = std::make_unique<TCommonGroup>("G", 0, 1);
+  auto c = fixtures::ExportedChain(*g);
+  const auto bulge = static_cast<float>(std::tan(Pi / 48));
+  auto at = [](int k) {
+    const double a = TwoPi * (k % 24) / 24;
+    return Vec3f{static_cast<float>(50 + 20 * std::cos(a)), static_cast<float>(50 + 20 * std::sin(a)), 0};
+  };
+  for (int k = 0; k < 24; ++k) c->AddEntity(std::make_unique<TCommonArc>(at(k), 0, bulge, at(k + 1)));
+  g->AddChain(std::move(c), false);
+  auto d = fixtures::ExportedChain(*g);
+  d->AddEntity(std::make_unique<TCommonLine>(Vec3f{0, 0, 0}, 0, Vec3f{100, 100, 0}));
+  g->AddChain(std::move(d), false);
+  galaxy->AddGroup(std::move(g));
+  const std::array<TPointD, 8> h{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}};
+  const Envelope env = FromHandles(h);
+  const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001);
+  ASSERT_EQ(r.status, kEngineOk);
+  std::array<TPatchEdge, 4> edges;
+  for (int k = 0; k < 4; ++k) {
+    const TCommonSpline& s = *env.edges[k];
+    edges[k] = {s.P1.XY(), s.Control.XY(), s.P2.XY(), s.Weight};
+  }
+  const TCoonsPatch patch(edges, {0, 0}, {100, 100});
+  std::vector<TPointD> mapped;
+  for (int k = 0; k <= 6000; ++k)
+    mapped.push_back(patch.Map({50 + 20 * std::cos(TwoPi * k / 6000), 50 + 20 * std::sin(TwoPi * k / 6000)}));
+  const TCommonChain& ring = *r.galaxy->Groups()[0]->Root().Children()[0];
+  int arcs = 0;
+  std::vector<TPointD> produced;
+  for (const auto& e : ring.Entities()) {
+    arcs += e->ClassKind() == kCommonArc;
+    for (TPointD p : Sample(*e, 32)) {
+      EXPECT_LE(DistanceToPolyline(p, mapped), 0.001) << p.x << ", " << p.y;
+      produced.push_back(p);
+    }
+  }
+  EXPECT_GE(arcs, 24);  // each source arc gives at least one arc
+  for (std::size_t k = 0; k < mapped.size(); k += 97) EXPECT_LE(DistanceToPolyline(mapped[k], produced), 0.001);
+  // The chain's extent holds every sampled point.
+  for (TPointD p : produced) {
+    EXPECT_GE(p.x, ring.MinPt.x - 1e-4);
+    EXPECT_LE(p.x, ring.MaxPt.x + 1e-4);
+    EXPECT_GE(p.y, ring.MinPt.y - 1e-4);
+    EXPECT_LE(p.y, ring.MaxPt.y + 1e-4);
   }
 }
 

@@ -20,7 +20,7 @@ TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 TPointD operator*(double s, TPointD a) { return {s * a.x, s * a.y}; }
 double Dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
 double Cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
-double Len(TPointD a) { return std::hypot(a.x, a.y); }
+double Len(TPointD a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 
 bool Finite(double v) { return std::isfinite(v); }
 bool Finite(TPointD p) { return Finite(p.x) && Finite(p.y); }
@@ -101,15 +101,79 @@ constexpr int kMaxDepth = 18;
 
 struct TBudgetExceeded {};
 
+// An arc from its end points and bulge, without trigonometry: the centre
+// lies left of the chord (for a positive bulge) at chord·(1 − b²)/(4b) from
+// its middle.
+struct TArcShape {
+  TPointD centre;
+  double radius = 0;
+  bool straight = true;
+};
+TArcShape ArcShape(TPointD a, TPointD b, double bulge, double unitFactor) {
+  TArcShape s;
+  if (!(std::fabs(bulge) > 1e-4)) return s;
+  const TPointD chord = b - a;
+  const double b2 = bulge * bulge;
+  // r = chord·(1 + b²)/(4|b|); the smallest radius is compared squared.
+  const double r2 = Dot(chord, chord) * (1 + b2) * (1 + b2) / (16 * b2);
+  const double least = 0.001 / (unitFactor > 0 ? unitFactor : 1);
+  if (!(r2 > least * least) || !std::isfinite(r2)) return s;
+  const double k = (1 - b2) / (4 * bulge);
+  s.centre = {0.5 * (a.x + b.x) - k * chord.y, 0.5 * (a.y + b.y) + k * chord.x};
+  s.radius = std::sqrt(r2);
+  s.straight = false;
+  return s;
+}
+
+// An extent in doubles.
+struct TExtent {
+  TPointD min{1e300, 1e300}, max{-1e300, -1e300};
+  void Grow(TPointD p) {
+    min.x = std::min(min.x, p.x), min.y = std::min(min.y, p.y);
+    max.x = std::max(max.x, p.x), max.y = std::max(max.y, p.y);
+  }
+  // The arc's exact extent: its ends and every axis point of its circle
+  // that lies on the arc's side of the chord (right of it for a
+  // counter-clockwise arc).
+  void GrowArc(TPointD a, TPointD b, const TArcShape& s, bool ccw) {
+    Grow(a);
+    Grow(b);
+    const TPointD chord = b - a;
+    const TPointD axis[4] = {{s.radius, 0}, {0, s.radius}, {-s.radius, 0}, {0, -s.radius}};
+    for (const TPointD& d : axis) {
+      const TPointD p = s.centre + d;
+      const double side = Cross(chord, p - a);
+      if (ccw ? side <= 0 : side >= 0) Grow(p);
+    }
+  }
+};
+
 // Maps one entity after another into chord vertices and fits them back.
 class TStretcherCore {
  public:
-  TStretcherCore(const TCoonsPatch& patch, double e, std::int64_t maxVertices)
-      : patch_(patch), e_(e), max_(maxVertices) {}
+  TStretcherCore(const TCoonsPatch& patch, double e, std::int64_t maxVertices, double unitFactor)
+      : patch_(patch), e_(e), max_(maxVertices), unitFactor_(unitFactor) {}
 
   std::int64_t Vertices() const { return vertices_; }
 
-  // Appends the stretched form of one entity to `out`.
+  // A chain's stretched entities, its ends and its extent.
+  std::unique_ptr<TCommonChain> Chain(const TCommonChain& in, std::int32_t number, std::int32_t colour) {
+    auto out = std::make_unique<TCommonChain>(number, in.Tag, colour, nullptr);
+    box_ = TExtent{};
+    for (const auto& ent : in.Entities())
+      if (IsEntityKind(ent->ClassKind())) Entity(*ent, *out);
+    if (out->EntityCount() == 0) return out;
+    out->P1 = out->Entities().front()->GetStart();
+    out->P2 = out->Entities().back()->GetEnd();
+    out->MinPt = ToF(box_.min);
+    out->MaxPt = ToF(box_.max);
+    // Single rounding may put an end a hair outside the double extent.
+    GrowBy(out->MinPt, out->MaxPt, out->P1, out->P1);
+    GrowBy(out->MinPt, out->MaxPt, out->P2, out->P2);
+    return out;
+  }
+
+ private:
   void Entity(const TCommonGraphObj& obj, TCommonChain& out) {
     switch (obj.ClassKind()) {
       case kCommonLine:
@@ -118,8 +182,9 @@ class TStretcherCore {
       case kCommonCircle: Circle(static_cast<const TCommonCircle&>(obj), out); return;
       case kCommonSpline: Spline(static_cast<const TCommonSpline&>(obj), out); return;
       case kCommonPoint: {
-        const TPointD p = patch_.Map(obj.P1.XY());
-        out.AddEntity(std::make_unique<TCommonPoint>(ToF(p), obj.Tag));
+        const Vec3f p = ToF(MapPoint(obj.P1));
+        out.AppendEntity(std::make_unique<TCommonPoint>(p, obj.Tag));
+        box_.Grow(p.XY());
         Count(1);
         return;
       }
@@ -127,55 +192,138 @@ class TStretcherCore {
     }
   }
 
- private:
   void Count(std::int64_t n) {
     vertices_ += n;
     if (vertices_ > max_) throw TBudgetExceeded{};
   }
 
+  // Entities of a chain share their ends: the last mapped point is kept.
+  TPointD MapPoint(const Vec3f& p) {
+    if (haveLast_ && p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    lastIn_ = p;
+    lastOut_ = patch_.Map(p.XY());
+    haveLast_ = true;
+    return lastOut_;
+  }
+
+  void EmitLine(TPointD a, TPointD b, TCommonChain& out) {
+    const Vec3f fa = ToF(a), fb = ToF(b);
+    out.AppendEntity(std::make_unique<TCommonLine>(fa, 0, fb));
+    box_.Grow(fa.XY());
+    box_.Grow(fb.XY());
+  }
+  // An arc of the bulge between a and b (as Singles); a bulge too small for
+  // an arc makes a line. `shape` (when known) is the arc's circle, for the
+  // extent.
+  void EmitArc(TPointD a, TPointD b, double bulge, TCommonChain& out, const TArcShape* shape = nullptr) {
+    const Vec3f fa = ToF(a), fb = ToF(b);
+    const auto fbulge = static_cast<float>(bulge);
+    TArcShape own;
+    if (!shape || !(std::fabs(fbulge) > 1e-4)) {
+      own = ArcShape(fa.XY(), fb.XY(), fbulge, unitFactor_);
+      shape = &own;
+    }
+    if (shape->straight) {
+      EmitLine(a, b, out);
+      return;
+    }
+    out.AppendEntity(std::make_unique<TCommonArc>(fa, 0, fbulge, fb));
+    box_.GrowArc(fa.XY(), fb.XY(), *shape, fbulge > 0);
+  }
+
   void Line(const Vec3f& a, const Vec3f& b, TCommonChain& out) {
+    const TPointD ma = MapPoint(a);
+    const TPointD mb = MapPoint(b);
+    Count(1);
     if (patch_.Affine()) {
-      out.AddEntity(std::make_unique<TCommonLine>(ToF(patch_.Map(a.XY())), 0, ToF(patch_.Map(b.XY()))));
-      Count(2);
+      EmitLine(ma, mb, out);
       return;
     }
     const TPointD pa = a.XY(), pb = b.XY();
+    // Most lines stay straight enough: their mapped middle lies on the chord.
+    const TPointD mm = patch_.Map(0.5 * (pa + pb));
+    if (SegmentDistance(mm, ma, mb) <= e_ / 2) {
+      EmitLine(ma, mb, out);
+      return;
+    }
     Trace([&](double t) { return pa + t * (pb - pa); }, 2);
     Fit(out);
   }
 
   void Arc(const TCommonArc& arc, TCommonChain& out) {
-    TArcRec rec;
-    if (!arc.Geometry(rec)) {
+    const TPointD a = arc.P1.XY(), b = arc.P2.XY();
+    const TArcShape shape = ArcShape(a, b, arc.Bulge, unitFactor_);
+    if (shape.straight) {
       Line(arc.P1, arc.P2, out);
       return;
     }
-    const TPointD a = arc.P1.XY(), b = arc.P2.XY();
+    const TPointD ma = MapPoint(arc.P1);
+    const TPointD mb = MapPoint(arc.P2);
+    Count(1);
     if (patch_.Similar()) {
-      const float bulge = patch_.Mirrors() ? -arc.Bulge : arc.Bulge;
-      out.AddEntity(std::make_unique<TCommonArc>(ToF(patch_.Map(a)), 0, bulge, ToF(patch_.Map(b))));
-      Count(2);
+      EmitArc(ma, mb, patch_.Mirrors() ? -arc.Bulge : arc.Bulge, out);
       return;
     }
-    // The circle from the bulge: sweep θ = 4·atan(b), the centre left of the
-    // chord (for b > 0) at chord·(1 − b²)/(4b) from its middle.
     const double bulge = arc.Bulge;
+    const TPointD centre = shape.centre;
+    // A short arc usually maps onto a circle within the error: tried
+    // through its ends and middle, checked at its quarters. The quarter
+    // turns come from the bulge (tan of a quarter of the sweep) without
+    // trigonometry.
+    if (std::fabs(bulge) <= 0.4142) {
+      const double b2 = bulge * bulge;
+      const TPointD half{(1 - b2) / (1 + b2), 2 * bulge / (1 + b2)};  // half the sweep
+      const double t8 = bulge / (1 + std::sqrt(1 + b2));
+      const double t82 = t8 * t8;
+      const TPointD quarter{(1 - t82) / (1 + t82), 2 * t8 / (1 + t82)};  // a quarter of it
+      auto turn = [](TPointD v, TPointD cs) { return TPointD{cs.x * v.x - cs.y * v.y, cs.y * v.x + cs.x * v.y}; };
+      const TPointD v = a - centre;
+      const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
+      if (OneArc(ma, patch_.Map(centre + vm), mb, patch_.Map(centre + vq), patch_.Map(centre + v3), out)) return;
+    }
     const double theta = 4 * std::atan(bulge);
-    const TPointD chord = b - a;
-    const double len = Len(chord);
-    const TPointD left{-chord.y / len, chord.x / len};
-    const TPointD centre = 0.5 * (a + b) + (len * (1 - bulge * bulge) / (4 * bulge)) * left;
-    const double radius = Len(a - centre);
+    const double radius = shape.radius;
     const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    auto curve = [&](double t) {
+      if (t >= 1) return b;
+      const double ang = start + t * theta;
+      return TPointD{centre.x + radius * std::cos(ang), centre.y + radius * std::sin(ang)};
+    };
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / (Pi / 4))));
-    Trace(
-        [&](double t) {
-          if (t >= 1) return b;
-          const double ang = start + t * theta;
-          return TPointD{centre.x + radius * std::cos(ang), centre.y + radius * std::sin(ang)};
-        },
-        pieces);
+    Trace(curve, pieces);
     Fit(out);
+  }
+
+  // The circle through a, m and b, when q1 and q3 lie on it within half
+  // the error, on the side of the chord m lies on, through at most a half
+  // turn: emitted as one arc.
+  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out) {
+    const TPointD ab = m - a, ac = b - a;
+    const double d = 2 * Cross(ab, ac);
+    const double len = Len(ac);
+    if (!(std::fabs(d) > 1e-12 * len * len) || !(len > 0)) return false;
+    const double ab2 = Dot(ab, ab), ac2 = Dot(ac, ac);
+    const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
+    const double r = Len(a - c);
+    if (!Finite(c) || !(r < 1e6 * len)) return false;
+    if (std::fabs(Len(q1 - c) - r) > e_ / 2 || std::fabs(Len(q3 - c) - r) > e_ / 2) return false;
+    const TPointD mid = 0.5 * (a + b);
+    const TPointD right{ac.y / len, -ac.x / len};
+    const double mSide = Dot(m - mid, right);
+    if (Dot(q1 - mid, right) * mSide <= 0 || Dot(q3 - mid, right) * mSide <= 0) return false;
+    // The arc's middle lies on m's side: its sagitta over half the chord is
+    // the bulge, positive (counter-clockwise) on the right of the chord.
+    const TPointD n = mSide > 0 ? right : -1.0 * right;
+    const double sagitta = Dot(c - mid, n) + r;
+    const double bulge = (mSide > 0 ? 1 : -1) * sagitta / (len / 2);
+    if (!(std::fabs(bulge) <= 1)) return false;
+    Count(3);
+    TArcShape shape;
+    shape.centre = c;
+    shape.radius = r;
+    shape.straight = false;
+    EmitArc(a, b, bulge, out, &shape);
+    return true;
   }
 
   void Circle(const TCommonCircle& c, TCommonChain& out) {
@@ -183,14 +331,14 @@ class TStretcherCore {
     const double r = std::fabs(static_cast<double>(c.Radius));
     const double dir = c.Radius < 0 ? -1 : 1;
     const TPointD start{centre.x + r, centre.y};
-    if (r <= 0) return;
+    if (!(r > 0)) return;
     if (patch_.Similar()) {
       // Two half circles from the start point: a circle is never written.
       const TPointD opposite{centre.x - r, centre.y};
-      const float bulge = static_cast<float>(patch_.Mirrors() ? -dir : dir);
-      const Vec3f s = ToF(patch_.Map(start)), o = ToF(patch_.Map(opposite));
-      out.AddEntity(std::make_unique<TCommonArc>(s, 0, bulge, o));
-      out.AddEntity(std::make_unique<TCommonArc>(o, 0, bulge, s));
+      const double bulge = patch_.Mirrors() ? -dir : dir;
+      const TPointD s = patch_.Map(start), o = patch_.Map(opposite);
+      EmitArc(s, o, bulge, out);
+      EmitArc(o, s, bulge, out);
       Count(2);
       return;
     }
@@ -207,8 +355,13 @@ class TStretcherCore {
   void Spline(const TCommonSpline& s, TCommonChain& out) {
     if (patch_.Affine()) {
       // A rational Bézier curve maps affinely by its control points.
-      out.AddEntity(std::make_unique<TCommonSpline>(ToF(patch_.Map(s.P1.XY())), s.Tag, s.Weight,
-                                                    ToF(patch_.Map(s.P2.XY())), ToF(patch_.Map(s.Control.XY()))));
+      auto m = std::make_unique<TCommonSpline>(ToF(MapPoint(s.P1)), s.Tag, s.Weight, ToF(MapPoint(s.P2)),
+                                               ToF(patch_.Map(s.Control.XY())));
+      Vec3f lo, hi;
+      m->GetExtent(lo, hi);
+      box_.Grow(lo.XY());
+      box_.Grow(hi.XY());
+      out.AppendEntity(std::move(m));
       Count(3);
       return;
     }
@@ -349,13 +502,10 @@ class TStretcherCore {
       TFitArc fit;
       const std::size_t arcLen = Longest(i, 3, [&](std::size_t j) { return FitsArc(i, j, fit); });
       if (arcLen > lineLen && FitsArc(i, i + arcLen, fit)) {
-        const double bulge = std::tan(fit.sweep / 4);
-        const Vec3f a = ToF(pts_[i]), b = ToF(pts_[i + arcLen]);
-        if (std::fabs(bulge) > 1e-4) out.AddEntity(std::make_unique<TCommonArc>(a, 0, static_cast<float>(bulge), b));
-        else out.AddEntity(std::make_unique<TCommonLine>(a, 0, b));
+        EmitArc(pts_[i], pts_[i + arcLen], std::tan(fit.sweep / 4), out);
         i += arcLen;
       } else {
-        out.AddEntity(std::make_unique<TCommonLine>(ToF(pts_[i]), 0, ToF(pts_[i + lineLen])));
+        EmitLine(pts_[i], pts_[i + lineLen], out);
         i += lineLen;
       }
     }
@@ -364,7 +514,12 @@ class TStretcherCore {
   const TCoonsPatch& patch_;
   double e_;
   std::int64_t max_;
+  double unitFactor_;
   std::int64_t vertices_ = 0;
+  TExtent box_;
+  bool haveLast_ = false;
+  Vec3f lastIn_;
+  TPointD lastOut_;
   std::vector<TPointD> pts_;
   // The subdivision's explicit stack (kept to reuse its storage).
   struct StackEntry {
@@ -427,7 +582,8 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
 
   // The exact extent of the entities (arcs by their own extent), and a check
   // of every coordinate.
-  Vec3f mn = kEmptyMin, mx = kEmptyMax;
+  const double unitFactor = CurrentModelSettings().unitFactor;
+  TExtent inputBox;
   std::int64_t entities = 0;
   bool bad = false;
   for (const auto& g : input.Groups()) {
@@ -438,9 +594,19 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
           bad = true;
           continue;
         }
+        if (ent->ClassKind() == kCommonArc) {
+          const auto& arc = static_cast<const TCommonArc&>(*ent);
+          const TArcShape shape = ArcShape(arc.P1.XY(), arc.P2.XY(), arc.Bulge, unitFactor);
+          if (!shape.straight) {
+            inputBox.GrowArc(arc.P1.XY(), arc.P2.XY(), shape, arc.Bulge > 0);
+            ++entities;
+            continue;
+          }
+        }
         Vec3f lo, hi;
         ent->GetExtent(lo, hi);
-        GrowBy(mn, mx, lo, hi);
+        inputBox.Grow(lo.XY());
+        inputBox.Grow(hi.XY());
         ++entities;
       }
     });
@@ -450,7 +616,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
     result.status = kEngineNothing;
     return result;
   }
-  const TPointD smin{mn.x, mn.y}, smax{mx.x, mx.y};
+  const TPointD smin = inputBox.min, smax = inputBox.max;
   if (!Finite(smin) || !Finite(smax) || (smax.x <= smin.x && smax.y <= smin.y)) return result;
 
   // The chord error from the tolerance and the larger of the two sizes.
@@ -467,7 +633,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
 
   try {
     const TCoonsPatch patch(e, smin, smax);
-    TStretcherCore core(patch, err, maxVertices);
+    TStretcherCore core(patch, err, maxVertices, unitFactor);
     auto galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
     for (const auto& g : input.Groups()) {
       auto out = std::make_unique<TCommonGroup>(g->Name, g->Tag, g->Colour);
@@ -478,19 +644,21 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
       out->Spare2 = g->Spare2;
       out->Spare3 = g->Spare3;
       ForEachChain(*g, [&](const TCommonChain& c) {
-        auto chain = std::make_unique<TCommonChain>(out->ChainTotal(), c.Tag, out->Colour, nullptr);
-        for (const auto& ent : c.Entities())
-          if (IsEntityKind(ent->ClassKind())) core.Entity(*ent, *chain);
-        if (chain->EntityCount() > 0) out->AddChain(std::move(chain), false);
+        auto chain = core.Chain(c, out->ChainTotal(), out->Colour);
+        if (chain->EntityCount() > 0) out->InsertChain(std::move(chain), out->Root(), false);
       });
-      if (out->ChainTotal() > 0) galaxy->AddGroup(std::move(out));
+      // The chains' extents are exact already: the group's and the
+      // galaxy's grow from them (recomputing would redo every arc).
+      if (out->ChainTotal() > 0) {
+        galaxy->GrowExtent(out->MinPt, out->MaxPt);
+        galaxy->AppendGroup(std::move(out));
+      }
     }
     result.vertices = core.Vertices();
     if (galaxy->GroupTotal() == 0) {
       result.status = kEngineNothing;
       return result;
     }
-    galaxy->RecalcExtent(false, false);
     result.galaxy = std::move(galaxy);
     result.status = kEngineOk;
   } catch (const TBudgetExceeded&) {
