@@ -106,8 +106,9 @@ struct TBudgetExceeded {};
 // its middle.
 struct TArcShape {
   TPointD centre;
-  double radius = 0;
+  double radius2 = 0;  // the radius squared
   bool straight = true;
+  double Radius() const { return std::sqrt(radius2); }
 };
 TArcShape ArcShape(TPointD a, TPointD b, double bulge, double unitFactor) {
   TArcShape s;
@@ -120,7 +121,7 @@ TArcShape ArcShape(TPointD a, TPointD b, double bulge, double unitFactor) {
   if (!(r2 > least * least) || !std::isfinite(r2)) return s;
   const double k = (1 - b2) / (4 * bulge);
   s.centre = {0.5 * (a.x + b.x) - k * chord.y, 0.5 * (a.y + b.y) + k * chord.x};
-  s.radius = std::sqrt(r2);
+  s.radius2 = r2;
   s.straight = false;
   return s;
 }
@@ -139,7 +140,12 @@ struct TExtent {
     Grow(a);
     Grow(b);
     const TPointD chord = b - a;
-    const TPointD axis[4] = {{s.radius, 0}, {0, s.radius}, {-s.radius, 0}, {0, -s.radius}};
+    // Nothing more when the whole circle lies inside already.
+    const double radius = std::sqrt(s.radius2);
+    if (s.centre.x - radius >= min.x && s.centre.x + radius <= max.x && s.centre.y - radius >= min.y &&
+        s.centre.y + radius <= max.y)
+      return;
+    const TPointD axis[4] = {{radius, 0}, {0, radius}, {-radius, 0}, {0, -radius}};
     for (const TPointD& d : axis) {
       const TPointD p = s.centre + d;
       const double side = Cross(chord, p - a);
@@ -282,7 +288,7 @@ class TStretcherCore {
       if (OneArc(ma, patch_.Map(centre + vm), mb, patch_.Map(centre + vq), patch_.Map(centre + v3), out)) return;
     }
     const double theta = 4 * std::atan(bulge);
-    const double radius = shape.radius;
+    const double radius = shape.Radius();
     const double start = std::atan2(a.y - centre.y, a.x - centre.x);
     auto curve = [&](double t) {
       if (t >= 1) return b;
@@ -320,7 +326,7 @@ class TStretcherCore {
     Count(3);
     TArcShape shape;
     shape.centre = c;
-    shape.radius = r;
+    shape.radius2 = r * r;
     shape.straight = false;
     EmitArc(a, b, bulge, out, &shape);
     return true;
