@@ -36,6 +36,8 @@
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "generators/forms/transform_forms.h"
+#include "app/stretch_command.h"
+#include "exchange/forms/stretch_form.h"
 #include "generators/transform_dialogs.h"
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
@@ -840,6 +842,18 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
   for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
     w.RegisterCommand(id, [this, id] { TransformCommand(id); });
+  w.RegisterCommand(C::Stretch, [this] { StretchCommand(); });
+}
+
+void TCADChild::StretchCommand() {
+  // An open edit ends (its step is recorded) before the dialog shows.
+  ws_->Stretch().End();
+  if (!Document().MarkingShown()) return;
+  exchange::TStretchSettings settings = ws_->Stretch().Defaults();
+  if (!exchange::RunStretchForm(this, settings)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ws_->Stretch().Run(settings);
+  QApplication::restoreOverrideCursor();
 }
 
 void TCADChild::TransformCommand(TCommandId id) {

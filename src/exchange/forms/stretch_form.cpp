@@ -35,8 +35,9 @@ bool RunStretchForm(QWidget* parent, TStretchSettings& settings) {
   std::vector<std::function<void()>> commits;
 
   // A field with 5 decimals over `value`; sizes are above 0.
-  auto field = [&](QFormLayout* form, const char* label, double& value, bool size) {
+  auto field = [&](QFormLayout* form, const char* name, const char* label, double& value, bool size) {
     auto* box = new QDoubleSpinBox(&dialog);
+    box->setObjectName(name);
     box->setDecimals(5);
     box->setRange(size ? kSmallest : -kLimit, kLimit);
     box->setValue(value);
@@ -45,9 +46,9 @@ bool RunStretchForm(QWidget* parent, TStretchSettings& settings) {
   };
 
   auto* common = new QFormLayout;
-  field(common, "&Center X :", s.cx, false);
-  field(common, "&Center Y :", s.cy, false);
-  field(common, "&Rotation :", s.rotation, false);
+  field(common, "CenterX", "&Center X :", s.cx, false);
+  field(common, "CenterY", "&Center Y :", s.cy, false);
+  field(common, "Rotation", "&Rotation :", s.rotation, false);
   column->addLayout(common);
 
   auto radios = [&](const char* title, std::initializer_list<const char*> captions, int checked) {
@@ -71,6 +72,7 @@ bool RunStretchForm(QWidget* parent, TStretchSettings& settings) {
   // One page per shape, in the order of TEnvelopeShape. Pages share W and H
   // as the dialog's fields do.
   auto* pages = new QTabWidget(&dialog);
+  pages->setObjectName("Shapes");
   auto page = [&](const char* caption) {
     auto* w = new QWidget(pages);
     auto* form = new QFormLayout(w);
@@ -85,46 +87,46 @@ bool RunStretchForm(QWidget* parent, TStretchSettings& settings) {
   {
     Page& p = copies[0];
     QFormLayout* f = page("&Box");
-    field(f, "&W:", p.w, true);
-    field(f, "&H:", p.h, true);
+    field(f, "BoxW", "&W:", p.w, true);
+    field(f, "BoxH", "&H:", p.h, true);
   }
   {
     Page& p = copies[1];
     p.r = std::max(s.w, s.h) / 2;
     QFormLayout* f = page("&Circle");
-    field(f, "&R:", p.r, true);
+    field(f, "CircleR", "&R:", p.r, true);
   }
   {
     Page& p = copies[2];
     p.r = 2 * s.h;
     QFormLayout* f = page("&Section");
-    field(f, "&R:", p.r, true);
-    field(f, "&H:", p.h, true);
-    field(f, "&Start angle:", p.sa, false);
-    field(f, "&End angle:", p.ea, false);
+    field(f, "SectionR", "&R:", p.r, true);
+    field(f, "SectionH", "&H:", p.h, true);
+    field(f, "SectionSA", "&Start angle:", p.sa, false);
+    field(f, "SectionEA", "&End angle:", p.ea, false);
   }
   {
     Page& p = copies[3];
     QFormLayout* f = page("S&kew");
-    field(f, "&W:", p.w, true);
-    field(f, "&H:", p.h, true);
-    field(f, "&Angle:", p.angle, false);
+    field(f, "SkewW", "&W:", p.w, true);
+    field(f, "SkewH", "&H:", p.h, true);
+    field(f, "SkewANGLE", "&Angle:", p.angle, false);
   }
   {
     Page& p = copies[4];
     QFormLayout* f = page("&Trapeze");
-    field(f, "&W:", p.w, true);
-    field(f, "&H:", p.h, true);
-    field(f, "&Angle:", p.angle, false);
+    field(f, "TrapezeW", "&W:", p.w, true);
+    field(f, "TrapezeH", "&H:", p.h, true);
+    field(f, "TrapezeANGLE", "&Angle:", p.angle, false);
   }
   {
     Page& p = copies[5];
     QFormLayout* f = page("Ba&nner");
-    field(f, "&W:", p.w, true);
-    field(f, "&H1:", p.h1, true);
-    field(f, "&H2:", p.h2, true);
-    field(f, "&D1:", p.d1, false);
-    field(f, "&D2:", p.d2, false);
+    field(f, "BannerW", "&W:", p.w, true);
+    field(f, "BannerH1", "&H1:", p.h1, true);
+    field(f, "BannerH2", "&H2:", p.h2, true);
+    field(f, "BannerD1", "&D1:", p.d1, false);
+    field(f, "BannerD2", "&D2:", p.d2, false);
   }
   pages->setCurrentIndex(static_cast<int>(s.shape));
   column->addWidget(pages);
