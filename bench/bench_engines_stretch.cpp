@@ -2,7 +2,11 @@
 // arcs of 15°) on a 100 × 100 grid, stretched into an envelope with bent
 // edges (arcs in both directions), against mapping every vertex of the same
 // chains flattened within the same chord error through the same patch.
-// Target: the engine core within 3× the mapping.
+// Target: the engine core within 3× the mapping. Two references: the
+// mapping alone over vertices flattened beforehand into one array
+// (BM_MapFlattenedVertices, the strict one), and the walk, flattening and
+// mapping together (BM_FlattenAndMapVertices); BM_WalkEntities shows what
+// merely reading the galaxy's objects costs.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -83,7 +87,8 @@ void BM_StretchEngine(benchmark::State& state) {
 BENCHMARK(BM_StretchEngine)->Unit(benchmark::kMillisecond);
 
 // The reference: the chains flattened in their own plane within the same
-// chord error (e = T/2 here), every vertex mapped once.
+// chord error (e = T/2 here) outside the timing, every vertex mapped once:
+// the stricter reference.
 void BM_MapFlattenedVertices(benchmark::State& state) {
   const auto galaxy = Chains();
   const auto edges = Envelope();
@@ -142,5 +147,52 @@ void BM_WalkEntities(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WalkEntities)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same reference with the flattening inside the timing: every entity
+// of the galaxy walked, arcs cut into chords within the chord error, every
+// vertex mapped.
+void BM_FlattenAndMapVertices(benchmark::State& state) {
+  const auto galaxy = Chains();
+  const auto edges = Envelope();
+  std::array<exchange::TPatchEdge, 4> pe;
+  for (std::size_t k = 0; k < 4; ++k)
+    pe[k] = {edges[k]->P1.XY(), edges[k]->Control.XY(), edges[k]->P2.XY(), edges[k]->Weight};
+  Vec3f mn, mx;
+  galaxy->GetExtent(mn, mx);
+  const exchange::TCoonsPatch patch(pe, mn.XY(), mx.XY());
+  const double e = kTolerance / 2;
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    double sum = 0;
+    count = 0;
+    for (const auto& chain : galaxy->Groups()[0]->Root().Children()) {
+      for (const auto& ent : chain->Entities()) {
+        const TPointD q = patch.Map(ent->P1.XY());
+        sum += q.x + q.y;
+        ++count;
+        if (ent->ClassKind() != kCommonArc) continue;
+        const auto& a = static_cast<const TCommonArc&>(*ent);
+        TArcRec rec;
+        if (!a.Geometry(rec)) continue;
+        const double r = std::fabs(rec.Radius);
+        const double step = 2 * std::acos(std::max(-1.0, 1 - e / r));
+        const int n = std::max(1, static_cast<int>(std::ceil(a.Sweep() / step)));
+        for (int i = 1; i < n; ++i) {
+          const Vec3d p = a.PointAtFraction(static_cast<double>(i) / n);
+          const TPointD m = patch.Map({p.x, p.y});
+          sum += m.x + m.y;
+          ++count;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["vertices"] = static_cast<double>(count);
+}
+BENCHMARK(BM_FlattenAndMapVertices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
