@@ -602,6 +602,20 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
         }
         if (ent->ClassKind() == kCommonArc) {
           const auto& arc = static_cast<const TCommonArc&>(*ent);
+          // An arc of at most a half turn lies within its chord's box grown
+          // by its sagitta (|b|·chord/2): inside the extent so far, it adds
+          // nothing.
+          const double b = std::fabs(static_cast<double>(arc.Bulge));
+          if (b <= 1) {
+            const double dx = arc.P2.x - arc.P1.x, dy = arc.P2.y - arc.P1.y;
+            const double sag = b * (std::fabs(dx) + std::fabs(dy)) / 2;
+            const double x0 = std::min<double>(arc.P1.x, arc.P2.x) - sag, x1 = std::max<double>(arc.P1.x, arc.P2.x) + sag;
+            const double y0 = std::min<double>(arc.P1.y, arc.P2.y) - sag, y1 = std::max<double>(arc.P1.y, arc.P2.y) + sag;
+            if (x0 >= inputBox.min.x && x1 <= inputBox.max.x && y0 >= inputBox.min.y && y1 <= inputBox.max.y) {
+              ++entities;
+              continue;
+            }
+          }
           const TArcShape shape = ArcShape(arc.P1.XY(), arc.P2.XY(), arc.Bulge, unitFactor);
           if (!shape.straight) {
             inputBox.GrowArc(arc.P1.XY(), arc.P2.XY(), shape, arc.Bulge > 0);
