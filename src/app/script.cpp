@@ -18,6 +18,9 @@
 #include "app/file_commands.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
+#include "app/stretch_command.h"
+#include "common/settings.h"
+#include "exchange/engines/stretch_engine.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
@@ -125,11 +128,25 @@ struct TScriptRunner::Session : TWorkspaceHost {
       if (convertOptions) convertOptions(settings);
       return settings;
     });
+    // The engines read this session's mail box and the configuration's
+    // tolerance. The registry is process-wide: the session started last
+    // answers, and a session that has ended answers nothing.
+    std::weak_ptr<int> alive = engineToken;
+    exchange::RegisterStretchEngine(exchange::Engines(), [this, alive] {
+      exchange::TEngineContext c;
+      if (alive.lock()) {
+        c.mailDir = ws->MailDir();
+        c.chainTolerance = CurrentModelSettings().chainTolerance;
+        c.unitFactor = CurrentModelSettings().unitFactor;
+      }
+      return c;
+    });
     NewDrawing();
   }
 
   ~Session() override {
     UnregisterConverterEngine();
+    engineToken.reset();
     ws.reset();
     if (!privateDir.empty()) {
       std::error_code ec;
@@ -178,6 +195,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::unique_ptr<TWorkspace> ws;
   // The limits of the transformations (lowered by the fuzzer).
   gen::TApplyLimits limits;
+  // Lives as long as the session: the engines' context asks for it.
+  std::shared_ptr<int> engineToken = std::make_shared<int>(0);
 };
 
 TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
@@ -248,6 +267,8 @@ class TCommandRunner {
     if (c == "shift-frame") return Frame(true);
     if (c == "anchor") return Anchor();
     if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
+    if (c == "stretch") return Stretch();
+    if (c == "envelope") return Args(0) ? Envelope() : Bad("envelope takes no arguments");
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -854,6 +875,67 @@ class TCommandRunner {
     else req.op = mi;
     // A refusal is said on the error stream and the script goes on.
     s_.ws->RunTransform(req, s_.limits);
+    return {};
+  }
+
+  // ---- the stretch envelope ----
+
+  TStop Stretch() {
+    using namespace exchange;
+    const std::vector<std::string>& w = *words_;
+    static constexpr std::pair<std::string_view, TEnvelopeShape> kShapes[] = {
+        {"box", TEnvelopeShape::Box},         {"circle", TEnvelopeShape::Circle}, {"section", TEnvelopeShape::Section},
+        {"skew", TEnvelopeShape::Skew},       {"trapeze", TEnvelopeShape::Trapeze},
+        {"banner", TEnvelopeShape::Banner}};
+    const std::string shape = w.size() > 1 ? w[1] : std::string();
+    const auto* found = std::find_if(std::begin(kShapes), std::end(kShapes), [&](const auto& k) { return k.first == shape; });
+    if (found == std::end(kShapes)) return Bad("stretch wants box, circle, section, skew, trapeze or banner");
+    if (!s_.Document().MarkingShown()) return Bad("stretch is disabled now: nothing is marked");
+    TStretchTool& tool = s_.ws->Stretch();
+    TStretchSettings st = tool.Defaults(found->second);
+    for (std::size_t i = 2; i < w.size(); i += 2) {
+      const std::string& f = w[i];
+      if (i + 1 >= w.size()) return Bad("stretch: " + f + " wants a value");
+      const std::string& v = w[i + 1];
+      if (f == "handles") {
+        if (v == "free") st.handleMode = THandleMode::Free;
+        else if (v == "follow") st.handleMode = THandleMode::Follow;
+        else if (v == "mirror") st.handleMode = THandleMode::Mirror;
+        else return Bad("stretch: handles wants free, follow or mirror");
+        continue;
+      }
+      if (f == "edges") {
+        if (v == "arcs-xy") st.edgeMode = TEdgeMode::ArcsXY;
+        else if (v == "arcs-x") st.edgeMode = TEdgeMode::ArcsX;
+        else if (v == "arcs-y") st.edgeMode = TEdgeMode::ArcsY;
+        else if (v == "lines") st.edgeMode = TEdgeMode::Lines;
+        else return Bad("stretch: edges wants arcs-xy, arcs-x, arcs-y or lines");
+        continue;
+      }
+      const std::pair<std::string_view, double*> kFields[] = {
+          {"w", &st.w},   {"h", &st.h},   {"r", &st.r},   {"h1", &st.h1},     {"h2", &st.h2},
+          {"d1", &st.d1}, {"d2", &st.d2}, {"sa", &st.sa}, {"ea", &st.ea},     {"angle", &st.angle},
+          {"cx", &st.cx}, {"cy", &st.cy}, {"rotation", &st.rotation}};
+      const auto* field = std::find_if(std::begin(kFields), std::end(kFields), [&](const auto& k) { return k.first == f; });
+      if (field == std::end(kFields)) return Bad("stretch: unknown field \"" + f + "\"");
+      double value = 0;
+      if (!ParseNumber(v, value) || std::fabs(value) > 1e8) return Bad("stretch: " + f + " wants a number");
+      // Sizes are positive.
+      if ((f == "w" || f == "h" || f == "r" || f == "h1" || f == "h2") && !(value > 0))
+        return Bad("stretch: " + f + " wants a value above 0");
+      *field->second = value;
+    }
+    switch (tool.Run(st)) {
+      case TStretchStart::Started: return {};
+      case TStretchStart::NothingMarked: return Bad("stretch is disabled now: nothing is marked");
+      default: return {kScriptFailed, "the stretch did not start"};
+    }
+  }
+
+  TStop Envelope() {
+    const exchange::TStretcher* env = s_.ws->Stretch().Envelope();
+    if (!env) return Bad("envelope: no stretch edit is open");
+    WriteEnvelopeJson(s_.out, *env);
     return {};
   }
 

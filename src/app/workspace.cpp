@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
+#include "app/stretch_command.h"
 #include "common/settings.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
@@ -12,6 +13,12 @@
 namespace qm::app {
 
 // ---- the host's answers that belong to the workspace ----------------------------------------
+
+TStretchToolControl* TWorkspaceHost::StretchTool() { return workspace_ ? workspace_->StretchIfAny() : nullptr; }
+
+void TWorkspaceHost::EndSketchAndStretch() {
+  if (TStretchTool* s = workspace_ ? workspace_->StretchIfAny() : nullptr) s->End();
+}
 
 bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }
 
@@ -172,6 +179,7 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
     controller_->LeftRelease(0, 0);
     host_.CommandsChanged();
   });
+  stretch_ = std::make_unique<TStretchTool>(*this);
   RegisterOwnCommands();
 }
 
@@ -179,6 +187,7 @@ TWorkspace::~TWorkspace() {
   // The drafting tools refer to the drawing and the view: they go first;
   // the undo list deletes its snapshot files; the drawing goes last.
   boxes_.XYAbsoluteDlg.SetOnApply({});
+  stretch_.reset();
   controller_->DetachFromView();
   view_.SetOverlay(view::Overlay::Grid, {});
   controller_->SetFrame(nullptr);
@@ -222,6 +231,8 @@ bool TWorkspace::HasCommand(TCommandId id) const {
 
 bool TWorkspace::RunCommand(TCommandId id) {
   if (!HasCommand(id)) return false;
+  // Any other command ends an open stretch edit first (its step is recorded).
+  if (id != TCommandId::Stretch && stretch_) stretch_->End();
   // A copy: a handler may register commands anew.
   const TCommandHandler handler = commands_[static_cast<std::size_t>(id)];
   handler();
@@ -234,6 +245,8 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::Undo, [this] { Undo(); });
   RegisterCommand(C::Redo, [this] { Redo(); });
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
+  // Without a dialog: the envelope as the dialog offers it.
+  RegisterCommand(C::Stretch, [this] { stretch_->Run(stretch_->Defaults()); });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
     frame_->Hide();
@@ -281,6 +294,9 @@ void TWorkspace::ResetActivity(bool redraw) {
 }
 
 void TWorkspace::EndDrafting() {
+  // A stretch edit refers to the drawing's entities too: it ends (and its
+  // step is recorded) before they are replaced.
+  if (stretch_) stretch_->End();
   if (controller_) controller_->EndDrafting();
 }
 
@@ -295,6 +311,7 @@ void TWorkspace::NewDrawing() {
 }
 
 bool TWorkspace::Undo() {
+  if (stretch_) stretch_->End();
   const int previous = Layout().ActiveLayer();
   EndDrafting();
   const bool done = actions_.Undo();
@@ -306,6 +323,7 @@ bool TWorkspace::Undo() {
 }
 
 bool TWorkspace::Redo() {
+  if (stretch_) stretch_->End();
   EndDrafting();
   const bool done = actions_.Redo();
   Layout().UpdateExtents();

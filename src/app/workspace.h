@@ -38,6 +38,7 @@ namespace qm::app {
 
 struct TConfig;
 class TWorkspace;
+class TStretchTool;
 
 // What a front end shows of the workspace. The drafting tools' feedback
 // comes through TDraftingWindow; the rest is the drawing's own news. Every
@@ -77,6 +78,10 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // The marking frame's anchor button and anchor menu.
   void AnchorButtonChanged(bool down) final;
   void SetAnchorPosition(int tag) final;
+  // The stretch envelope's tool; Reset Activity ends its edit (a host that
+  // overrides EndSketchAndStretch calls this one too).
+  TStretchToolControl* StretchTool() final;
+  void EndSketchAndStretch() override;
 
  private:
   friend class TWorkspace;
@@ -105,6 +110,9 @@ class TWorkspace {
   // The marking frame the drafting tools drive and the view shows.
   TMarkingFrame& Frame() { return *frame_; }
   view::TGridSettings& Grid() { return grid_; }
+  // The Stretch command and its envelope tool.
+  TStretchTool& Stretch() { return *stretch_; }
+  TStretchTool* StretchIfAny() { return stretch_.get(); }
   std::int16_t CurrentColor() const { return currentColor_; }
   void SetCurrentColor(std::int16_t color) { currentColor_ = color; }
   bool ActiveLayerOnly() const { return activeLayerOnly_; }
@@ -206,6 +214,7 @@ class TWorkspace {
   std::unique_ptr<TDraftingController> controller_;
   std::unique_ptr<TMarkingFrame> frame_;
   std::unique_ptr<TGridSnap> gridSnap_;
+  std::unique_ptr<TStretchTool> stretch_;
   view::TGridSettings grid_;
   std::int16_t currentColor_ = 0;
   bool activeLayerOnly_ = false;

@@ -819,6 +819,11 @@ void TDraftingController::LeftPress(int x, int y, TMouseMods mods) {
     ArmBand(x, y, true);
     return;
   }
+  if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
+    const bool gripped = stretch->Grip(World(x, y), kStretchAperturePixels * view_.PixelSize());
+    ArmBand(x, y, gripped);
+    return;
+  }
 
   const int code = toolBox_.ToolCode();
   bool arm = !editMode_ && code != kToolSetAnchor && toolState_ == kToolStateNormal && !frameDragSnap_ &&
@@ -984,6 +989,8 @@ void TDraftingController::MouseMove(int x, int y, TMouseMods mods) {
   const TPointD w = World(x, y);
   char text[96];
   std::snprintf(text, sizeof text, "(%3.4f,%3.4f)", w.x, w.y);
+  if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running() && !zoomWindowMode_)
+    stretch->Follow(w);
   window_.ShowPosition(text);
   if (snapper_.OptionMarkers.Count() >= 2)
     SetCursor(snapper_.OptionMarkerAt(x, y) >= 0 ? TCursor::Approve : TCursor::Help);
@@ -1025,6 +1032,8 @@ void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
       window_.ZoomWindowDone();
       SetCursor(zoomCursor_);
     }
+  } else if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
+    stretch->Release(World(x, y));
   } else if (frameDragSnap_) {
     FrameDropRelease(x, y, mods);
   } else {

@@ -105,6 +105,20 @@ class TDraftingUndo {
   virtual bool RecordAction(std::string_view name) = 0;
 };
 
+// The stretch envelope's tool while a stretch edit is open: the press goes
+// to it instead of the drafting tools, then the moves and the release.
+// Points are world points; the aperture is 5 pixels in world units.
+inline constexpr double kStretchAperturePixels = 5;
+class TStretchToolControl {
+ public:
+  virtual ~TStretchToolControl() = default;
+  virtual bool Running() const = 0;
+  // True when a handle was gripped.
+  virtual bool Grip(TPointD p, double aperture) = 0;
+  virtual void Follow(TPointD p) = 0;
+  virtual void Release(TPointD p) = 0;
+};
+
 // What the mouse state machine asks of the window.
 class TDraftingWindow : public TDraftToolBoxUi {
  public:
@@ -158,6 +172,8 @@ class TDraftingWindow : public TDraftToolBoxUi {
   virtual void StartTextLine(TPointD /*p*/, int /*layer*/, std::int16_t /*color*/) {}
   // Reset Activity hides the sketcher and ends a running stretch tool.
   virtual void EndSketchAndStretch() {}
+  // The stretch tool (none when the window has none).
+  virtual TStretchToolControl* StretchTool() { return nullptr; }
   // Reset Activity empties the find command's overlap and gap lists.
   virtual void ClearFindLists() {}
   // The cursor over a marking frame grip (its handle code; 0 none): the

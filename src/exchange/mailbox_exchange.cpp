@@ -17,6 +17,7 @@
 #include "model/layout.h"
 #include "model/layout_text.h"
 #include "model/line.h"
+#include "model/refs.h"
 #include "platform/paths.h"
 
 namespace qm::exchange {
@@ -270,6 +271,44 @@ TImportReport ImportCommonFile(TCadLayout& layout, const std::string& path, TMar
     return report;
   }
   return ImportGalaxy(layout, *r.galaxy, marked);
+}
+
+TImportReport ImportGalaxyIntoLayers(TCadLayout& layout, const TCommonGalaxy& galaxy, const std::vector<int>& layers,
+                                     TMarkGroup& marked, TRefList* created) {
+  TImportReport report;
+  // Everything is converted before the drawing changes.
+  std::vector<TGroupEntities> groups;
+  std::vector<int> targets;
+  for (std::size_t i = 0; i < galaxy.Groups().size(); ++i) {
+    TGroupEntities ge;
+    ge.group = galaxy.Groups()[i].get();
+    ConvertGroup(*ge.group, ge, report.droppedEntities);
+    if (ge.entities.empty()) continue;
+    int target = i < layers.size() ? layers[i] : -1;
+    if (target < 0 || target >= layout.LayerCount()) target = layout.CurrentLayer() ? layout.IndexOfLayer(layout.CurrentLayer()) : -1;
+    if (target < 0) continue;
+    groups.push_back(std::move(ge));
+    targets.push_back(target);
+  }
+  if (groups.empty()) return report;
+  layout.Unmark();
+  marked.ClearMarked();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const auto index = static_cast<std::int16_t>(targets[i]);
+    for (auto& e : groups[i].entities) {
+      e->SetLayer(index);
+      if (TCadObj* in = layout.InsertIntoLayer(std::move(e), &marked)) {
+        ++report.created;
+        if (created) created->Add(in);
+      }
+    }
+  }
+  report.imported = report.created > 0;
+  if (report.imported) {
+    layout.UpdateExtents();
+    layout.Host().SetModified();
+  }
+  return report;
 }
 
 }  // namespace qm::exchange

@@ -5,12 +5,14 @@
 // back into the drawing (Paste, every engine's result, the sketcher).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 class TCommonGalaxy;
 class TCadChainGroup;
 class TCadLayout;
 class TMarkGroup;
+class TRefList;
 }  // namespace qm
 
 namespace qm::exchange {
@@ -57,5 +59,12 @@ TImportReport ImportCommonFile(TCadLayout& layout, const std::string& path, TMar
 // and the new entities. Groups that yield no drawing entity take no part in
 // the layer rule (they open and rename no layer).
 TImportReport ImportGalaxy(TCadLayout& layout, const TCommonGalaxy& galaxy, TMarkGroup& marked);
+
+// The galaxy's groups into chosen layers instead of by the layer rule: the
+// group at position i goes into layer layers[i] (the current layer when
+// there is no such entry or layer). Every mark goes first; the new entities
+// are marked, in `marked`, and listed in `created` when given.
+TImportReport ImportGalaxyIntoLayers(TCadLayout& layout, const TCommonGalaxy& galaxy, const std::vector<int>& layers,
+                                     TMarkGroup& marked, TRefList* created);
 
 }  // namespace qm::exchange

@@ -81,4 +81,10 @@ grep -q '^save ' "$work/ring.qms" || { echo "FAIL docs/script.md ring: example n
 run "docs/script.md ring" "$work/ring" quillmar-cli script "$work/ring.qms"
 check "docs/script.md ring" "$work/ring/ring.qmd" "circle=6 line=6"
 
+# docs/script.md: a rectangle stretched into a trapeze.
+block "$src/docs/script.md" "For example, a rectangle stretched twice" >"$work/trapeze.qms"
+grep -q '^save ' "$work/trapeze.qms" || { echo "FAIL docs/script.md trapeze: example not found"; exit 1; }
+run "docs/script.md trapeze" "$work/trapeze" quillmar-cli script "$work/trapeze.qms"
+check "docs/script.md trapeze" "$work/trapeze/trapeze.qmd" "line=4"
+
 exit $((failures > 0))

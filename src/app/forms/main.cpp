@@ -16,6 +16,7 @@
 #include "app/forms/splash.h"
 #include "app/startup.h"
 #include "exchange/engines.h"
+#include "exchange/engines/stretch_engine.h"
 #include "platform/qt/settings_dialog.h"
 #include "platform/qt/termination.h"
 
@@ -66,6 +67,14 @@ int main(int argc, char** argv) {
   // The format converter reads the configuration at every call.
   qm::app::RegisterConverterEngine([&config] {
     return qm::app::ConverterSettings(config.Record(), config.Colors(), config.Record().MailDir);
+  });
+  // The engines read the configuration as it is at each call.
+  qm::exchange::RegisterStretchEngine(qm::exchange::Engines(), [&config] {
+    qm::exchange::TEngineContext c;
+    c.mailDir = config.Record().MailDir;
+    c.chainTolerance = config.Record().ChainTolerance;
+    c.unitFactor = config.Record().UnitFactor;
+    return c;
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 

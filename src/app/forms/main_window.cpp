@@ -36,6 +36,8 @@
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "generators/forms/transform_forms.h"
+#include "app/stretch_command.h"
+#include "exchange/forms/stretch_form.h"
 #include "generators/transform_dialogs.h"
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
@@ -742,7 +744,8 @@ void TCADChild::UpdateCommands() {
   if (!ws_ || !files_) return;
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
-               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms);
+               FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
+               FeatureBit(TFeature::Stretch);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -848,6 +851,18 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
   for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
     w.RegisterCommand(id, [this, id] { TransformCommand(id); });
+  w.RegisterCommand(C::Stretch, [this] { StretchCommand(); });
+}
+
+void TCADChild::StretchCommand() {
+  // An open edit ends (its step is recorded) before the dialog shows.
+  ws_->Stretch().End();
+  if (!Document().MarkingShown()) return;
+  exchange::TStretchSettings settings = ws_->Stretch().Defaults();
+  if (!exchange::RunStretchForm(this, settings)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ws_->Stretch().Run(settings);
+  QApplication::restoreOverrideCursor();
 }
 
 void TCADChild::TransformCommand(TCommandId id) {

@@ -198,6 +198,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // Translate, Rotate, Scale, Mirror: the dialog, then the apply or a pick.
   void TransformCommand(TCommandId id);
   void TransformPointPicked(int state, TPointD p);
+  // "Stret&ch ...": the dialog, then the envelope's edit.
+  void StretchCommand();
   void TabChanged(int index);
   void SelectTab(int index);
   bool AdoptPicture(TDecodedPicture&& picture);

@@ -1,0 +1,716 @@
+#include "exchange/engines/stretch_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "common/common_objects.h"
+#include "common/mailbox_file.h"
+#include "common/settings.h"
+#include "platform/paths.h"
+
+namespace qm::exchange {
+
+namespace {
+
+TPointD operator+(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
+TPointD operator-(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+TPointD operator*(double s, TPointD a) { return {s * a.x, s * a.y}; }
+double Dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
+double Cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
+double Len(TPointD a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+
+bool Finite(double v) { return std::isfinite(v); }
+bool Finite(TPointD p) { return Finite(p.x) && Finite(p.y); }
+
+// Coordinates beyond this are refused: far outside any drawing, and the
+// chord error would fall below what doubles resolve there.
+constexpr double kCoordLimit = 1e8;
+bool InRange(const Vec3f& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kCoordLimit && std::fabs(p.y) <= kCoordLimit;
+}
+
+// Distance of p from the segment a–b.
+double SegmentDistance(TPointD p, TPointD a, TPointD b) {
+  const TPointD ab = b - a;
+  const double l2 = Dot(ab, ab);
+  double t = l2 > 0 ? Dot(p - a, ab) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return Len(p - (a + t * ab));
+}
+
+}  // namespace
+
+TPointD TPatchEdge::At(double t) const {
+  const double s = 1 - t;
+  const double b0 = s * s, b1 = 2 * t * s * weight, b2 = t * t;
+  const double d = b0 + b1 + b2;
+  return {(b0 * p1.x + b1 * control.x + b2 * p2.x) / d, (b0 * p1.y + b1 * control.y + b2 * p2.y) / d};
+}
+
+TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceMin, TPointD sourceMax)
+    : e_(edges), min_(sourceMin) {
+  p1_ = e_[0].p1;
+  p3_ = e_[0].p2;
+  p5_ = e_[2].p1;
+  p7_ = e_[2].p2;
+  const double w = sourceMax.x - sourceMin.x, h = sourceMax.y - sourceMin.y;
+  sx_ = w > 0 ? 1 / w : 0;
+  sy_ = h > 0 ? 1 / h : 0;
+
+  // Straight, evenly run edges (control in the middle, weight 1) whose ends
+  // meet, over a parallelogram: the patch is bilinear in a parallelogram,
+  // hence affine.
+  auto size = std::max({Len(p3_ - p1_), Len(p5_ - p3_), Len(p7_ - p5_), Len(p1_ - p7_), 1e-300});
+  const double tol = 1e-12 * size;
+  auto even = [&](const TPatchEdge& e) {
+    return std::fabs(e.weight - 1) <= 1e-12 && Len(e.control - 0.5 * (e.p1 + e.p2)) <= tol;
+  };
+  bool affine = even(e_[0]) && even(e_[1]) && even(e_[2]) && even(e_[3]);
+  affine = affine && Len(e_[1].p1 - p3_) <= tol && Len(e_[1].p2 - p5_) <= tol && Len(e_[3].p1 - p7_) <= tol &&
+           Len(e_[3].p2 - p1_) <= tol && Len((p1_ + p5_) - (p3_ + p7_)) <= tol;
+  affine_ = affine;
+  a_ = p3_ - p1_;
+  b_ = p7_ - p1_;
+  if (affine_) {
+    // Columns of the map in drawing units of the source.
+    const TPointD cu = sx_ * a_, cv = sy_ * b_;
+    const double lu = Len(cu), lv = Len(cv);
+    similar_ = sx_ > 0 && sy_ > 0 && std::fabs(lu - lv) <= 1e-9 * std::max(lu, lv) &&
+               std::fabs(Dot(cu, cv)) <= 1e-9 * lu * lv && lu > 0;
+    mirrors_ = Cross(cu, cv) < 0;
+  }
+}
+
+TPointD TCoonsPatch::Map(TPointD p) const {
+  const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
+  const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
+  if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
+  const TPointD b = e_[0].At(u), t = e_[2].At(1 - u), r = e_[1].At(v), l = e_[3].At(1 - v);
+  const double iu = 1 - u, iv = 1 - v;
+  const double c1 = iu * iv, c3 = u * iv, c5 = u * v, c7 = iu * v;
+  return {iv * b.x + v * t.x + iu * l.x + u * r.x - (c1 * p1_.x + c3 * p3_.x + c5 * p5_.x + c7 * p7_.x),
+          iv * b.y + v * t.y + iu * l.y + u * r.y - (c1 * p1_.y + c3 * p3_.y + c5 * p5_.y + c7 * p7_.y)};
+}
+
+namespace {
+
+constexpr int kMaxDepth = 18;
+
+struct TBudgetExceeded {};
+
+// An arc from its end points and bulge, without trigonometry: the centre
+// lies left of the chord (for a positive bulge) at chord·(1 − b²)/(4b) from
+// its middle.
+struct TArcShape {
+  TPointD centre;
+  double radius2 = 0;  // the radius squared
+  bool straight = true;
+  double Radius() const { return std::sqrt(radius2); }
+};
+TArcShape ArcShape(TPointD a, TPointD b, double bulge, double unitFactor) {
+  TArcShape s;
+  if (!(std::fabs(bulge) > 1e-4)) return s;
+  const TPointD chord = b - a;
+  const double b2 = bulge * bulge;
+  // r = chord·(1 + b²)/(4|b|); the smallest radius is compared squared.
+  const double r2 = Dot(chord, chord) * (1 + b2) * (1 + b2) / (16 * b2);
+  const double least = 0.001 / (unitFactor > 0 ? unitFactor : 1);
+  if (!(r2 > least * least) || !std::isfinite(r2)) return s;
+  const double k = (1 - b2) / (4 * bulge);
+  s.centre = {0.5 * (a.x + b.x) - k * chord.y, 0.5 * (a.y + b.y) + k * chord.x};
+  s.radius2 = r2;
+  s.straight = false;
+  return s;
+}
+
+// An extent in doubles.
+struct TExtent {
+  TPointD min{1e300, 1e300}, max{-1e300, -1e300};
+  void Grow(TPointD p) {
+    min.x = std::min(min.x, p.x), min.y = std::min(min.y, p.y);
+    max.x = std::max(max.x, p.x), max.y = std::max(max.y, p.y);
+  }
+  // The arc's exact extent: its ends and every axis point of its circle
+  // that lies on the arc's side of the chord (right of it for a
+  // counter-clockwise arc).
+  void GrowArc(TPointD a, TPointD b, const TArcShape& s, bool ccw) {
+    Grow(a);
+    Grow(b);
+    const TPointD chord = b - a;
+    // Nothing more when the whole circle lies inside already.
+    const double radius = std::sqrt(s.radius2);
+    if (s.centre.x - radius >= min.x && s.centre.x + radius <= max.x && s.centre.y - radius >= min.y &&
+        s.centre.y + radius <= max.y)
+      return;
+    const TPointD axis[4] = {{radius, 0}, {0, radius}, {-radius, 0}, {0, -radius}};
+    for (const TPointD& d : axis) {
+      const TPointD p = s.centre + d;
+      const double side = Cross(chord, p - a);
+      if (ccw ? side <= 0 : side >= 0) Grow(p);
+    }
+  }
+};
+
+// Maps one entity after another into chord vertices and fits them back.
+class TStretcherCore {
+ public:
+  TStretcherCore(const TCoonsPatch& patch, double e, std::int64_t maxVertices, double unitFactor)
+      : patch_(patch), e_(e), max_(maxVertices), unitFactor_(unitFactor) {}
+
+  std::int64_t Vertices() const { return vertices_; }
+
+  // A chain's stretched entities, its ends and its extent.
+  std::unique_ptr<TCommonChain> Chain(const TCommonChain& in, std::int32_t number, std::int32_t colour) {
+    auto out = std::make_unique<TCommonChain>(number, in.Tag, colour, nullptr);
+    box_ = TExtent{};
+    for (const auto& ent : in.Entities())
+      if (IsEntityKind(ent->ClassKind())) Entity(*ent, *out);
+    if (out->EntityCount() == 0) return out;
+    out->P1 = out->Entities().front()->GetStart();
+    out->P2 = out->Entities().back()->GetEnd();
+    out->MinPt = ToF(box_.min);
+    out->MaxPt = ToF(box_.max);
+    // Single rounding may put an end a hair outside the double extent.
+    GrowBy(out->MinPt, out->MaxPt, out->P1, out->P1);
+    GrowBy(out->MinPt, out->MaxPt, out->P2, out->P2);
+    return out;
+  }
+
+ private:
+  void Entity(const TCommonGraphObj& obj, TCommonChain& out) {
+    switch (obj.ClassKind()) {
+      case kCommonLine:
+      case kCommon5XLine: Line(obj.P1, obj.P2, out); return;
+      case kCommonArc: Arc(static_cast<const TCommonArc&>(obj), out); return;
+      case kCommonCircle: Circle(static_cast<const TCommonCircle&>(obj), out); return;
+      case kCommonSpline: Spline(static_cast<const TCommonSpline&>(obj), out); return;
+      case kCommonPoint: {
+        const Vec3f p = ToF(MapPoint(obj.P1));
+        out.AppendEntity(std::make_unique<TCommonPoint>(p, obj.Tag));
+        box_.Grow(p.XY());
+        Count(1);
+        return;
+      }
+      default: return;
+    }
+  }
+
+  void Count(std::int64_t n) {
+    vertices_ += n;
+    if (vertices_ > max_) throw TBudgetExceeded{};
+  }
+
+  // Entities of a chain share their ends: the last mapped point is kept.
+  TPointD MapPoint(const Vec3f& p) {
+    if (haveLast_ && p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    lastIn_ = p;
+    lastOut_ = patch_.Map(p.XY());
+    haveLast_ = true;
+    return lastOut_;
+  }
+
+  void EmitLine(TPointD a, TPointD b, TCommonChain& out) {
+    const Vec3f fa = ToF(a), fb = ToF(b);
+    out.AppendEntity(std::make_unique<TCommonLine>(fa, 0, fb));
+    box_.Grow(fa.XY());
+    box_.Grow(fb.XY());
+  }
+  // An arc of the bulge between a and b (as Singles); a bulge too small for
+  // an arc makes a line. `shape` (when known) is the arc's circle, for the
+  // extent.
+  void EmitArc(TPointD a, TPointD b, double bulge, TCommonChain& out, const TArcShape* shape = nullptr) {
+    const Vec3f fa = ToF(a), fb = ToF(b);
+    const auto fbulge = static_cast<float>(bulge);
+    TArcShape own;
+    if (!shape || !(std::fabs(fbulge) > 1e-4)) {
+      own = ArcShape(fa.XY(), fb.XY(), fbulge, unitFactor_);
+      shape = &own;
+    }
+    if (shape->straight) {
+      EmitLine(a, b, out);
+      return;
+    }
+    out.AppendEntity(std::make_unique<TCommonArc>(fa, 0, fbulge, fb));
+    box_.GrowArc(fa.XY(), fb.XY(), *shape, fbulge > 0);
+  }
+
+  void Line(const Vec3f& a, const Vec3f& b, TCommonChain& out) {
+    const TPointD ma = MapPoint(a);
+    const TPointD mb = MapPoint(b);
+    Count(1);
+    if (patch_.Affine()) {
+      EmitLine(ma, mb, out);
+      return;
+    }
+    const TPointD pa = a.XY(), pb = b.XY();
+    // Most lines stay straight enough: their mapped middle lies on the chord.
+    const TPointD mm = patch_.Map(0.5 * (pa + pb));
+    if (SegmentDistance(mm, ma, mb) <= e_ / 2) {
+      EmitLine(ma, mb, out);
+      return;
+    }
+    Trace([&](double t) { return pa + t * (pb - pa); }, 2);
+    Fit(out);
+  }
+
+  void Arc(const TCommonArc& arc, TCommonChain& out) {
+    const TPointD a = arc.P1.XY(), b = arc.P2.XY();
+    const TArcShape shape = ArcShape(a, b, arc.Bulge, unitFactor_);
+    if (shape.straight) {
+      Line(arc.P1, arc.P2, out);
+      return;
+    }
+    const TPointD ma = MapPoint(arc.P1);
+    const TPointD mb = MapPoint(arc.P2);
+    Count(1);
+    if (patch_.Similar()) {
+      EmitArc(ma, mb, patch_.Mirrors() ? -arc.Bulge : arc.Bulge, out);
+      return;
+    }
+    const double bulge = arc.Bulge;
+    const TPointD centre = shape.centre;
+    // A short arc usually maps onto a circle within the error: tried
+    // through its ends and middle, checked at its quarters. The quarter
+    // turns come from the bulge (tan of a quarter of the sweep) without
+    // trigonometry.
+    if (std::fabs(bulge) <= 0.4142) {
+      const double b2 = bulge * bulge;
+      const TPointD half{(1 - b2) / (1 + b2), 2 * bulge / (1 + b2)};  // half the sweep
+      const double t8 = bulge / (1 + std::sqrt(1 + b2));
+      const double t82 = t8 * t8;
+      const TPointD quarter{(1 - t82) / (1 + t82), 2 * t8 / (1 + t82)};  // a quarter of it
+      auto turn = [](TPointD v, TPointD cs) { return TPointD{cs.x * v.x - cs.y * v.y, cs.y * v.x + cs.x * v.y}; };
+      const TPointD v = a - centre;
+      const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
+      if (OneArc(ma, patch_.Map(centre + vm), mb, patch_.Map(centre + vq), patch_.Map(centre + v3), out)) return;
+    }
+    const double theta = 4 * std::atan(bulge);
+    const double radius = shape.Radius();
+    const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    auto curve = [&](double t) {
+      if (t >= 1) return b;
+      const double ang = start + t * theta;
+      return TPointD{centre.x + radius * std::cos(ang), centre.y + radius * std::sin(ang)};
+    };
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / (Pi / 4))));
+    Trace(curve, pieces);
+    Fit(out);
+  }
+
+  // The circle through a, m and b, when q1 and q3 lie on it within half
+  // the error, on the side of the chord m lies on, through at most a half
+  // turn: emitted as one arc.
+  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out) {
+    const TPointD ab = m - a, ac = b - a;
+    const double d = 2 * Cross(ab, ac);
+    const double len = Len(ac);
+    if (!(std::fabs(d) > 1e-12 * len * len) || !(len > 0)) return false;
+    const double ab2 = Dot(ab, ab), ac2 = Dot(ac, ac);
+    const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
+    const double r = Len(a - c);
+    if (!Finite(c) || !(r < 1e6 * len)) return false;
+    if (std::fabs(Len(q1 - c) - r) > e_ / 2 || std::fabs(Len(q3 - c) - r) > e_ / 2) return false;
+    const TPointD mid = 0.5 * (a + b);
+    const TPointD right{ac.y / len, -ac.x / len};
+    const double mSide = Dot(m - mid, right);
+    if (Dot(q1 - mid, right) * mSide <= 0 || Dot(q3 - mid, right) * mSide <= 0) return false;
+    // The arc's middle lies on m's side: its sagitta over half the chord is
+    // the bulge, positive (counter-clockwise) on the right of the chord.
+    const TPointD n = mSide > 0 ? right : -1.0 * right;
+    const double sagitta = Dot(c - mid, n) + r;
+    const double bulge = (mSide > 0 ? 1 : -1) * sagitta / (len / 2);
+    if (!(std::fabs(bulge) <= 1)) return false;
+    Count(3);
+    TArcShape shape;
+    shape.centre = c;
+    shape.radius2 = r * r;
+    shape.straight = false;
+    EmitArc(a, b, bulge, out, &shape);
+    return true;
+  }
+
+  void Circle(const TCommonCircle& c, TCommonChain& out) {
+    const TPointD centre = c.Centre.XY();
+    const double r = std::fabs(static_cast<double>(c.Radius));
+    const double dir = c.Radius < 0 ? -1 : 1;
+    const TPointD start{centre.x + r, centre.y};
+    if (!(r > 0)) return;
+    if (patch_.Similar()) {
+      // Two half circles from the start point: a circle is never written.
+      const TPointD opposite{centre.x - r, centre.y};
+      const double bulge = patch_.Mirrors() ? -dir : dir;
+      const TPointD s = patch_.Map(start), o = patch_.Map(opposite);
+      EmitArc(s, o, bulge, out);
+      EmitArc(o, s, bulge, out);
+      Count(2);
+      return;
+    }
+    Trace(
+        [&](double t) {
+          if (t >= 1) return start;
+          const double ang = dir * t * TwoPi;
+          return TPointD{centre.x + r * std::cos(ang), centre.y + r * std::sin(ang)};
+        },
+        8);
+    Fit(out);
+  }
+
+  void Spline(const TCommonSpline& s, TCommonChain& out) {
+    if (patch_.Affine()) {
+      // A rational Bézier curve maps affinely by its control points.
+      auto m = std::make_unique<TCommonSpline>(ToF(MapPoint(s.P1)), s.Tag, s.Weight, ToF(MapPoint(s.P2)),
+                                               ToF(patch_.Map(s.Control.XY())));
+      Vec3f lo, hi;
+      m->GetExtent(lo, hi);
+      box_.Grow(lo.XY());
+      box_.Grow(hi.XY());
+      out.AppendEntity(std::move(m));
+      Count(3);
+      return;
+    }
+    const TPatchEdge edge{s.P1.XY(), s.Control.XY(), s.P2.XY(), s.Weight};
+    Trace(
+        [&](double t) {
+          if (t <= 0) return edge.p1;
+          if (t >= 1) return edge.p2;
+          return edge.At(t);
+        },
+        4);
+    Fit(out);
+  }
+
+  // The mapped curve as chords, each within e of the curve at its middle:
+  // `pieces` even steps of t, each halved until its mapped middle lies
+  // within e of its chord (at most kMaxDepth times).
+  template <class F>
+  void Trace(F&& curve, int pieces) {
+    pts_.clear();
+    auto map = [&](double t) { return patch_.Map(curve(t)); };
+    TPointD prev = map(0);
+    pts_.push_back(prev);
+    for (int k = 1; k <= pieces; ++k) {
+      const double t0 = static_cast<double>(k - 1) / pieces, t1 = k == pieces ? 1.0 : static_cast<double>(k) / pieces;
+      const TPointD next = map(t1);
+      stack_.clear();
+      stack_.push_back({t0, t1, prev, next, 0});
+      while (!stack_.empty()) {
+        const StackEntry s = stack_.back();
+        stack_.pop_back();
+        const double tm = 0.5 * (s.ta + s.tb);
+        const TPointD mm = map(tm);
+        if (s.depth >= kMaxDepth || SegmentDistance(mm, s.ma, s.mb) <= e_) {
+          pts_.push_back(s.mb);
+          Count(1);
+          continue;
+        }
+        stack_.push_back({tm, s.tb, mm, s.mb, s.depth + 1});
+        stack_.push_back({s.ta, tm, s.ma, mm, s.depth + 1});
+      }
+      prev = next;
+    }
+    Count(1);
+  }
+
+  // Chords i..j (vertices i to j) lie within e of the segment from vertex i
+  // to vertex j and go forward along it.
+  bool FitsLine(std::size_t i, std::size_t j) const {
+    const TPointD a = pts_[i], b = pts_[j];
+    const TPointD ab = b - a;
+    const double l2 = Dot(ab, ab);
+    double last = 0;
+    for (std::size_t k = i + 1; k < j; ++k) {
+      const TPointD ap = pts_[k] - a;
+      if (l2 == 0) {
+        if (Len(ap) > e_) return false;
+        continue;
+      }
+      const double t = Dot(ap, ab) / l2;
+      if (t < last - 1e-12 || t > 1 + 1e-12) return false;
+      last = t;
+      if (std::fabs(Cross(ab, ap)) / std::sqrt(l2) > e_) return false;
+    }
+    return true;
+  }
+
+  struct TFitArc {
+    TPointD centre;
+    double radius = 0, sweep = 0;  // sweep signed, positive counter-clockwise
+  };
+
+  // Vertices i..j lie within e of one circle and the chords' middles within
+  // 2e of it, all turning one way, through at most a half turn.
+  bool FitsArc(std::size_t i, std::size_t j, TFitArc& fit) const {
+    if (j < i + 3) return false;
+    const TPointD a = pts_[i], m = pts_[(i + j) / 2], b = pts_[j];
+    const TPointD ab = m - a, ac = b - a;
+    const double d = 2 * Cross(ab, ac);
+    const double span = std::max(Len(ab), Len(ac));
+    if (!(std::fabs(d) > 1e-12 * span * span)) return false;
+    const double ab2 = Dot(ab, ab), ac2 = Dot(ac, ac);
+    const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
+    const double r = Len(a - c);
+    if (!Finite(c) || !(r < 1e6 * span)) return false;
+    const double sense = d > 0 ? 1 : -1;
+    double sweep = 0;
+    for (std::size_t k = i; k < j; ++k) {
+      const TPointD p = pts_[k], q = pts_[k + 1];
+      if (k > i && std::fabs(Len(p - c) - r) > e_) return false;
+      if (std::fabs(Len(0.5 * (p + q) - c) - r) > 2 * e_) return false;
+      const double step = std::atan2(Cross(p - c, q - c), Dot(p - c, q - c));
+      if (step * sense <= 0) return false;
+      if (k + 2 <= j && Cross(q - p, pts_[k + 2] - q) * sense < 0) return false;
+      sweep += step;
+    }
+    if (std::fabs(sweep) > Pi * (1 + 1e-9)) return false;
+    fit = {c, r, sweep};
+    return true;
+  }
+
+  // The longest run from i that `fits` accepts, searched by doubling and
+  // then halving (runs that fit are assumed to fit when shortened).
+  template <class F>
+  std::size_t Longest(std::size_t i, std::size_t minLen, F&& fits) const {
+    const std::size_t n = pts_.size() - 1;
+    if (i + minLen > n || !fits(i + minLen)) return 0;
+    std::size_t good = minLen, step = minLen;
+    std::size_t bad = 0;
+    while (true) {
+      const std::size_t next = std::min(good + step, n - i);
+      if (next == good) break;
+      if (fits(i + next)) {
+        good = next;
+        step *= 2;
+      } else {
+        bad = next;
+        break;
+      }
+    }
+    if (bad) {
+      while (bad - good > 1) {
+        const std::size_t mid = good + (bad - good) / 2;
+        if (fits(i + mid)) good = mid;
+        else bad = mid;
+      }
+    }
+    return good;
+  }
+
+  // Greedy fit of the traced vertices: at each vertex the longer of the
+  // longest arc (at least three chords) and the longest straight run.
+  void Fit(TCommonChain& out) {
+    const std::size_t n = pts_.size() - 1;
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t lineLen = std::max<std::size_t>(1, Longest(i, 1, [&](std::size_t j) { return FitsLine(i, j); }));
+      TFitArc fit;
+      const std::size_t arcLen = Longest(i, 3, [&](std::size_t j) { return FitsArc(i, j, fit); });
+      if (arcLen > lineLen && FitsArc(i, i + arcLen, fit)) {
+        EmitArc(pts_[i], pts_[i + arcLen], std::tan(fit.sweep / 4), out);
+        i += arcLen;
+      } else {
+        EmitLine(pts_[i], pts_[i + lineLen], out);
+        i += lineLen;
+      }
+    }
+  }
+
+  const TCoonsPatch& patch_;
+  double e_;
+  std::int64_t max_;
+  double unitFactor_;
+  std::int64_t vertices_ = 0;
+  TExtent box_;
+  bool haveLast_ = false;
+  Vec3f lastIn_;
+  TPointD lastOut_;
+  std::vector<TPointD> pts_;
+  // The subdivision's explicit stack (kept to reuse its storage).
+  struct StackEntry {
+    double ta, tb;
+    TPointD ma, mb;
+    int depth;
+  };
+  std::vector<StackEntry> stack_;
+};
+
+// Every chain of a group, parents before children, without recursion.
+template <class F>
+void ForEachChain(const TCommonGroup& g, F&& f) {
+  std::vector<const TCommonChain*> stack;
+  const auto& top = g.Root().Children();
+  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    const TCommonChain* c = stack.back();
+    stack.pop_back();
+    f(*c);
+    const auto& kids = c->Children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+bool EdgeOf(const TCommonSpline* s, TPatchEdge& e) {
+  if (!s) return false;
+  e = {s->P1.XY(), s->Control.XY(), s->P2.XY(), s->Weight};
+  // A weight of −1 or less lets the curve's denominator reach 0.
+  return Finite(e.p1) && Finite(e.control) && Finite(e.p2) && Finite(e.weight) && e.weight > -1 &&
+         std::fabs(e.p1.x) <= kCoordLimit && std::fabs(e.p1.y) <= kCoordLimit && std::fabs(e.p2.x) <= kCoordLimit &&
+         std::fabs(e.p2.y) <= kCoordLimit && std::fabs(e.control.x) <= kCoordLimit &&
+         std::fabs(e.control.y) <= kCoordLimit;
+}
+
+bool EntityInRange(const TCommonGraphObj& e) {
+  switch (e.ClassKind()) {
+    case kCommonArc:
+      return InRange(e.P1) && InRange(e.P2) && std::isfinite(static_cast<const TCommonArc&>(e).Bulge);
+    case kCommonCircle: {
+      const auto& c = static_cast<const TCommonCircle&>(e);
+      return InRange(c.Centre) && std::isfinite(c.Radius) && std::fabs(c.Radius) <= kCoordLimit;
+    }
+    case kCommonSpline: {
+      const auto& s = static_cast<const TCommonSpline&>(e);
+      return InRange(s.P1) && InRange(s.P2) && InRange(s.Control) && std::isfinite(s.Weight) && s.Weight > -1;
+    }
+    default: return InRange(e.P1) && InRange(e.P2);
+  }
+}
+
+}  // namespace
+
+TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const TCommonSpline*, 4>& edges,
+                             double chainTolerance, std::int64_t maxVertices) {
+  TStretchResult result;
+  std::array<TPatchEdge, 4> e;
+  for (int k = 0; k < 4; ++k)
+    if (!EdgeOf(edges[k], e[k])) return result;
+
+  // The exact extent of the entities (arcs by their own extent), and a check
+  // of every coordinate.
+  const double unitFactor = CurrentModelSettings().unitFactor;
+  TExtent inputBox;
+  std::int64_t entities = 0;
+  bool bad = false;
+  for (const auto& g : input.Groups()) {
+    ForEachChain(*g, [&](const TCommonChain& c) {
+      for (const auto& ent : c.Entities()) {
+        if (!IsEntityKind(ent->ClassKind())) continue;
+        if (!EntityInRange(*ent)) {
+          bad = true;
+          continue;
+        }
+        if (ent->ClassKind() == kCommonArc) {
+          const auto& arc = static_cast<const TCommonArc&>(*ent);
+          // An arc of at most a half turn lies within its chord's box grown
+          // by its sagitta (|b|·chord/2): inside the extent so far, it adds
+          // nothing.
+          const double b = std::fabs(static_cast<double>(arc.Bulge));
+          if (b <= 1) {
+            const double dx = arc.P2.x - arc.P1.x, dy = arc.P2.y - arc.P1.y;
+            const double sag = b * (std::fabs(dx) + std::fabs(dy)) / 2;
+            const double x0 = std::min<double>(arc.P1.x, arc.P2.x) - sag, x1 = std::max<double>(arc.P1.x, arc.P2.x) + sag;
+            const double y0 = std::min<double>(arc.P1.y, arc.P2.y) - sag, y1 = std::max<double>(arc.P1.y, arc.P2.y) + sag;
+            if (x0 >= inputBox.min.x && x1 <= inputBox.max.x && y0 >= inputBox.min.y && y1 <= inputBox.max.y) {
+              ++entities;
+              continue;
+            }
+          }
+          const TArcShape shape = ArcShape(arc.P1.XY(), arc.P2.XY(), arc.Bulge, unitFactor);
+          if (!shape.straight) {
+            inputBox.GrowArc(arc.P1.XY(), arc.P2.XY(), shape, arc.Bulge > 0);
+            ++entities;
+            continue;
+          }
+        }
+        Vec3f lo, hi;
+        ent->GetExtent(lo, hi);
+        inputBox.Grow(lo.XY());
+        inputBox.Grow(hi.XY());
+        ++entities;
+      }
+    });
+  }
+  if (bad) return result;
+  if (entities == 0) {
+    result.status = kEngineNothing;
+    return result;
+  }
+  const TPointD smin = inputBox.min, smax = inputBox.max;
+  if (!Finite(smin) || !Finite(smax) || (smax.x <= smin.x && smax.y <= smin.y)) return result;
+
+  // The chord error from the tolerance and the larger of the two sizes.
+  double emn[2] = {1e300, 1e300}, emx[2] = {-1e300, -1e300};
+  for (const TPatchEdge& edge : e) {
+    for (TPointD p : {edge.p1, edge.control, edge.p2}) {
+      emn[0] = std::min(emn[0], p.x), emn[1] = std::min(emn[1], p.y);
+      emx[0] = std::max(emx[0], p.x), emx[1] = std::max(emx[1], p.y);
+    }
+  }
+  const double d = std::max(Len(smax - smin), std::hypot(emx[0] - emn[0], emx[1] - emn[1]));
+  double err = std::isfinite(chainTolerance) && chainTolerance > 0 ? std::min(chainTolerance / 2, 1e-5 * d) : 1e-5 * d;
+  err = std::max(err, 1e-8 * d);
+
+  try {
+    const TCoonsPatch patch(e, smin, smax);
+    TStretcherCore core(patch, err, maxVertices, unitFactor);
+    auto galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
+    for (const auto& g : input.Groups()) {
+      auto out = std::make_unique<TCommonGroup>(g->Name, g->Tag, g->Colour);
+      out->Style = g->Style;
+      out->Visible = g->Visible;
+      out->Params = g->Params;
+      out->Spare1 = g->Spare1;
+      out->Spare2 = g->Spare2;
+      out->Spare3 = g->Spare3;
+      ForEachChain(*g, [&](const TCommonChain& c) {
+        auto chain = core.Chain(c, out->ChainTotal(), out->Colour);
+        if (chain->EntityCount() > 0) out->InsertChain(std::move(chain), out->Root(), false);
+      });
+      // The chains' extents are exact already: the group's and the
+      // galaxy's grow from them (recomputing would redo every arc).
+      if (out->ChainTotal() > 0) {
+        galaxy->GrowExtent(out->MinPt, out->MaxPt);
+        galaxy->AppendGroup(std::move(out));
+      }
+    }
+    result.vertices = core.Vertices();
+    if (galaxy->GroupTotal() == 0) {
+      result.status = kEngineNothing;
+      return result;
+    }
+    result.galaxy = std::move(galaxy);
+    result.status = kEngineOk;
+  } catch (const TBudgetExceeded&) {
+    result.status = kEngineTooComplex;
+  } catch (const std::bad_alloc&) {
+    result.status = kEngineFailed;
+  }
+  return result;
+}
+
+std::int32_t RunStretchEngine(const TEngineContext& context, const StretchArgs& args) {
+  if (context.mailDir.empty()) return kEngineBadInput;
+  try {
+    const std::string in = platform::JoinPath(context.mailDir.string(), kMailStc);
+    TCommonReadResult r = LoadCommonFile(in, true);
+    if (!r.galaxy) return kEngineBadInput;
+    if (r.result != 0) return r.error == TCommonFileError::NoEntity ? kEngineNothing : kEngineBadInput;
+    TStretchResult s = StretchGalaxy(*r.galaxy, args.edges, context.chainTolerance);
+    if (s.status != kEngineOk) return s.status;
+    const std::string out = platform::JoinPath(context.mailDir.string(), kMailSti);
+    return SaveCommonFile(out, s.galaxy.get()) == 0 ? kEngineOk : kEngineFailed;
+  } catch (const std::bad_alloc&) {
+    return kEngineFailed;
+  }
+}
+
+void RegisterStretchEngine(EngineRegistry& registry, TEngineContextSupplier context) {
+  registry.Register(kVekStretch, 1, [context = std::move(context)](const EngineArgs& args) -> std::int32_t {
+    const auto* a = std::get_if<StretchArgs>(&args);
+    if (!a) return kEngineBadInput;
+    return RunStretchEngine(context ? context() : TEngineContext{}, *a);
+  });
+}
+
+}  // namespace qm::exchange
