@@ -5,6 +5,7 @@
 // back into the drawing (Paste, every engine's result, the sketcher).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 class TCommonGalaxy;
@@ -35,6 +36,12 @@ struct TExportReport {
 // written whole or not at all.
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
                            const std::string& path, bool nest);
+
+// ExportMarked restricted to the given layers (by position): only their
+// marked entities and marked text, one group per layer in layer-list order
+// (a layer with only marked text included). A layer listed twice counts once.
+TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::string& path, bool nest, const std::vector<int>& layers);
 
 struct TImportReport {
   int result = 0;            // 0 read, −1 the file is missing or damaged

@@ -10,17 +10,6 @@
 
 namespace qm::exchange {
 
-const char* EngineStatusText(std::int32_t status) {
-  switch (status) {
-    case kEngineOk: return "done";
-    case kEngineNothing: return "nothing to write";
-    case kEngineBadInput: return "unreadable or invalid input";
-    case kEngineTooComplex: return "the geometry is too complex";
-    case kEngineLibraryFailure: return "the computation failed";
-    default: return "unknown failure";
-  }
-}
-
 namespace {
 
 // Every chain below the group's root, parents before children, without

@@ -19,20 +19,11 @@
 #include <polyclipping/clipper.hpp>
 
 #include "common/common_objects.h"
+#include "exchange/engines.h"
 #include "geom/numerics.h"
 
 namespace qm::exchange {
 
-// What an engine answers (the offset engine answers the number of chains it
-// wrote, or the negated code).
-enum TEngineStatus : std::int32_t {
-  kEngineOk = 0,
-  kEngineNothing = 1,        // nothing to write
-  kEngineBadInput = 2,       // unreadable or invalid input
-  kEngineTooComplex = 3,     // more flattened vertices than one call may use
-  kEngineLibraryFailure = 4, // a library failed, memory ran out, or the result could not be stored
-};
-const char* EngineStatusText(std::int32_t status);
 
 // A core's answer: the status and, on success, the galaxy to write.
 struct TEngineOutput {
