@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
+#include "app/processing_commands.h"
 #include "common/settings.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
@@ -172,10 +173,27 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
     controller_->LeftRelease(0, 0);
     host_.CommandsChanged();
   });
+  processingHost_ = MakeProcessingHost(*this);
+  processing_ = std::make_unique<exchange::TProcessing>(
+      exchange::TProcessingDocument{document_->Layout(), document_->MarkGroup(), document_->ChainGroup(), mailDir_,
+                                    &exchange::Engines()},
+      *processingHost_);
   RegisterOwnCommands();
 }
 
+void TWorkspace::SetMailDir(std::string directory) {
+  mailDir_ = std::move(directory);
+  processing_->SetMailDir(mailDir_);
+}
+
+exchange::TEngineContext TWorkspace::EngineContext() const {
+  const ModelSettings& s = CurrentModelSettings();
+  return {mailDir_, s.chainTolerance, s.unitFactor};
+}
+
 TWorkspace::~TWorkspace() {
+  processing_.reset();
+  processingHost_.reset();
   // The drafting tools refer to the drawing and the view: they go first;
   // the undo list deletes its snapshot files; the drawing goes last.
   boxes_.XYAbsoluteDlg.SetOnApply({});
@@ -270,6 +288,7 @@ void TWorkspace::RegisterOwnCommands() {
       view_.Redisplay();
     });
   RegisterExchangeCommands(*this);
+  RegisterProcessingCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

@@ -64,7 +64,7 @@ TProcessResult TProcessing::Fail(std::string message) {
 
 std::int32_t TProcessing::Call(std::string_view command, std::string_view library, const EngineArgs& args,
                                bool& failed) {
-  const std::int32_t r = doc_.engines.Call(library, 1, args);
+  const std::int32_t r = doc_.engines->Call(library, 1, args);
   // Nothing to give is silent; a failure is said. The offset engine answers
   // its failures negated.
   const std::int32_t code = library == kZovuz && r < 0 && r != kEngineNotAvailable ? -r : r;
@@ -86,7 +86,7 @@ bool TProcessing::ImportResult(const std::string& path, std::string_view command
 
 TProcessResult TProcessing::Parallel(const TParallelSettings& settings) {
   if (!SomethingMarked()) return {TProcessOutcome::Disabled, {}};
-  if (!doc_.engines.IsAvailable(kZovuz, 1)) return Fail(EngineFailureText(kParallelStep, kZovuz, kEngineNotAvailable));
+  if (!doc_.engines->IsAvailable(kZovuz, 1)) return Fail(EngineFailureText(kParallelStep, kZovuz, kEngineNotAvailable));
   if (!(settings.distance > 0) || !std::isfinite(settings.distance))
     return {TProcessOutcome::Refused, "the distance must be greater than 0"};
   parallel_ = settings;
@@ -133,7 +133,7 @@ TProcessResult TProcessing::Parallel(const TParallelSettings& settings) {
 
 TProcessResult TProcessing::Ridge() {
   if (!SomethingMarked()) return {TProcessOutcome::Disabled, {}};
-  if (!doc_.engines.IsAvailable(kVekRidge, 1)) return Fail(EngineFailureText(kRidgeStep, kVekRidge, kEngineNotAvailable));
+  if (!doc_.engines->IsAvailable(kVekRidge, 1)) return Fail(EngineFailureText(kRidgeStep, kVekRidge, kEngineNotAvailable));
   host_.EndCurrentTool();
   const std::string fat = File("mail.fat");
   std::string message;
@@ -150,7 +150,7 @@ TProcessResult TProcessing::Ridge() {
 
 TProcessResult TProcessing::Shadow(const TShadowSettings& settings) {
   if (!SomethingMarked()) return {TProcessOutcome::Disabled, {}};
-  if (!doc_.engines.IsAvailable(kVekShadow, 1))
+  if (!doc_.engines->IsAvailable(kVekShadow, 1))
     return Fail(EngineFailureText(kShadowStep, kVekShadow, kEngineNotAvailable));
   if (settings.direction < 0 || settings.direction > 7) return {TProcessOutcome::Refused, "the direction is a tag 0 to 7"};
   if (!settings.wall && (settings.direction == 0 || settings.direction == 4))
@@ -211,7 +211,7 @@ TProcessResult TProcessing::Combine(const TCombineSettings& settings) {
     return {TProcessOutcome::Refused, "difference and intersection need two different layers"};
   const bool fill = settings.operation == TCombineOperation::Intersection;
   const std::string_view library = fill ? kVekFill : kVekUni;
-  if (!doc_.engines.IsAvailable(library, 1)) return Fail(EngineFailureText(kCombineStep, library, kEngineNotAvailable));
+  if (!doc_.engines->IsAvailable(library, 1)) return Fail(EngineFailureText(kCombineStep, library, kEngineNotAvailable));
   combine_ = settings;
   host_.EndCurrentTool();
 

@@ -44,7 +44,7 @@ struct TProcessingDocument {
   TMarkGroup& marked;
   TCadChainGroup& chains;
   std::string mailDir;
-  const EngineRegistry& engines;
+  const EngineRegistry* engines;  // not owned
 };
 
 enum class TParallelSide : std::uint8_t { Left, Right, Both };
@@ -106,6 +106,7 @@ class TProcessing {
   bool SomethingMarked() const;
   // The mail box may change (the configuration was reloaded).
   void SetMailDir(std::string dir) { doc_.mailDir = std::move(dir); }
+  void SetEngines(const EngineRegistry& engines) { doc_.engines = &engines; }
 
   // Each runs the command as its dialog's OK does (the settings are kept
   // when accepted).

@@ -91,7 +91,7 @@ class ProcessingTest : public ::testing::Test {
   EngineRegistry registry;
   RecordingEngines engines{registry};
   RecordingHost host{layout, marked};
-  TProcessing processing{{layout, marked, chains, dir.path(), registry}, host};
+  TProcessing processing{{layout, marked, chains, dir.path(), &registry}, host};
 };
 
 TEST_F(ProcessingTest, ParallelBothCallsTwiceOnTheSameInputWithSideBytesZeroAndOne) {

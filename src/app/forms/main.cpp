@@ -15,6 +15,7 @@
 #include "app/forms/splash.h"
 #include "app/startup.h"
 #include "exchange/engines.h"
+#include "exchange/engines/builtin_engines.h"
 #include "platform/qt/settings_dialog.h"
 #include "platform/qt/termination.h"
 
@@ -61,6 +62,12 @@ int main(int argc, char** argv) {
   qm::app::TCADChild mainWindow(config);
   qm::exchange::Engines().Register(qm::exchange::kSysSetup, 1, [&](const qm::exchange::EngineArgs&) {
     return qm::platform::RunSettingsDialog(config.Profile(), &mainWindow);
+  });
+  // The built-in engines read the mail box and the chain tolerance of the
+  // configuration as it is at each call (a reload applies at once).
+  qm::exchange::RegisterBuiltinEngines(qm::exchange::Engines(), [&config] {
+    const auto& r = config.Record();
+    return qm::exchange::TEngineContext{r.MailDir, r.ChainTolerance, r.UnitFactor};
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 
