@@ -175,7 +175,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
           if (!budget(n)) break;
           const double s = c.Radius > 0 ? 1 : -1;
           const std::int32_t id = nextCurve_++;
-          out.circles[id] = {c.Centre.XY(), r};
+          if (out.keepCircles) out.circles[id] = {c.Centre.XY(), r};
           TFlatPath circle;
           circle.closed = true;
           for (std::int64_t k = 0; k < n; ++k) {
@@ -202,7 +202,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
           const double s = arc.Radius > 0 ? 1 : -1;
           const double a0 = std::atan2(a.P1.y - arc.Center.y, a.P1.x - arc.Center.x);
           const std::int32_t id = nextCurve_++;
-          out.circles[id] = {arc.Center, r};
+          if (out.keepCircles) out.circles[id] = {arc.Center, r};
           for (std::int64_t k = 1; k < n; ++k) {
             const double t = a0 + s * theta * static_cast<double>(k) / static_cast<double>(n);
             push(path, {arc.Center.x + r * std::cos(t), arc.Center.y + r * std::sin(t)}, id);
@@ -383,8 +383,8 @@ int TBridge::AddTree(const ClipperLib::PolyTree& tree, TCommonGroup& group) cons
     TCommonChain* parent = self ? self : item.parent;
     for (auto it = node.Childs.rbegin(); it != node.Childs.rend(); ++it) stack.push_back({*it, parent});
   }
-  group.RecalcExtent(false, false);
-  return added;
+  return added;  // the galaxy's AddGroup computes the group's extent
+
 }
 
 TCommonChain* TBridge::AddPolyline(const std::vector<TPointD>& pts, bool closed, TCommonGroup& group) const {
@@ -395,7 +395,6 @@ TCommonChain* TBridge::AddPolyline(const std::vector<TPointD>& pts, bool closed,
   TCommonChain& c = group.Root().AddChild(std::move(chain));
   c.SetLevel(1);
   ++group.ChainCount;
-  group.RecalcExtent(false, false);
   return &c;
 }
 

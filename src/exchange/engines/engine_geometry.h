@@ -52,7 +52,9 @@ struct TFlatGroup {
   std::vector<TFlatPath> closed;
   std::vector<TFlatPath> open;
   TPointD min{1e300, 1e300}, max{-1e300, -1e300};  // of the flattened points
-  // The circle of every arc and circle flattened, by curve index.
+  // The circle of every arc and circle flattened, by curve index (kept
+  // when asked).
+  bool keepCircles = false;
   struct TCurveCircle {
     TPointD centre;
     double radius = 0;

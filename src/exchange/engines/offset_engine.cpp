@@ -1,4 +1,5 @@
 // The offset engine: grown or shrunk regions, one-sided curves of open chains.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -83,6 +84,37 @@ bool OpenOffset(const TGeos& geos, const TFlatPath& path, TPointD centre, double
   return true;
 }
 
+// True when no two paths' boxes meet: then every path is a region of its
+// own, and orienting each one counter-clockwise is the even-odd region
+// without a union. Gives up (false) when the sweep grows beyond a bounded
+// number of box tests.
+bool DisjointBoxes(const ClipperLib::Paths& paths) {
+  struct Box {
+    ClipperLib::cInt x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  boxes.reserve(paths.size());
+  for (const auto& p : paths) {
+    if (p.empty()) continue;
+    Box b{p[0].X, p[0].Y, p[0].X, p[0].Y};
+    for (const auto& q : p) {
+      b.x0 = std::min(b.x0, q.X);
+      b.y0 = std::min(b.y0, q.Y);
+      b.x1 = std::max(b.x1, q.X);
+      b.y1 = std::max(b.y1, q.Y);
+    }
+    boxes.push_back(b);
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  std::size_t budget = 64 * boxes.size() + 1024;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size() && boxes[j].x0 <= boxes[i].x1; ++j) {
+      if (budget-- == 0) return false;
+      if (boxes[j].y0 <= boxes[i].y1 && boxes[i].y0 <= boxes[j].y1) return false;
+    }
+  return true;
+}
+
 TEngineOutput Offset(const TCommonGalaxy& in, const TOffsetRequest& request, double chainTolerance) {
   TEngineOutput out;
   if (!(request.distance > 0) || !std::isfinite(request.distance)) return out;  // nothing
@@ -97,8 +129,12 @@ TEngineOutput Offset(const TCommonGalaxy& in, const TOffsetRequest& request, dou
     if ((out.status = bridge.Flatten(*g, flat)) != kEngineOk) return out;
     auto result = ResultGroupLike(*g);
     if (!flat.closed.empty()) {
-      ClipperLib::Paths region;
-      if (!NormaliseRegion(bridge.ToClipper(flat.closed), ClipperLib::pftEvenOdd, region)) {
+      ClipperLib::Paths region = bridge.ToClipper(flat.closed);
+      AssertClipperRange(region);
+      if (DisjointBoxes(region)) {
+        for (auto& p : region)
+          if (!ClipperLib::Orientation(p)) std::reverse(p.begin(), p.end());
+      } else if (!NormaliseRegion(ClipperLib::Paths(region), ClipperLib::pftEvenOdd, region)) {
         out.status = kEngineLibraryFailure;
         return out;
       }

@@ -310,6 +310,7 @@ TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance) {
   auto galaxy = NewResultGalaxy();
   for (const auto& g : in.Groups()) {
     TFlatGroup flat;
+    flat.keepCircles = true;
     if ((out.status = bridge.Flatten(*g, flat)) != kEngineOk) return out;
     if (flat.closed.empty()) continue;
     TCurveIndex curves;
