@@ -42,7 +42,7 @@ struct TBox2 {
 };
 
 double Cross(TPointD o, TPointD a, TPointD b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
-double Dist(TPointD a, TPointD b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double Dist(TPointD a, TPointD b) { return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)); }
 
 // Distance from p to the segment a–b.
 double SegmentDistance(TPointD p, TPointD a, TPointD b) {
@@ -50,7 +50,7 @@ double SegmentDistance(TPointD p, TPointD a, TPointD b) {
   const double l2 = dx * dx + dy * dy;
   if (l2 <= 0) return Dist(p, a);
   const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  return Dist(p, {a.x + t * dx, a.y + t * dy});
 }
 
 // Pieces per arc so that no chord strays more than e from a circle of
@@ -196,7 +196,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
             break;
           }
           const double r = std::fabs(arc.Radius);
-          const double theta = a.Sweep();
+          const double theta = 4 * std::atan(std::fabs(static_cast<double>(a.Bulge)));
           const std::int64_t n = ArcPieces(r, theta, e);
           if (!budget(n)) break;
           const double s = arc.Radius > 0 ? 1 : -1;
@@ -441,10 +441,13 @@ class TFitter {
       if (std::fabs(Dist(c, v) - r) > e_) return false;
       const TPointD mid{(u.x + v.x) / 2, (u.y + v.y) / 2};
       if (std::fabs(Dist(c, mid) - r) > 2 * e_) return false;
-      const double step = std::atan2(Cross(c, u, v), (u.x - c.x) * (v.x - c.x) + (u.y - c.y) * (v.y - c.y));
-      if (step * sign <= 0) return false;
+      const double turn = Cross(c, u, v);
+      if (turn * sign <= 0) return false;
       if (t + 2 <= i + k && Cross(u, v, P(t + 2)) * sign < 0) return false;
-      sweep += std::fabs(step);
+      // The exact angle only for the fit kept; the test sums chord / r,
+      // a little less than the angle.
+      sweep += fit ? std::fabs(std::atan2(turn, (u.x - c.x) * (v.x - c.x) + (u.y - c.y) * (v.y - c.y)))
+                   : Dist(u, v) / r;
     }
     if (sweep >= 2 * Pi * 0.999) return false;
     if (fit) {
@@ -486,8 +489,7 @@ class TFitter {
       while (i + lineRun < n && LineFits(i, i + lineRun + 1)) ++lineRun;
       const std::size_t arcRun = ArcRun(i, n - i);
       TFit f;
-      if (arcRun >= 3 && arcRun > lineRun) {
-        ArcFits(i, arcRun, &f);
+      if (arcRun >= 3 && arcRun > lineRun && ArcFits(i, arcRun, &f)) {
         f.first = i;
         f.chords = arcRun;
         i += arcRun;
