@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/cli/options.h"
+#include "app/cli/verbs.h"
 #include "app/script.h"
 #include "app/workspace.h"
 #include "model/arc.h"
@@ -228,6 +230,22 @@ TEST_F(ProcessingScriptTest, CombineASquareAndACircle) {
   EXPECT_NEAR(Measure(*Layout().CurrentLayer(), false).area, 139.27, 0.05);
   EXPECT_EQ(Run("combine union A Nowhere"), app::kScriptUsage);
   EXPECT_TRUE(err.str().find("Nowhere") != std::string::npos);
+}
+
+// info --json gives the extent of the drawing and of every layer, null for
+// a layer with nothing in it.
+TEST_F(ProcessingScriptTest, InfoReportsExtents) {
+  const std::string file = dir.path() + "/plate.qmd";
+  ASSERT_EQ(Run(std::string(kRectangle) + "layer Empty\nsave " + file + "\n"), app::kScriptOk) << err.str();
+  cli::Options info;
+  info.positional = {file};
+  info.flags = {"json"};
+  std::ostringstream o, e;
+  ASSERT_EQ(cli::RunInfo(info, o, e), cli::kExitOk) << e.str();
+  const std::string json = o.str();
+  EXPECT_NE(json.find("\"openEnds\": 0,\n  \"extent\": [0, 0, 100, 50]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"entityCount\": 4, \"extent\": [0, 0, 100, 50]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"entityCount\": 0, \"extent\": null"), std::string::npos) << json;
 }
 
 }  // namespace
