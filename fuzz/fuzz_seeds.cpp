@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/galaxy_fixtures.h"
+#include "common/common_objects.h"
 #include "common/mailbox_file.h"
 #include "common/old_layout_encoder.h"
 #include "fonts/vek_file.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   fs::path dir = argv[1];
-  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox", "fuzz_engines"}) fs::create_directories(dir / sub);
 
   std::vector<std::uint32_t> px(16 * 12, 0xFFFFFFFFu);
   qm::TPreviewSource preview{16, 12, 16, px.data()};
@@ -141,5 +142,31 @@ int main(int argc, char** argv) {
   font.AddLetter(std::make_unique<qf::TLetter>(32, nullptr));
   std::string vek;
   if (qf::WriteVekFont(font, vek).ok()) Write(dir / "fuzz_vek" / "seed.vek", vek);
+  // The engines: which engine, operation, flags, three values and the chain
+  // tolerance, then a file of a square and a circle in two groups.
+  qm::TCommonGalaxy two(0, qm::kCommonVersionExport);
+  {
+    auto square = std::make_unique<qm::TCommonChain>(0, 0, 0, nullptr);
+    const qm::Vec3f p[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    for (int i = 0; i < 4; ++i) square->AddEntity(std::make_unique<qm::TCommonLine>(p[i], 0, p[(i + 1) % 4]));
+    auto a = std::make_unique<qm::TCommonGroup>("A", 0, 1);
+    a->AddChain(std::move(square), false);
+    two.AddGroup(std::move(a));
+    auto circle = std::make_unique<qm::TCommonChain>(0, 0, 0, nullptr);
+    circle->AddEntity(std::make_unique<qm::TCommonArc>(qm::Vec3f{15, 5, 0}, 0, 1.0f, qm::Vec3f{5, 5, 0}));
+    circle->AddEntity(std::make_unique<qm::TCommonArc>(qm::Vec3f{5, 5, 0}, 0, 1.0f, qm::Vec3f{15, 5, 0}));
+    auto b = std::make_unique<qm::TCommonGroup>("B", 0, 2);
+    b->AddChain(std::move(circle), false);
+    two.AddGroup(std::move(b));
+  }
+  const std::string file = qm::WriteCommonGeometry(two);
+  for (int engine = 0; engine < 5; ++engine) {
+    std::string seed;
+    seed += static_cast<char>(engine);
+    seed += static_cast<char>(engine == 3 ? -1 : 1);
+    seed += static_cast<char>(engine == 2 ? 1 : 0);
+    for (float v : {2.0f, 10.0f, 5.0f, 0.001f}) seed.append(reinterpret_cast<const char*>(&v), sizeof v);
+    Write(dir / "fuzz_engines" / ("engine" + std::to_string(engine)), seed + file);
+  }
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
 #include "drafting/input_boxes.h"
+#include "exchange/engines/builtin_engines.h"
 #include "platform/paths.h"
 #include "view/grid.h"
 #include "view/layout_content.h"
@@ -141,6 +142,9 @@ struct TScriptRunner::Session : TWorkspaceHost {
       }
       return c;
     });
+    // The session's own engines read its private mail box.
+    exchange::RegisterBuiltinEngines(engines, [this] { return ws->EngineContext(); });
+    ws->SetEngines(engines);
     NewDrawing();
   }
 
@@ -192,6 +196,7 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::function<void(exchange::formats::TConvertSettings&)> convertOptions;
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
+  exchange::EngineRegistry engines;
   std::unique_ptr<TWorkspace> ws;
   // The limits of the transformations (lowered by the fuzzer).
   gen::TApplyLimits limits;
@@ -269,6 +274,10 @@ class TCommandRunner {
     if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
     if (c == "stretch") return Stretch();
     if (c == "envelope") return Args(0) ? Envelope() : Bad("envelope takes no arguments");
+    if (c == "parallel") return Parallel();
+    if (c == "ridge") return Args(0) ? Processed(s_.ws->Processing().Ridge(), "ridge") : Bad("ridge takes no arguments");
+    if (c == "shadow") return Shadow();
+    if (c == "combine") return Combine();
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -937,6 +946,76 @@ class TCommandRunner {
     if (!env) return Bad("envelope: no stretch edit is open");
     WriteEnvelopeJson(s_.out, *env);
     return {};
+  }
+
+  // ---- the processing engines ----
+  TStop Processed(const exchange::TProcessResult& r, const char* name) {
+    using O = exchange::TProcessOutcome;
+    if (r.outcome == O::Disabled) return Bad(std::string(name) + " is disabled now: nothing is marked");
+    if (r.outcome == O::Refused) return Bad(std::string(name) + ": " + r.message);
+    // Engine failures were said on the error stream; the script goes on.
+    s_.ws->Redraw();
+    return {};
+  }
+
+  TStop Parallel() {
+    const std::vector<std::string>& w = *words_;
+    if (w.size() < 2) return Bad("parallel wants DISTANCE [left|right|both] [sharp|round]");
+    exchange::TParallelSettings st = s_.ws->Processing().KeptParallel();
+    if (!ParseNumber(w[1], st.distance) || !(st.distance > 0))
+      return Bad("parallel wants a distance greater than 0");
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      if (w[i] == "left") st.side = exchange::TParallelSide::Left;
+      else if (w[i] == "right") st.side = exchange::TParallelSide::Right;
+      else if (w[i] == "both") st.side = exchange::TParallelSide::Both;
+      else if (w[i] == "sharp") st.sharp = true;
+      else if (w[i] == "round") st.sharp = false;
+      else return Bad("parallel: unknown word \"" + w[i] + "\" (left, right, both, sharp, round)");
+    }
+    return Processed(s_.ws->Processing().Parallel(st), "parallel");
+  }
+
+  TStop Shadow() {
+    const std::vector<std::string>& w = *words_;
+    if (w.size() < 4 || w.size() > 5 || (w[1] != "ground" && w[1] != "wall"))
+      return Bad("shadow wants ground|wall DIRECTION OFFSET [LENGTH]");
+    exchange::TShadowSettings st = s_.ws->Processing().KeptShadow();
+    st.wall = w[1] == "wall";
+    double degrees = 0;
+    if (!ParseNumber(w[2], degrees) || degrees < -180 || degrees > 135 || std::fmod(degrees + 180, 45) != 0)
+      return Bad("shadow: the direction is one of -180, -135, -90, -45, 0, 45, 90, 135");
+    st.direction = static_cast<int>((degrees + 180) / 45);
+    if (!ParseNumber(w[3], st.offset) || !(st.offset >= 0)) return Bad("shadow wants an offset of 0 or more");
+    if (w.size() == 5 && (!ParseNumber(w[4], st.length) || !(st.length >= 0)))
+      return Bad("shadow wants a length of 0 or more");
+    return Processed(s_.ws->Processing().Shadow(st), "shadow");
+  }
+
+  TStop Combine() {
+    const std::vector<std::string>& w = *words_;
+    if (w.size() < 4) return Bad("combine wants union|difference|intersection LAYER1 LAYER2 [current|new] [delete-originals]");
+    exchange::TCombineSettings st = s_.ws->Processing().KeptCombine();
+    if (w[1] == "union") st.operation = exchange::TCombineOperation::Union;
+    else if (w[1] == "difference") st.operation = exchange::TCombineOperation::Difference;
+    else if (w[1] == "intersection") st.operation = exchange::TCombineOperation::Intersection;
+    else return Bad("combine wants union, difference or intersection");
+    auto layerNamed = [&](const std::string& name) {
+      for (int i = 0; i < s_.ws->Layout().LayerCount(); ++i)
+        if (s_.ws->Layout().LayerAt(i)->Name() == name) return i;
+      return -1;
+    };
+    st.layer1 = layerNamed(w[2]);
+    st.layer2 = layerNamed(w[3]);
+    if (st.layer1 < 0) return Bad("combine: no layer is named \"" + w[2] + "\"");
+    if (st.layer2 < 0) return Bad("combine: no layer is named \"" + w[3] + "\"");
+    st.deleteOriginals = false;
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      if (w[i] == "current") st.newLayer = false;
+      else if (w[i] == "new") st.newLayer = true;
+      else if (w[i] == "delete-originals") st.deleteOriginals = true;
+      else return Bad("combine: unknown word \"" + w[i] + "\" (current, new, delete-originals)");
+    }
+    return Processed(s_.ws->Processing().Combine(st), "combine");
   }
 
   TStop Echo() {

@@ -6,6 +6,7 @@
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
+#include "app/processing_commands.h"
 #include "common/settings.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
@@ -180,10 +181,28 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
     host_.CommandsChanged();
   });
   stretch_ = std::make_unique<TStretchTool>(*this);
+  processingHost_ = MakeProcessingHost(*this);
+  processing_ = std::make_unique<exchange::TProcessing>(
+      exchange::TProcessingDocument{document_->Layout(), document_->MarkGroup(), document_->ChainGroup(), mailDir_,
+                                    &exchange::Engines()},
+      *processingHost_);
   RegisterOwnCommands();
 }
 
+void TWorkspace::SetMailDir(std::string directory) {
+  mailDir_ = std::move(directory);
+  document_->SetMailDir(mailDir_);
+  processing_->SetMailDir(mailDir_);
+}
+
+exchange::TEngineContext TWorkspace::EngineContext() const {
+  const ModelSettings& s = CurrentModelSettings();
+  return {mailDir_, s.chainTolerance, s.unitFactor};
+}
+
 TWorkspace::~TWorkspace() {
+  processing_.reset();
+  processingHost_.reset();
   // The drafting tools refer to the drawing and the view: they go first;
   // the undo list deletes its snapshot files; the drawing goes last.
   boxes_.XYAbsoluteDlg.SetOnApply({});
@@ -283,6 +302,7 @@ void TWorkspace::RegisterOwnCommands() {
       view_.Redisplay();
     });
   RegisterExchangeCommands(*this);
+  RegisterProcessingCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include "drafting/drafting_host.h"
 #include "drafting/input_boxes.h"
 #include "exchange/mailbox_exchange.h"
+#include "exchange/engines/engine_context.h"
+#include "exchange/processing.h"
 #include "drafting/marking_frame.h"
 #include "generators/transform.h"
 #include "model/undo.h"
@@ -129,10 +131,13 @@ class TWorkspace {
   // The mail box: the directory of the exchange files (Copy, Paste, the
   // engines).
   const std::string& MailDir() const { return mailDir_; }
-  void SetMailDir(std::string directory) {
-    mailDir_ = std::move(directory);
-    document_->SetMailDir(mailDir_);
-  }
+  void SetMailDir(std::string directory);
+  // Parallel, Ridge, Shadow and Combine with their kept settings; the
+  // engines are the process-wide ones unless a session sets its own.
+  exchange::TProcessing& Processing() { return *processing_; }
+  void SetEngines(const exchange::EngineRegistry& engines) { processing_->SetEngines(engines); }
+  // What the built-in engines read: the mail box and the chain tolerance.
+  exchange::TEngineContext EngineContext() const;
 
   // ---- commands ------------------------------------------------------------------------
   using TCommandHandler = std::function<void()>;
@@ -219,6 +224,8 @@ class TWorkspace {
   std::int16_t currentColor_ = 0;
   bool activeLayerOnly_ = false;
   std::string mailDir_;
+  std::unique_ptr<exchange::TProcessingHost> processingHost_;
+  std::unique_ptr<exchange::TProcessing> processing_;
   std::array<TCommandHandler, kCommandCount> commands_;
 };
 

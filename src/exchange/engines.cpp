@@ -2,6 +2,18 @@
 
 namespace qm::exchange {
 
+const char* EngineStatusText(std::int32_t status) {
+  switch (status) {
+    case kEngineOk: return "done";
+    case kEngineNothing: return "nothing to write";
+    case kEngineBadInput: return "unreadable or invalid input";
+    case kEngineTooComplex: return "the geometry is too complex";
+    case kEngineLibraryFailure: return "the computation failed";
+    default: return "unknown failure";
+  }
+}
+
+
 const std::vector<EngineSpec>& EngineTable() {
   static const std::vector<EngineSpec> kTable = {
       {kZovuz, 1, EngineArgs(OffsetArgs{}).index(), "mail.ofs", "mail.ofs", SuccessRule::Positive},

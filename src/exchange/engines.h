@@ -26,6 +26,17 @@ namespace qm::exchange {
 
 inline constexpr std::int32_t kEngineNotAvailable = INT32_MIN;
 
+// What an engine answers (the offset engine answers the number of chains it
+// wrote, or the negated code).
+enum TEngineStatus : std::int32_t {
+  kEngineOk = 0,
+  kEngineNothing = 1,        // nothing to write
+  kEngineBadInput = 2,       // unreadable or invalid input
+  kEngineTooComplex = 3,     // more flattened vertices than one call may use
+  kEngineLibraryFailure = 4, // a library failed, memory ran out, or the result could not be stored
+};
+const char* EngineStatusText(std::int32_t status);
+
 inline constexpr std::string_view kZovuz = "ZOVUZ.DLL";
 inline constexpr std::string_view kVekRidge = "VEKRIDGE.DLL";
 inline constexpr std::string_view kVekShadow = "VEKSHADOW.DLL";

@@ -111,6 +111,44 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
   return report;
 }
 
+TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::string& path, bool nest, const std::vector<int>& layers) {
+  TExportReport report;
+  chains.BuildChainsOfMarked(marked, true);
+  auto wanted = [&](int layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
+
+  // Layer by layer in list order: each layer's chains (by their position),
+  // then its marked text, into one group. O(c log c + layers).
+  std::vector<const TCadChain*> sorted;
+  for (const auto& c : chains.Chains())
+    if (wanted(c->Layer)) sorted.push_back(c.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const TCadChain* a, const TCadChain* b) {
+    return a->Layer != b->Layer ? a->Layer < b->Layer : a->Order < b->Order;
+  });
+  std::vector<int> order;
+  for (int l : layers)
+    if (l >= 0 && l < layout.LayerCount() && std::find(order.begin(), order.end(), l) == order.end()) order.push_back(l);
+  std::sort(order.begin(), order.end());
+
+  TCommonGalaxy galaxy(0, kCommonVersionExport);
+  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+  TLayoutText& text = layout.Text();
+  const bool anyText = text.HasMarkedText();
+  std::size_t next = 0;
+  for (int l : order) {
+    auto group = GroupForLayer(layout, l);
+    for (; next < sorted.size() && sorted[next]->Layer <= l; ++next)
+      if (sorted[next]->Layer == l) report.chains += ExportChain(*sorted[next], *group, tolerance, nest);
+    if (anyText) report.chains += text.ExportMarkedText(static_cast<std::int16_t>(l), *group);
+    if (group->ChainTotal() > 0) galaxy.AddGroup(std::move(group));
+  }
+  galaxy.RecalcExtent(false, false);
+  report.result = SaveCommonFile(path, &galaxy);
+  if (report.result != 0) report.message = std::strerror(report.result);
+  chains.ClearChains();
+  return report;
+}
+
 // ---- import -------------------------------------------------------------------------------------
 
 namespace {

@@ -38,6 +38,12 @@ struct TExportReport {
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
                            const std::string& path, bool nest);
 
+// ExportMarked restricted to the given layers (by position): only their
+// marked entities and marked text, one group per layer in layer-list order
+// (a layer with only marked text included). A layer listed twice counts once.
+TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::string& path, bool nest, const std::vector<int>& layers);
+
 struct TImportReport {
   int result = 0;            // 0 read, −1 the file is missing or damaged
   bool imported = false;     // at least one drawing entity was created

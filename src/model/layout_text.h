@@ -49,6 +49,8 @@ class TLayoutText {
   virtual void ScaleXYMarked(double /*dx*/, double /*dy*/, double /*sx*/, double /*sy*/) {}
   // Deletes the marked characters; answers how many.
   virtual int DeleteMarked() { return 0; }
+  // Deletes the marked characters of one layer's paragraphs; answers how many.
+  virtual int DeleteMarkedOnLayer(std::int16_t /*layer*/) { return 0; }
   // The characters on that layer are deleted / the layer numbers above the
   // removed layer go down by one.
   virtual void DeleteOnLayer(std::int16_t /*layer*/) {}

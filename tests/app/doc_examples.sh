@@ -87,4 +87,10 @@ grep -q '^save ' "$work/trapeze.qms" || { echo "FAIL docs/script.md trapeze: exa
 run "docs/script.md trapeze" "$work/trapeze" quillmar-cli script "$work/trapeze.qms"
 check "docs/script.md trapeze" "$work/trapeze/trapeze.qmd" "line=4"
 
+# docs/script.md: a plate with a border and the border's centre line.
+block "$src/docs/script.md" "For example, a 100 × 50 plate with a 5-unit border" >"$work/border.qms"
+grep -q '^save ' "$work/border.qms" || { echo "FAIL docs/script.md border: example not found"; exit 1; }
+run "docs/script.md border" "$work/border" quillmar-cli script "$work/border.qms"
+check "docs/script.md border" "$work/border/border.qmd" "arc=8 line=12"
+
 exit $((failures > 0))

@@ -23,6 +23,12 @@ std::string Text(std::string_view name) { return platform::AnyTextToUtf8(name); 
 // A name as a JSON string.
 std::string Json(std::string_view name) { return app::JsonString(name); }
 
+// "[xmin, ymin, xmax, ymax]", or null for nothing (visible) to measure.
+std::string ExtentJson(bool any, const TBox& b) {
+  if (!any) return "null";
+  return "[" + Num(b.Min.x) + ", " + Num(b.Min.y) + ", " + Num(b.Max.x) + ", " + Num(b.Max.y) + "]";
+}
+
 const char* KindOf(const TCadObj& e) {
   if (TagCast<TCadArc>(&e)) return "arc";
   if (TagCast<TCadCirc>(&e)) return "circle";
@@ -69,13 +75,21 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     return kExitOk;
   }
   out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << active
-      << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"openEnds\": " << openEnds
-      << ",\n  \"layers\": [";
+      << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"openEnds\": " << openEnds;
+  {
+    TBox all;
+    const bool any = layout.RecalcExtents(false, all);
+    out << ",\n  \"extent\": " << ExtentJson(any, all);
+  }
+  out << ",\n  \"layers\": [";
   for (int i = 0; i < layout.LayerCount(); ++i) {
     const TCadGroup& g = *layout.LayerAt(i);
     out << (i ? ",\n" : "\n") << "    {\"index\": " << i << ", \"name\": " << Json(g.Name())
         << ", \"colorIndex\": " << g.ColorIndex() << ", \"visible\": " << (g.IsVisible() ? "true" : "false")
-        << ", \"entityCount\": " << g.MemberCount() << ",\n     \"entities\": [";
+        << ", \"entityCount\": " << g.MemberCount();
+    TBox extent;
+    const bool any = layout.LayerAt(i)->RecalcExtents(false, &extent);
+    out << ", \"extent\": " << ExtentJson(any && g.MemberCount() > 0, extent) << ",\n     \"entities\": [";
     bool first = true;
     for (const TCadObj* e : g.Members()) {
       out << (first ? "\n" : ",\n") << "       {\"kind\": \"" << KindOf(*e) << "\", \"id\": " << e->Id()

@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "exchange/engines.h"
 #include "exchange/engines/stretch_engine.h"
+#include "exchange/engines/builtin_engines.h"
 #include "platform/qt/settings_dialog.h"
 #include "platform/qt/termination.h"
 
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
     c.chainTolerance = config.Record().ChainTolerance;
     c.unitFactor = config.Record().UnitFactor;
     return c;
+  });
+  // The built-in engines read the mail box and the chain tolerance of the
+  // configuration as it is at each call (a reload applies at once).
+  qm::exchange::RegisterBuiltinEngines(qm::exchange::Engines(), [&config] {
+    const auto& r = config.Record();
+    return qm::exchange::TEngineContext{r.MailDir, r.ChainTolerance, r.UnitFactor};
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 

@@ -38,6 +38,7 @@
 #include "generators/forms/transform_forms.h"
 #include "app/stretch_command.h"
 #include "exchange/forms/stretch_form.h"
+#include "exchange/forms/processing_forms.h"
 #include "generators/transform_dialogs.h"
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
@@ -745,7 +746,7 @@ void TCADChild::UpdateCommands() {
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
-               FeatureBit(TFeature::Stretch);
+               FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -852,6 +853,8 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
     w.RegisterCommand(id, [this, id] { TransformCommand(id); });
   w.RegisterCommand(C::Stretch, [this] { StretchCommand(); });
+  for (C id : {C::Parallel, C::Shadow, C::Combine})
+    w.RegisterCommand(id, [this, id] { ProcessingCommand(id); });
 }
 
 void TCADChild::StretchCommand() {
@@ -863,6 +866,40 @@ void TCADChild::StretchCommand() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   ws_->Stretch().Run(settings);
   QApplication::restoreOverrideCursor();
+}
+
+void TCADChild::ProcessingCommand(TCommandId id) {
+  // The dialog shows the kept settings; OK runs the engine (synchronously,
+  // under the wait cursor).
+  exchange::TProcessing& p = ws_->Processing();
+  bool ok = false;
+  exchange::TParallelSettings parallel = p.KeptParallel();
+  exchange::TShadowSettings shadow = p.KeptShadow();
+  exchange::TCombineSettings combine = p.KeptCombine();
+  if (id == TCommandId::Parallel) {
+    ok = exchange::RunParallelForm(this, parallel);
+  } else if (id == TCommandId::Shadow) {
+    ok = exchange::RunShadowForm(this, shadow);
+  } else {
+    std::vector<exchange::TCombineLayer> layers;
+    for (int i = 0; i < Layout().LayerCount(); ++i) {
+      const platform::Rgb c = config_.Colors().At(Layout().LayerAt(i)->ColorIndex());
+      layers.push_back({Layout().LayerAt(i)->Name(),
+                        static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b});
+    }
+    const platform::Rgb bg = config_.Colors().At(config_.Record().ScreenColorIndex);
+    ok = exchange::RunCombineForm(this, layers,
+                                  static_cast<std::uint32_t>(bg.r) << 16 | static_cast<std::uint32_t>(bg.g) << 8 | bg.b,
+                                  combine);
+  }
+  if (!ok) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (id == TCommandId::Parallel) p.Parallel(parallel);
+  else if (id == TCommandId::Shadow) p.Shadow(shadow);
+  else p.Combine(combine);
+  QApplication::restoreOverrideCursor();
+  ws_->Redraw();
+  UpdateCommands();
 }
 
 void TCADChild::TransformCommand(TCommandId id) {

@@ -197,6 +197,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void RegisterWindowCommands();
   // Translate, Rotate, Scale, Mirror: the dialog, then the apply or a pick.
   void TransformCommand(TCommandId id);
+  // Parallel, Shadow and Combine through their dialogs.
+  void ProcessingCommand(TCommandId id);
   void TransformPointPicked(int state, TPointD p);
   // "Stret&ch ...": the dialog, then the envelope's edit.
   void StretchCommand();

@@ -778,3 +778,48 @@ TEST_F(DraftingWindowTest, CopyPasteAndCutGoThroughTheMailBox) {
 
 }  // namespace
 }  // namespace qm::test
+
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+
+#include "exchange/engines/builtin_engines.h"
+
+namespace qm::test {
+namespace {
+
+// Parallel through its dialog: the distance and side typed, OK, the engine
+// runs on the marked outline and the result is one step.
+TEST_F(DraftingWindowTest, ParallelRunsThroughItsDialog) {
+  app::TCADChild& w = Start();
+  SquareView();
+  TCadGroup& layer = *w.Layout().CurrentLayer();
+  const TPointD corners[] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+  for (int k = 0; k < 4; ++k) layer.InsertMember(std::make_unique<TCadLine>(corners[k], corners[(k + 1) % 4]));
+  w.RedrawAll();
+  Click({20, 10});
+  exchange::RegisterBuiltinEngines(exchange::Engines(), [&] {
+    return exchange::TEngineContext{configDir + "/mail-box", 0.001, 1};
+  });
+  ASSERT_TRUE(w.Action(C::Parallel)->isEnabled());
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) return;
+    shown = d->windowTitle() == "Parallel Parameters";
+    if (auto* spin = d->findChild<QDoubleSpinBox*>()) spin->setValue(2);
+    for (auto* r : d->findChildren<QRadioButton*>())
+      if (r->text() == "&Right") r->setChecked(true);
+    d->accept();
+  });
+  w.RunCommand(C::Parallel);
+  for (auto lib : {exchange::kZovuz, exchange::kVekRidge, exchange::kVekShadow, exchange::kVekUni, exchange::kVekFill})
+    exchange::Engines().Unregister(lib, 1);
+  EXPECT_TRUE(shown);
+  // The outline and its offset: four lines and four quarter circles.
+  EXPECT_EQ(w.Layout().EntityCount(), 12);
+  EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Parallel)");
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,387 @@
+// The ridge engine: the medial axis of each region, the path a V-shaped tool
+// follows, every point as far from the two nearest pieces of the boundary as
+// the depth it cuts. Built from the segment Voronoi diagram of the region's
+// boundary (exact on the bridge's integers); this is the only file that sees
+// that library.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+
+#include <boost/polygon/point_data.hpp>
+#include <boost/polygon/segment_data.hpp>
+#include <boost/polygon/voronoi.hpp>
+
+#include "exchange/engines/engine_cores.h"
+
+namespace qm::exchange {
+
+namespace {
+
+namespace bp = boost::polygon;
+using TVPoint = bp::point_data<std::int32_t>;
+using TVSegment = bp::segment_data<std::int32_t>;
+using TDiagram = bp::voronoi_diagram<double>;
+
+constexpr double kCornerTurn = 30 * Pi / 180;
+
+struct TSeg {
+  TPointD a, b;            // integer coordinates, as doubles
+  std::int32_t curve = -1; // the input curve both ends came from, or −1
+  std::size_t prev = 0;    // the piece before it on its ring
+  std::size_t next = 0;    // the piece after it
+};
+
+std::uint64_t Key(const ClipperLib::IntPoint& p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.X)) << 32) | static_cast<std::uint32_t>(p.Y);
+}
+
+double Cross2(TPointD u, TPointD v) { return u.x * v.y - u.y * v.x; }
+TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+
+double SegDist(TPointD p, const TSeg& s) {
+  const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - s.a.x - t * dx, p.y - s.a.y - t * dy);
+}
+
+// Curves the input vertices belong to, so that the pieces the clipping
+// library hands back can be traced to the arcs they flatten.
+class TCurveIndex {
+ public:
+  void Add(const ClipperLib::IntPoint& p, std::int32_t curve) {
+    if (curve < 0) return;
+    auto& v = map_[Key(p)];
+    if (std::find(v.begin(), v.end(), curve) == v.end()) v.push_back(curve);
+  }
+  std::int32_t Common(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b) const {
+    auto ia = map_.find(Key(a)), ib = map_.find(Key(b));
+    if (ia == map_.end() || ib == map_.end()) return -1;
+    for (std::int32_t c : ia->second)
+      if (std::find(ib->second.begin(), ib->second.end(), c) != ib->second.end()) return c;
+    return -1;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::vector<std::int32_t>> map_;
+};
+
+struct TEdgePath {
+  std::size_t v0, v1;             // vertex indices
+  std::vector<TPointD> pts;       // from v0 to v1, integer units
+};
+
+// The parabola between a point site and a segment site, sampled from p0 to
+// p1 within `tol`.
+void SampleParabola(TPointD focus, const TSeg& s, TPointD p0, TPointD p1, double tol, std::vector<TPointD>& out) {
+  const TPointD d = Sub(s.b, s.a);
+  const double len = std::hypot(d.x, d.y);
+  if (!(len > 0)) {
+    out.push_back(p1);
+    return;
+  }
+  const TPointD u{d.x / len, d.y / len};
+  TPointD n{-u.y, u.x};
+  const TPointD fa = Sub(focus, s.a);
+  double fd = fa.x * n.x + fa.y * n.y;
+  if (fd < 0) {
+    n = {-n.x, -n.y};
+    fd = -fd;
+  }
+  const double ft = fa.x * u.x + fa.y * u.y;
+  auto at = [&](double t) {
+    const double y = fd > 0 ? ((t - ft) * (t - ft) + fd * fd) / (2 * fd) : 0;
+    return TPointD{s.a.x + u.x * t + n.x * y, s.a.y + u.y * t + n.y * y};
+  };
+  auto param = [&](TPointD p) { return (p.x - s.a.x) * u.x + (p.y - s.a.y) * u.y; };
+  const double t0 = param(p0), t1 = param(p1);
+  std::vector<std::pair<double, int>> stack{{t1, 0}};
+  double ta = t0;
+  TPointD pa = p0;
+  while (!stack.empty()) {
+    const auto [tb, depth] = stack.back();
+    const TPointD pb = stack.size() == 1 ? p1 : at(tb);
+    const double tm = (ta + tb) / 2;
+    const TPointD pm = at(tm);
+    const TSeg chord{pa, pb, -1, 0, 0};
+    if (depth < 16 && SegDist(pm, chord) > tol) {
+      stack.push_back({tm, depth + 1});
+      continue;
+    }
+    out.push_back(pb);
+    ta = tb;
+    pa = pb;
+    stack.pop_back();
+  }
+}
+
+class TUnionFind {
+ public:
+  explicit TUnionFind(std::size_t n) : parent_(n) { std::iota(parent_.begin(), parent_.end(), 0); }
+  std::size_t Find(std::size_t x) {
+    while (parent_[x] != x) x = parent_[x] = parent_[parent_[x]];
+    return x;
+  }
+  void Join(std::size_t a, std::size_t b) { parent_[Find(a)] = Find(b); }
+
+ private:
+  std::vector<std::size_t> parent_;
+};
+
+// The ridge of one region (an outer ring and its holes, interior on the
+// left of every ring) as polylines in integer units.
+std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, double tol,
+                                               const std::map<std::int32_t, TFlatGroup::TCurveCircle>& circles,
+                                               double scale, TPointD origin) {
+  std::vector<TVSegment> input;
+  input.reserve(segs.size());
+  for (const TSeg& s : segs)
+    input.emplace_back(TVPoint(static_cast<std::int32_t>(s.a.x), static_cast<std::int32_t>(s.a.y)),
+                       TVPoint(static_cast<std::int32_t>(s.b.x), static_cast<std::int32_t>(s.b.y)));
+  TDiagram vd;
+  bp::construct_voronoi(input.begin(), input.end(), &vd);
+
+  // What each cell stands for: a piece, or a vertex (the start of a piece).
+  auto cellSeg = [&](const TDiagram::cell_type& c) { return c.source_index(); };
+  auto cellIsPoint = [](const TDiagram::cell_type& c) { return c.contains_point(); };
+  auto pointOf = [&](const TDiagram::cell_type& c) {
+    const TSeg& s = segs[c.source_index()];
+    return c.source_category() == bp::SOURCE_CATEGORY_SEGMENT_START_POINT ? s.a : s.b;
+  };
+  // The piece that starts at the cell's vertex.
+  auto pieceAt = [&](const TDiagram::cell_type& c) -> std::size_t {
+    const std::size_t i = c.source_index();
+    if (c.source_category() == bp::SOURCE_CATEGORY_SEGMENT_START_POINT) return i;
+    return segs[i].next;  // the end of piece i is the start of the next one
+  };
+  auto turnAt = [&](std::size_t piece) {
+    const TSeg& s = segs[piece];
+    const TSeg& p = segs[s.prev];
+    const TPointD u = Sub(p.b, p.a), v = Sub(s.b, s.a);
+    return std::atan2(Cross2(u, v), u.x * v.x + u.y * v.y);  // > 0: convex corner
+  };
+  auto curveOf = [&](const TDiagram::cell_type& c) -> std::int32_t {
+    if (!cellIsPoint(c)) return segs[cellSeg(c)].curve;
+    const std::size_t k = pieceAt(c);
+    const std::int32_t a = segs[k].curve, b = segs[segs[k].prev].curve;
+    return a >= 0 && a == b ? a : -1;
+  };
+  auto distToSite = [&](const TDiagram::cell_type& c, TPointD p) {
+    if (cellIsPoint(c)) {
+      const TPointD q = pointOf(c);
+      return std::hypot(p.x - q.x, p.y - q.y);
+    }
+    return SegDist(p, segs[cellSeg(c)]);
+  };
+
+  const auto& vertices = vd.vertices();
+  auto vindex = [&](const TDiagram::vertex_type* v) { return static_cast<std::size_t>(v - vertices.data()); };
+  auto vpoint = [](const TDiagram::vertex_type* v) { return TPointD{v->x(), v->y()}; };
+
+  std::vector<TEdgePath> kept;
+  for (const auto& edge : vd.edges()) {
+    if (&edge > edge.twin()) continue;  // each pair once
+    if (!edge.is_primary() || !edge.is_finite()) continue;
+    const auto& c1 = *edge.cell();
+    const auto& c2 = *edge.twin()->cell();
+    const std::int32_t k1 = curveOf(c1), k2 = curveOf(c2);
+    if (k1 >= 0 && k1 == k2) continue;  // the fan of a flattened curve
+    const TPointD p0 = vpoint(edge.vertex0()), p1 = vpoint(edge.vertex1());
+    // Inside the region: left of a piece whose cell it bounds, or in the
+    // cell of a reflex vertex.
+    const TPointD mid{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
+    const auto& sc = !cellIsPoint(c1) ? c1 : c2;
+    bool inside;
+    if (!cellIsPoint(sc)) {
+      const TSeg& s = segs[cellSeg(sc)];
+      inside = Cross2(Sub(s.b, s.a), Sub(mid, s.a)) > 0;
+    } else {
+      inside = turnAt(pieceAt(sc)) < 0;
+    }
+    if (!inside) continue;
+    const bool touch0 = distToSite(c1, p0) <= 0.5, touch1 = distToSite(c1, p1) <= 0.5;
+    if (touch0 || touch1) {
+      // Only the bisector of a corner that turns by 30° or more reaches the
+      // boundary, and only at that corner.
+      if (touch0 && touch1) continue;
+      if (cellIsPoint(c1) || cellIsPoint(c2)) continue;
+      const std::size_t a = cellSeg(c1), b = cellSeg(c2);
+      std::size_t later;
+      if (segs[a].prev == b) later = a;
+      else if (segs[b].prev == a) later = b;
+      else continue;
+      if (turnAt(later) < kCornerTurn) continue;
+    }
+    TEdgePath path{vindex(edge.vertex0()), vindex(edge.vertex1()), {p0}};
+    if (edge.is_curved()) {
+      const auto& pc = cellIsPoint(c1) ? c1 : c2;
+      SampleParabola(pointOf(pc), segs[cellSeg(sc)], p0, p1, tol, path.pts);
+    } else {
+      path.pts.push_back(p1);
+    }
+    kept.push_back(std::move(path));
+  }
+
+  // Nodes closer than the tolerance are one node.
+  TUnionFind nodes(vertices.size());
+  for (const TEdgePath& e : kept) {
+    const TPointD a = e.pts.front(), b = e.pts.back();
+    if (std::hypot(a.x - b.x, a.y - b.y) <= tol) nodes.Join(e.v0, e.v1);
+  }
+  std::vector<std::size_t> live;
+  std::map<std::size_t, std::vector<std::size_t>> at;  // node → edges
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    TEdgePath& e = kept[i];
+    e.v0 = nodes.Find(e.v0);
+    e.v1 = nodes.Find(e.v1);
+    if (e.v0 == e.v1) continue;  // collapsed
+    live.push_back(i);
+    at[e.v0].push_back(i);
+    at[e.v1].push_back(i);
+  }
+
+  // Chains between branch points (and loops of their own).
+  std::vector<std::vector<TPointD>> out;
+  std::vector<bool> used(kept.size(), false);
+  // A branch that ends in the fan of a flattened arc stops a little short of
+  // the arc's centre (the chords lie inside the arc): it is carried on to
+  // the centre.
+  auto snap = [&](std::size_t node, std::vector<TPointD>& pts, bool atEnd) {
+    if (at[node].size() != 1) return;
+    const TDiagram::vertex_type& v = vertices[node];
+    const TPointD p{v.x(), v.y()};
+    const TDiagram::edge_type* e = v.incident_edge();
+    if (!e) return;
+    const TDiagram::edge_type* it = e;
+    do {
+      const std::int32_t k = curveOf(*it->cell());
+      auto c = circles.find(k);
+      if (k >= 0 && c != circles.end()) {
+        const double r = c->second.radius * scale;
+        const TPointD centre{(c->second.centre.x - origin.x) * scale, (c->second.centre.y - origin.y) * scale};
+        if (std::hypot(p.x - centre.x, p.y - centre.y) <= 0.1 * r + tol) {
+          if (atEnd) pts.push_back(centre);
+          else pts.insert(pts.begin(), centre);
+          return;
+        }
+      }
+      it = it->rot_next();
+    } while (it && it != e);
+  };
+  auto walk = [&](std::size_t node, std::size_t first) {
+    const std::size_t start = node;
+    std::vector<TPointD> pts;
+    std::size_t edge = first;
+    for (;;) {
+      used[edge] = true;
+      const TEdgePath& e = kept[edge];
+      const bool forward = e.v0 == node;
+      std::vector<TPointD> seg = e.pts;
+      if (!forward) std::reverse(seg.begin(), seg.end());
+      if (!pts.empty()) seg.erase(seg.begin());
+      pts.insert(pts.end(), seg.begin(), seg.end());
+      node = forward ? e.v1 : e.v0;
+      const auto& next = at[node];
+      if (next.size() != 2) break;
+      const std::size_t other = next[0] == edge ? next[1] : next[0];
+      if (used[other]) break;
+      edge = other;
+    }
+    snap(start, pts, false);
+    if (node != start) snap(node, pts, true);
+    out.push_back(std::move(pts));
+  };
+  for (const auto& [node, edges] : at)
+    if (edges.size() != 2)
+      for (std::size_t e : edges)
+        if (!used[e]) walk(node, e);
+  for (std::size_t e : live)
+    if (!used[e]) walk(kept[e].v0, e);
+  return out;
+}
+
+TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance) {
+  TEngineOutput out;
+  TBridge bridge;
+  if ((out.status = bridge.Prepare(in, chainTolerance, 0)) != kEngineOk) return out;
+  const double tol = bridge.ChordError() * bridge.Scale();
+  auto galaxy = NewResultGalaxy();
+  for (const auto& g : in.Groups()) {
+    TFlatGroup flat;
+    flat.keepCircles = true;
+    if ((out.status = bridge.Flatten(*g, flat)) != kEngineOk) return out;
+    if (flat.closed.empty()) continue;
+    TCurveIndex curves;
+    for (const TFlatPath& p : flat.closed) {
+      const std::size_t n = p.pts.size();
+      for (std::size_t k = 0; k < n; ++k) {
+        const ClipperLib::IntPoint q = bridge.ToInt(p.pts[k]);
+        curves.Add(q, p.source[k]);
+        curves.Add(q, p.source[(k + n - 1) % n]);
+      }
+    }
+    ClipperLib::Paths paths = bridge.ToClipper(flat.closed);
+    AssertClipperRange(paths);
+    ClipperLib::Clipper clipper;
+    clipper.StrictlySimple(true);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+      out.status = kEngineLibraryFailure;
+      return out;
+    }
+    auto result = ResultGroupLike(*g);
+    // Each outer contour with its holes; islands are outer contours of their own.
+    for (ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+      if (node->IsHole() || node->IsOpen() || node->Contour.size() < 3) continue;
+      std::vector<TSeg> segs;
+      auto addRing = [&](const ClipperLib::Path& ring, bool positive) {
+        ClipperLib::Path r = ring;
+        if (ClipperLib::Orientation(r) != positive) std::reverse(r.begin(), r.end());
+        const std::size_t base = segs.size(), n = r.size();
+        for (std::size_t k = 0; k < n; ++k) {
+          const auto& a = r[k];
+          const auto& b = r[(k + 1) % n];
+          TSeg s{{static_cast<double>(a.X), static_cast<double>(a.Y)},
+                 {static_cast<double>(b.X), static_cast<double>(b.Y)},
+                 curves.Common(a, b),
+                 base + (k + n - 1) % n,
+                 base + (k + 1) % n};
+          segs.push_back(s);
+        }
+      };
+      addRing(node->Contour, true);
+      for (const ClipperLib::PolyNode* hole : node->Childs)
+        if (hole->Contour.size() >= 3) addRing(hole->Contour, false);
+      for (const auto& line : RegionRidge(segs, tol, flat.circles, bridge.Scale(), bridge.Centre())) {
+        std::vector<TPointD> pts;
+        pts.reserve(line.size());
+        for (const TPointD& p : line)
+          pts.push_back({p.x / bridge.Scale() + bridge.Centre().x, p.y / bridge.Scale() + bridge.Centre().y});
+        const bool loop = pts.size() > 3 && pts.front() == pts.back();
+        if (loop) pts.pop_back();
+        bridge.AddPolyline(pts, loop, *result);
+      }
+    }
+    out.chains += AddIfNotEmpty(*galaxy, std::move(result));
+  }
+  out.status = out.chains > 0 ? kEngineOk : kEngineNothing;
+  if (out.chains > 0) out.galaxy = std::move(galaxy);
+  return out;
+}
+
+}  // namespace
+
+TEngineOutput RidgeCore(const TCommonGalaxy& in, double chainTolerance) {
+  try {
+    return Ridge(in, chainTolerance);
+  } catch (...) {  // the libraries' exceptions and std::bad_alloc alike
+    TEngineOutput out;
+    out.status = kEngineLibraryFailure;
+    return out;
+  }
+}
+
+}  // namespace qm::exchange
