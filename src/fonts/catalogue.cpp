@@ -96,7 +96,6 @@ void TFontList::Rescan(const TCatalogueOptions& options) {
     list.push_back(std::move(f));
   }
   std::vector<std::unique_ptr<TFontItem>> outline;
-  for (const std::string& family : order) outline.push_back(TrueTypeItem(family, families[family]));
   for (const platform::TFaceAlias& a : scan.aliases) {
     auto it = families.find(a.target);
     if (it == families.end()) continue;
@@ -104,6 +103,7 @@ void TFontList::Rescan(const TCatalogueOptions& options) {
     item->AliasOf = a.target;
     outline.push_back(std::move(item));
   }
+  for (const std::string& family : order) outline.push_back(TrueTypeItem(family, std::move(families[family])));
   std::stable_sort(outline.begin(), outline.end(), [](const auto& x, const auto& y) { return x->Name < y->Name; });
   for (auto& item : outline) Items.push_back(std::move(item));
 

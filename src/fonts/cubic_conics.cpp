@@ -87,29 +87,37 @@ TPointD ConicAt(const TConicPiece& c, double t) {
   return {(a * c.start.x + b * c.ctrl.x + d * c.end.x) / s, (a * c.start.y + b * c.ctrl.y + d * c.end.y) / s};
 }
 
-// Distance both ways between a cubic and one conic: every fourth of 4n + 1
-// samples of one against the polyline through all of the other's, so the
-// polyline's own sag from its curve stays small.
-double Hausdorff(const Cubic& cubic, const TConicPiece& piece, int n) {
-  thread_local std::vector<TPointD> a, b, aCoarse, bCoarse;
-  a.clear();
-  b.clear();
-  aCoarse.clear();
-  bCoarse.clear();
-  const int dense = 4 * n;
-  for (int i = 0; i <= dense; ++i) {
-    const double t = static_cast<double>(i) / dense;
-    a.push_back(cubic.At(t));
-    b.push_back(ConicAt(piece, t));
-    if (i % 4 == 0) {
-      aCoarse.push_back(a.back());
-      bCoarse.push_back(b.back());
-    }
+// How far the cubic's points at t = k/n (0 < k < n) lie from one conic, to
+// first order: the conic with control triangle (S, C, E) and weight w is
+// τC² = 4w²·τS·τE in barycentric coordinates, and a point's distance is the
+// equation's value over its gradient's length. Exact enough for the small
+// distances a fit is about, and a few multiplications a point.
+double ConicGap(const Cubic& cubic, const TConicPiece& k, int n) {
+  const TPointD s = k.start, c = k.ctrl, e = k.end;
+  const double area = Cross(Sub(c, s), Sub(e, s));
+  if (std::fabs(area) < 1e-12) return 1e300;
+  const double inv = 1 / area;
+  const TPointD gS{(c.y - e.y) * inv, (e.x - c.x) * inv};
+  const TPointD gC{(e.y - s.y) * inv, (s.x - e.x) * inv};
+  const TPointD gE{(s.y - c.y) * inv, (c.x - s.x) * inv};
+  const double w4 = 4 * k.weight * k.weight;
+  double worst = 0;
+  for (int i = 1; i < n; ++i) {
+    const TPointD p = cubic.At(static_cast<double>(i) / n);
+    const double tS = Cross(Sub(c, p), Sub(e, p)) * inv;
+    const double tC = Cross(Sub(e, p), Sub(s, p)) * inv;
+    const double tE = 1 - tS - tC;
+    const double f = tC * tC - w4 * tS * tE;
+    const double gx = 2 * tC * gC.x - w4 * (tE * gS.x + tS * gE.x);
+    const double gy = 2 * tC * gC.y - w4 * (tE * gS.y + tS * gE.y);
+    const double g2 = gx * gx + gy * gy;
+    if (g2 <= 0) return 1e300;
+    worst = std::max(worst, f * f / g2);
   }
-  return std::max(DirectedDistance(aCoarse, b), DirectedDistance(bCoarse, a));
+  return std::sqrt(worst);
 }
 
-constexpr int kCheckSamples = 10;
+constexpr int kCheckSamples = 8;
 
 // The piece's conic, when it has one: false when the end tangents do not
 // meet ahead of the start and behind the end.
@@ -183,7 +191,7 @@ bool Fit(Piece& p, double tol, double sx, double sy) {
   }
   if (!ConicFor(p.cubic, p.conic, sx, sy)) return false;
   // A margin for what the sampling cannot see.
-  return Hausdorff(p.cubic, p.conic, kCheckSamples) <= 0.9 * tol;
+  return ConicGap(p.cubic, p.conic, kCheckSamples) <= 0.9 * tol;
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 //
 // The cubic is split at its inflections, then halved until each piece's
 // conic — control point where the piece's end tangents meet, weight by the
-// weight rule — stays within `tolerance` of it, measured point to polyline
-// both ways. Consecutive conics share their end points and tangent
+// weight rule — stays within `tolerance` of it (a first-order distance of
+// the piece's points from the conic's implicit equation, with a margin; the
+// tests measure the result point to polyline both ways). Consecutive conics share their end points and tangent
 // directions; a piece that is straight within the tolerance becomes a line.
 #include <vector>
 

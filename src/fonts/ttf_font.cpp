@@ -95,6 +95,25 @@ std::uint32_t CodeToUnicode(std::uint16_t code, std::uint8_t charSet) {
   return CodePageTable(CodePageOf(charSet))[code];
 }
 
+namespace {
+
+// The same, with the code page's table kept by the caller.
+std::uint32_t CodeToUnicode(std::uint16_t code, std::uint8_t charSet, const std::array<std::uint32_t, 256>*& table,
+                            int& tableSet) {
+  if (code >= 256 || charSet == 2 || DoubleByte(charSet)) return qm::fonts::CodeToUnicode(code, charSet);
+  if (tableSet != charSet) {
+    table = &CodePageTable(CodePageOf(charSet));
+    tableSet = charSet;
+  }
+  return (*table)[code];
+}
+
+bool UseCharmap(FT_Face face, FT_Encoding encoding) {
+  return (face->charmap && face->charmap->encoding == encoding) || FT_Select_Charmap(face, encoding) == 0;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 
 struct TttfFont::Impl {
@@ -102,6 +121,8 @@ struct TttfFont::Impl {
   std::vector<platform::TFaceInfo> faces;
   std::vector<FT_Face> opened;
   int current = 0;
+  const std::array<std::uint32_t, 256>* table = nullptr;
+  int tableSet = -1;
 
   ~Impl() {
     for (FT_Face f : opened)
@@ -272,12 +293,13 @@ std::unique_ptr<TLetter> TttfFont::BuildLetter(std::uint16_t code, int weight, b
 
   // The glyph for the code.
   FT_UInt glyph = 0;
-  if (code < 256 && LogFont.lfCharSet == 2 && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0) {
+  if (code < 256 && LogFont.lfCharSet == 2 && UseCharmap(face, FT_ENCODING_MS_SYMBOL)) {
     glyph = FT_Get_Char_Index(face, 0xF000u + code);
     if (!glyph) glyph = FT_Get_Char_Index(face, code);
   } else {
-    const std::uint32_t uni = CodeToUnicode(code, LogFont.lfCharSet == 2 ? 1 : LogFont.lfCharSet);
-    if (uni && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) glyph = FT_Get_Char_Index(face, uni);
+    const std::uint32_t uni =
+        CodeToUnicode(code, LogFont.lfCharSet == 2 ? 1 : LogFont.lfCharSet, im.table, im.tableSet);
+    if (uni && UseCharmap(face, FT_ENCODING_UNICODE)) glyph = FT_Get_Char_Index(face, uni);
   }
   if (!glyph) {
     lastError_ = "the face has no glyph for code " + std::to_string(code);
@@ -340,6 +362,7 @@ std::unique_ptr<TLetter> TttfFont::BuildLetter(std::uint16_t code, int weight, b
   }
 
   auto letter = std::make_unique<TLetter>(code, this);
+  letter->Contours.reserve(walk.starts.size());
   letter->Weight = static_cast<std::uint8_t>(weight);
   letter->Italic = italic ? 1 : 0;
   const double tolerance = upem / 2000;

@@ -318,14 +318,20 @@ std::string XmlEscape(std::string_view s) {
 
 // The configuration for a QUILLMAR_FACE_DIRS value ("" : the system's). Kept
 // for the process and brought up to date when fonts change.
-FcConfig* ConfigFor(const std::string& dirs) {
+// `generation` tells configurations apart (a new one may reuse an old
+// one's address).
+FcConfig* ConfigFor(const std::string& dirs, std::uint64_t& generation) {
   static std::mutex lock;
-  static std::map<std::string, FcConfig*> configs;
+  static std::map<std::string, std::pair<FcConfig*, std::uint64_t>> configs;
+  static std::uint64_t made = 0;
   std::lock_guard<std::mutex> guard(lock);
   auto it = configs.find(dirs);
   if (it != configs.end()) {
-    if (FcConfigUptoDate(it->second)) return it->second;
-    FcConfigDestroy(it->second);
+    if (FcConfigUptoDate(it->second.first)) {
+      generation = it->second.second;
+      return it->second.first;
+    }
+    FcConfigDestroy(it->second.first);
     configs.erase(it);
   }
   FcConfig* cfg = nullptr;
@@ -357,7 +363,10 @@ FcConfig* ConfigFor(const std::string& dirs) {
       cfg = nullptr;
     }
   }
-  if (cfg) configs[dirs] = cfg;
+  if (cfg) {
+    generation = ++made;
+    configs[dirs] = {cfg, generation};
+  }
   return cfg;
 }
 
@@ -375,7 +384,6 @@ std::vector<FcFace> ListOutlineFaces(FcConfig* cfg) {
   FcObjectSetDestroy(os);
   FcPatternDestroy(pat);
   if (!set) return out;
-  std::set<std::pair<std::string, int>> seen;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];
     FcChar8* file = nullptr;
@@ -390,22 +398,30 @@ std::vector<FcFace> ListOutlineFaces(FcConfig* cfg) {
     if (fmt != "TrueType" && fmt != "CFF") continue;
     // Named instances of a variable face: its default instance stands for them.
     if (index < 0 || (index >> 16) != 0) continue;
-    std::string path = reinterpret_cast<const char*>(file);
-    if (!seen.insert({path, index}).second) continue;
-    out.push_back({std::move(path), index, std::move(fmt)});
+    out.push_back({reinterpret_cast<const char*>(file), index, std::move(fmt)});
   }
   FcFontSetDestroy(set);
   // fontconfig's order depends on its caches; a stable order keeps the
   // catalogue the same from run to run.
   std::sort(out.begin(), out.end(),
             [](const FcFace& a, const FcFace& b) { return std::tie(a.file, a.index) < std::tie(b.file, b.index); });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const FcFace& a, const FcFace& b) { return a.file == b.file && a.index == b.index; }),
+            out.end());
   return out;
 }
 
-std::vector<TFaceAlias> FindAliases(FcConfig* cfg, const std::vector<TFaceInfo>& faces) {
+std::vector<TFaceAlias> FindAliases(FcConfig* cfg, std::uint64_t generation, const std::vector<TFaceInfo>& faces) {
   std::set<std::string> families;
   for (const TFaceInfo& f : faces) families.insert(f.family);
-  std::vector<TFaceAlias> out;
+  // fontconfig's substitution runs every rule of its configuration; the
+  // answer for the same configuration and families is kept.
+  static std::mutex lock;
+  static std::map<std::pair<std::uint64_t, std::set<std::string>>, std::vector<TFaceAlias>> known;
+  std::lock_guard<std::mutex> guard(lock);
+  auto key = std::make_pair(generation, families);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  std::vector<TFaceAlias>& out = known[std::move(key)];
   for (const std::string& name : AliasedWindowNames()) {
     if (families.count(name)) continue;
     FcPattern* pat = FcPatternCreate();
@@ -430,7 +446,8 @@ std::vector<TFaceAlias> FindAliases(FcConfig* cfg, const std::vector<TFaceInfo>&
 TFaceScan ScanFaces(const TFaceScanOptions& options) {
   TFaceScan scan;
   const char* env = std::getenv("QUILLMAR_FACE_DIRS");
-  FcConfig* cfg = ConfigFor(env ? env : "");
+  std::uint64_t generation = 0;
+  FcConfig* cfg = ConfigFor(env ? env : "", generation);
   if (!cfg) return scan;
 
   std::string cacheDir = options.cacheDir.empty() ? FaceCacheDirectory() : options.cacheDir;
@@ -451,51 +468,65 @@ TFaceScan ScanFaces(const TFaceScanOptions& options) {
     std::string bytes;
     cacheRead = ReadWholeFile(scan.cacheFile, bytes, 64u << 20) == 0 && DecodeFaceCache(bytes, cached);
   }
-  std::map<std::pair<std::string, int>, const TFaceInfo*> byKey;
-  for (const TFaceInfo& f : cached.faces) byKey[{f.file, f.faceIndex}] = &f;
-  std::map<std::pair<std::string, int>, const TFaceCacheContents::Refused*> refusedByKey;
-  for (const auto& r : cached.refused) refusedByKey[{r.file, r.faceIndex}] = &r;
-
-  TFaceCacheContents fresh;
+  // The cache is written in the listing's (file, index) order, so one walk
+  // along both finds the hits; a cache in another order only costs misses.
+  auto before = [](const std::string& f1, int i1, const std::string& f2, int i2) {
+    const int c = f1.compare(f2);
+    return c < 0 || (c == 0 && i1 < i2);
+  };
+  std::size_t nextFace = 0, nextRefused = 0;
+  std::vector<TFaceCacheContents::Refused> refused;
   bool changed = !cacheRead;
-  for (const FcFace& fc : ListOutlineFaces(cfg)) {
+  const std::vector<FcFace> listed = ListOutlineFaces(cfg);
+  scan.faces.reserve(listed.size());
+  for (const FcFace& fc : listed) {
     std::int64_t size = 0, mtime = 0;
     if (!StatKey(fc.file, size, mtime)) continue;
-    auto hit = byKey.find({fc.file, fc.index});
-    if (hit != byKey.end() && hit->second->fileSize == size && hit->second->mtimeNs == mtime) {
-      TFaceInfo f = *hit->second;
-      f.format = fc.format;
-      fresh.faces.push_back(f);
-      scan.faces.push_back(std::move(f));
-      continue;
+    while (nextFace < cached.faces.size() &&
+           before(cached.faces[nextFace].file, cached.faces[nextFace].faceIndex, fc.file, fc.index))
+      ++nextFace;
+    if (nextFace < cached.faces.size()) {
+      TFaceInfo& f = cached.faces[nextFace];
+      if (f.file == fc.file && f.faceIndex == fc.index && f.fileSize == size && f.mtimeNs == mtime) {
+        scan.faces.push_back(std::move(f));
+        scan.faces.back().format = fc.format;
+        ++nextFace;
+        continue;
+      }
     }
-    auto miss = refusedByKey.find({fc.file, fc.index});
-    if (miss != refusedByKey.end() && miss->second->fileSize == size && miss->second->mtimeNs == mtime) {
-      fresh.refused.push_back(*miss->second);
-      scan.skipped.push_back({fc.file, miss->second->reason});
-      continue;
+    while (nextRefused < cached.refused.size() &&
+           before(cached.refused[nextRefused].file, cached.refused[nextRefused].faceIndex, fc.file, fc.index))
+      ++nextRefused;
+    if (nextRefused < cached.refused.size()) {
+      TFaceCacheContents::Refused& r = cached.refused[nextRefused];
+      if (r.file == fc.file && r.faceIndex == fc.index && r.fileSize == size && r.mtimeNs == mtime) {
+        scan.skipped.push_back({fc.file, r.reason});
+        refused.push_back(std::move(r));
+        ++nextRefused;
+        continue;
+      }
     }
     changed = true;
     ++scan.opened;
     TFaceInfo f;
     std::string reason = ReadFaceInfo(fc.file, fc.index, f);
     if (!reason.empty()) {
-      fresh.refused.push_back({fc.file, fc.index, size, mtime, reason});
+      refused.push_back({fc.file, fc.index, size, mtime, reason});
       scan.skipped.push_back({fc.file, reason});
       continue;
     }
     f.format = fc.format;
     f.fileSize = size;
     f.mtimeNs = mtime;
-    fresh.faces.push_back(f);
     scan.faces.push_back(std::move(f));
   }
-  if (fresh.faces.size() != cached.faces.size() || fresh.refused.size() != cached.refused.size()) changed = true;
+  if (scan.faces.size() != cached.faces.size() || refused.size() != cached.refused.size()) changed = true;
   if (options.useCache && changed && EnsureDirectory(cacheDir, true) == 0) {
     // A cache that cannot be written only costs time at the next scan.
+    TFaceCacheContents fresh{scan.faces, std::move(refused)};
     WriteFileAtomically(scan.cacheFile, EncodeFaceCache(fresh), Flush::No);
   }
-  scan.aliases = FindAliases(cfg, scan.faces);
+  scan.aliases = FindAliases(cfg, generation, scan.faces);
   return scan;
 }
 
