@@ -260,11 +260,13 @@ void TttfFont::MeasureRefHeight() {
       bottom = std::min(bottom, minY);
     }
   }
-  if (top == bottom)
-    RefHeight = flatTop;
-  else
-    RefHeight = (top - flatTop) / (top - bottom) >= 0.25 ? top : flatTop;
   // 0 leaves the ascent fallback to the next glyph.
+  RefHeight = ReferenceHeightRule(top, flatTop, bottom);
+}
+
+double ReferenceHeightRule(double top, double flatTop, double bottom) {
+  if (top == bottom) return flatTop;
+  return (top - flatTop) / (top - bottom) >= 0.25 ? top : flatTop;
 }
 
 const TLetter* TttfFont::GetLetter(std::uint16_t code, int weight, bool italic) {

@@ -30,6 +30,12 @@ int ChooseFace(const std::vector<platform::TFaceInfo>& faces, int weight, bool i
 // business (charset 2 answers the byte).
 std::uint32_t CodeToUnicode(std::uint16_t code, std::uint8_t charSet);
 
+// The reference height from the probe letter's element bounds: the top,
+// unless the top overshoots the highest flat stroke (flatTop) by less than
+// a quarter of the letter's height, then that stroke. A letter of no height
+// (top = bottom) takes flatTop; 0 means none (the ascent is used).
+double ReferenceHeightRule(double top, double flatTop, double bottom);
+
 class TttfFont : public TvekFont {
  public:
   // Opens the family's faces. `faces` are the installed faces of the

@@ -5,9 +5,12 @@
 #include FT_OUTLINE_H
 
 #include <cmath>
+#include <fstream>
 
 #include "fonts/cubic_conics.h"
 #include "fonts/ttf_font.h"
+#include "exchange/engines.h"
+#include "test_support.h"
 
 using namespace qm;
 using namespace qm::fonts;
@@ -237,4 +240,43 @@ TEST(CubicConics, StraightCubicIsALineAndTangentsAreShared) {
     const TPointD b{pieces[i].ctrl.x - pieces[i].start.x, pieces[i].ctrl.y - pieces[i].start.y};
     EXPECT_NEAR((a.x * b.y - a.y * b.x) / (std::hypot(a.x, a.y) * std::hypot(b.x, b.y)), 0, 1e-9);
   }
+}
+
+// DejaVu Sans Bold's Hebrew point patah (U+05B7) holds a contour of one
+// point: it is skipped and the glyph goes through the union engine; the
+// other glyphs do not.
+TEST(TttfFont, StrayPointContourStartsTheUnion) {
+  qm::test::TempDir mail;
+  std::vector<std::int32_t> calls;
+  exchange::Engines().Register(exchange::kVekUni, 1, [&](const exchange::EngineArgs& a) {
+    calls.push_back(std::get<exchange::CombineArgs>(a).operation);
+    return 0;  // the file is read back as the engine left it
+  });
+  std::string error;
+  TLogFont lf = Regular("DejaVu Sans");
+  lf.lfWeight = 700;
+  auto font = TttfFont::Create("DejaVu Sans", -2048, lf, {Face("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")},
+                               error, mail.path());
+  ASSERT_TRUE(font) << error;
+  EXPECT_TRUE(calls.empty());  // not for "H"
+  const TLetter* patah = font->GetLetter(0x05B7, 7, false);
+  ASSERT_TRUE(patah);
+  EXPECT_EQ(calls, std::vector<std::int32_t>{2});
+  EXPECT_EQ(patah->Contours.size(), 1u);  // the bar; the point is gone
+  EXPECT_FALSE(std::ifstream(mail / "mail.uni").good());
+  exchange::Engines().Unregister(exchange::kVekUni, 1);
+}
+
+TEST(TttfFont, ReferenceHeightRule) {
+  struct Case {
+    double top, flatTop, bottom, expected;
+  } cases[] = {
+      {1409, 1409, 0, 1409},  // flat-topped "H"
+      {1500, 1400, 0, 1400},  // a small overshoot above the stroke
+      {1500, 1000, 0, 1500},  // the stroke is far below the top
+      {700, 0, 0, 700},       // no flat stroke at all
+      {5, 5, 5, 5},           // no height: no division by zero
+      {0, 0, 0, 0},           // nothing: the ascent is used later
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReferenceHeightRule(c.top, c.flatTop, c.bottom), c.expected) << c.top;
 }
