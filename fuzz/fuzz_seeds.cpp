@@ -9,6 +9,7 @@
 #include "common/galaxy_fixtures.h"
 #include "common/mailbox_file.h"
 #include "common/old_layout_encoder.h"
+#include "fonts/vek_file.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
@@ -137,5 +138,24 @@ int main(int argc, char** argv) {
     c.refused.push_back({"/x/broken.ttf", 0, 10, 20, "unknown file format"});
     Write(dir / "fuzz_face_cache" / "seed1", qm::platform::EncodeFaceCache(c));
   }
+
+  // A vector font by our writer with lines, a curve, a reversed element, an
+  // empty contour and the space (the shipped fonts are added by the script).
+  fs::create_directories(dir / "fuzz_vek");
+  namespace qf = qm::fonts;
+  qf::TvekFont font(qf::kRightToLeft, "Seed");
+  auto letter = std::make_unique<qf::TLetter>(200, nullptr);
+  letter->Width = 0.8f;
+  auto contour = std::make_unique<qf::TChain>();
+  contour->AddSegment(1, {0, 0}, {1, 0}, qf::kFarPoint, qm::FarValue);
+  contour->AddSegment(3, {1, 0}, {1, 1}, {0, 1}, qf::WeightRule({1, 0}, {1, 1}, {0, 1}));
+  contour->AddSegment(1, {0.5, 0.5}, {0, 1}, qf::kFarPoint, qm::FarValue);
+  letter->AddContour(std::move(contour));
+  letter->AddContour(std::make_unique<qf::TChain>());
+  letter->BuildKernOutline();
+  font.AddLetter(std::move(letter));
+  font.AddLetter(std::make_unique<qf::TLetter>(32, nullptr));
+  std::string vek;
+  if (qf::WriteVekFont(font, vek).ok()) Write(dir / "fuzz_vek" / "seed.vek", vek);
   return 0;
 }

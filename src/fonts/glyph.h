@@ -80,7 +80,8 @@ class TGraphObject {
   virtual double Length() const = 0;
   // 10: a curve: the point at t = d / Length.
   virtual TPointD PointAtLength(double d) const = 0;
-  // 11: along the chords; d ≤ 0 answers the start, d beyond the length the end.
+  // 11: a line as slot 10; a curve along its 32 chords, the start for
+  // d ≤ 0 and the end for d beyond the length.
   virtual TPointD PointAtArcLength(double d) const = 0;
   // 12: a point at distance d from p (a curve: by bisection, far point when
   // 14 steps do not come within d/100).

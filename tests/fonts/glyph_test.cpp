@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -132,6 +133,28 @@ TEST(KernOutline, LowMarksReachUpAndSpaceGetsOnlyExtensions) {
   ASSERT_EQ(space.KernOutline.size(), 4u);
   EXPECT_EQ(space.KernOutline[0].GetStartPoint(), (TPointD{-50, 0}));
   EXPECT_EQ(space.KernOutline[2].GetStartPoint(), (TPointD{-50, 100}));
+}
+
+TEST(KernOutline, CurvesAreSampledFinelyOnlyInSmallLetters) {
+  // A curve bulging to y = 1 with its control point at y = 2: fine sampling
+  // stays on the control polygon's subdivision (top 1); in a letter of 40
+  // contours its control point itself is sampled (top 2).
+  struct Case {
+    int contours;
+    double top;
+  };
+  for (const Case k : {Case{1, 1.0}, Case{40, 2.0}}) {
+    TLetter l(79, nullptr);
+    for (int i = 0; i < k.contours; ++i) {
+      auto c = std::make_unique<TChain>();
+      c->AddSegment(3, {0, 0}, {0.5, 2}, {1, 0}, 0.5);
+      l.AddContour(std::move(c));
+    }
+    l.BuildKernOutline();
+    double top = 0;
+    for (const auto& line : l.KernOutline) top = std::max({top, line.GetStartPoint().y, line.GetEndPoint().y});
+    EXPECT_DOUBLE_EQ(top, k.top) << k.contours;
+  }
 }
 
 TEST(KernOutline, TwoPointsGiveALineThereAndBack) {
