@@ -152,38 +152,6 @@ struct TttfFont::Impl {
 
 namespace {
 
-// One contour of the outline as FreeType walks it, in font units.
-struct Op {
-  enum Kind : std::uint8_t { Line, Conic, Cubic } kind;
-  FT_Vector p[3];
-};
-struct Walk {
-  std::vector<FT_Vector> starts;
-  std::vector<std::size_t> firstOp;  // per contour, its first op
-  std::vector<Op> ops;
-};
-
-int MoveTo(const FT_Vector* to, void* user) {
-  auto* w = static_cast<Walk*>(user);
-  w->starts.push_back(*to);
-  w->firstOp.push_back(w->ops.size());
-  return 0;
-}
-int LineTo(const FT_Vector* to, void* user) {
-  static_cast<Walk*>(user)->ops.push_back({Op::Line, {*to, {}, {}}});
-  return 0;
-}
-int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
-  static_cast<Walk*>(user)->ops.push_back({Op::Conic, {*c, *to, {}}});
-  return 0;
-}
-int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-  static_cast<Walk*>(user)->ops.push_back({Op::Cubic, {*c1, *c2, *to}});
-  return 0;
-}
-
-const FT_Outline_Funcs kWalkFuncs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-
 bool Differ(const TPointD& a, const TPointD& b, double tol) {
   return std::fabs(a.x - b.x) >= tol || std::fabs(a.y - b.y) >= tol;
 }
@@ -199,6 +167,91 @@ void AddQuadSegment(TChain& chain, const TPointD& s, const TPointD& c, const TPo
   if (sc) chain.AddSegment(1, s, c, kFarPoint, FarValue);
   if (ce) chain.AddSegment(1, c, e, kFarPoint, FarValue);
 }
+
+// Contours made while FreeType walks the outline (font units in, glyph
+// space out). FreeType closes every contour with a line back to its start;
+// that line waits until the walk goes on (then it was an ordinary line) or
+// the contour ends (then it counts only when it has a length).
+struct TOutlineBuilder {
+  TLetter* letter = nullptr;
+  double boxMin = 0, sx = 1, sy = 1, tolerance = 1;
+  std::unique_ptr<TChain> chain;
+  TPointD start{}, current{};
+  FT_Vector currentF{};
+  bool pendingClose = false;
+  std::vector<TConicPiece> pieces;
+
+  TPointD Conv(double fx, double fy) const { return {(fx - boxMin) * sx, fy * sy}; }
+  TPointD Conv(const FT_Vector& v) const { return Conv(static_cast<double>(v.x), static_cast<double>(v.y)); }
+  void FlushPending() {
+    if (!pendingClose) return;
+    pendingClose = false;
+    chain->AddSegment(1, current, start, kFarPoint, FarValue);
+    current = start;
+  }
+  void Finish() {
+    if (!chain) return;
+    pendingClose = false;
+    if (Differ(current, start, 0.0001)) chain->AddSegment(1, current, start, kFarPoint, FarValue);
+    if (chain->Elements.size() > 1) letter->AddContour(std::move(chain));
+    chain.reset();
+  }
+  static int MoveTo(const FT_Vector* to, void* user) {
+    auto* b = static_cast<TOutlineBuilder*>(user);
+    b->Finish();
+    b->chain = std::make_unique<TChain>();
+    b->chain->Elements.reserve(16);
+    b->start = b->current = b->Conv(*to);
+    b->currentF = *to;
+    b->startF = *to;
+    return 0;
+  }
+  static int LineTo(const FT_Vector* to, void* user) {
+    auto* b = static_cast<TOutlineBuilder*>(user);
+    b->FlushPending();
+    if (to->x == b->startF.x && to->y == b->startF.y) {
+      b->pendingClose = true;
+      b->currentF = *to;
+      return 0;
+    }
+    const TPointD p = b->Conv(*to);
+    b->chain->AddSegment(1, b->current, p, kFarPoint, FarValue);
+    b->current = p;
+    b->currentF = *to;
+    return 0;
+  }
+  static int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
+    auto* b = static_cast<TOutlineBuilder*>(user);
+    b->FlushPending();
+    const TPointD p = b->Conv(*to);
+    AddQuadSegment(*b->chain, b->current, b->Conv(*c), p);
+    b->current = p;
+    b->currentF = *to;
+    return 0;
+  }
+  static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* b = static_cast<TOutlineBuilder*>(user);
+    b->FlushPending();
+    auto fd = [](const FT_Vector& v) { return TPointD{static_cast<double>(v.x), static_cast<double>(v.y)}; };
+    b->pieces.clear();
+    CubicToConics(fd(b->currentF), fd(*c1), fd(*c2), fd(*to), b->tolerance, b->pieces, b->sx, b->sy);
+    for (const TConicPiece& piece : b->pieces) {
+      const TPointD s = b->Conv(piece.start.x, piece.start.y), e = b->Conv(piece.end.x, piece.end.y);
+      if (piece.line) {
+        if (Differ(s, e, 1e-9)) b->chain->AddSegment(1, s, e, kFarPoint, FarValue);
+      } else {
+        AddQuadSegment(*b->chain, s, b->Conv(piece.ctrl.x, piece.ctrl.y), e);
+      }
+    }
+    b->current = b->Conv(*to);
+    b->currentF = *to;
+    return 0;
+  }
+  FT_Vector startF{};
+};
+
+const FT_Outline_Funcs kBuilderFuncs = {TOutlineBuilder::MoveTo, TOutlineBuilder::LineTo, TOutlineBuilder::ConicTo,
+                                        TOutlineBuilder::CubicTo, 0, 0};
 
 }  // namespace
 
@@ -351,65 +404,24 @@ std::unique_ptr<TLetter> TttfFont::BuildLetter(std::uint16_t code, int weight, b
   const double boxW = (boxMax - boxMin) * k;
   const double w = boxW > 0 ? boxW : RefHeight;
   const double sx = k / w, sy = k / RefHeight;
-  auto conv = [&](double fx, double fy) -> TPointD { return {(fx - boxMin) * sx, fy * sy}; };
-  auto convV = [&](const FT_Vector& v) { return conv(static_cast<double>(v.x), static_cast<double>(v.y)); };
-
-  thread_local Walk walk;
-  walk.starts.clear();
-  walk.firstOp.clear();
-  walk.ops.clear();
-  if (FT_Error e = FT_Outline_Decompose(&outline, &kWalkFuncs, &walk)) {
-    lastError_ = platform::FreeTypeErrorText(e);
-    return nullptr;
-  }
-
   auto letter = std::make_unique<TLetter>(code, this);
-  letter->Contours.reserve(walk.starts.size());
+  letter->Contours.reserve(static_cast<std::size_t>(outline.n_contours));
   letter->Weight = static_cast<std::uint8_t>(weight);
   letter->Italic = italic ? 1 : 0;
-  const double tolerance = upem / 2000;
-  thread_local std::vector<TConicPiece> pieces;
-  for (std::size_t c = 0; c < walk.starts.size(); ++c) {
-    const std::size_t end = c + 1 < walk.starts.size() ? walk.firstOp[c + 1] : walk.ops.size();
-    const FT_Vector& startF = walk.starts[c];
-    const TPointD start = convV(startF);
-    TPointD current = start;
-    FT_Vector currentF = startF;
-    auto chain = std::make_unique<TChain>();
-    chain->Elements.reserve(end - walk.firstOp[c]);
-    for (std::size_t i = walk.firstOp[c]; i < end; ++i) {
-      const Op& op = walk.ops[i];
-      if (op.kind == Op::Line) {
-        const TPointD p = convV(op.p[0]);
-        // FreeType closes every contour with a line back to its start.
-        const bool closing = i + 1 == end && op.p[0].x == startF.x && op.p[0].y == startF.y;
-        if (closing) continue;  // added below, and only when it has a length
-        chain->AddSegment(1, current, p, kFarPoint, FarValue);
-        current = p;
-        currentF = op.p[0];
-      } else if (op.kind == Op::Conic) {
-        const TPointD ctrl = convV(op.p[0]), p = convV(op.p[1]);
-        AddQuadSegment(*chain, current, ctrl, p);
-        current = p;
-        currentF = op.p[1];
-      } else {
-        pieces.clear();
-        auto fd = [](const FT_Vector& v) { return TPointD{static_cast<double>(v.x), static_cast<double>(v.y)}; };
-        CubicToConics(fd(currentF), fd(op.p[0]), fd(op.p[1]), fd(op.p[2]), tolerance, pieces, sx, sy);
-        for (const TConicPiece& piece : pieces) {
-          const TPointD s = conv(piece.start.x, piece.start.y), e = conv(piece.end.x, piece.end.y);
-          if (piece.line) {
-            if (Differ(s, e, 1e-9)) chain->AddSegment(1, s, e, kFarPoint, FarValue);
-          } else {
-            AddQuadSegment(*chain, s, conv(piece.ctrl.x, piece.ctrl.y), e);
-          }
-        }
-        current = convV(op.p[2]);
-        currentF = op.p[2];
-      }
-    }
-    if (Differ(current, start, 0.0001)) chain->AddSegment(1, current, start, kFarPoint, FarValue);
-    if (chain->Elements.size() > 1) letter->AddContour(std::move(chain));
+  thread_local TOutlineBuilder builder;
+  builder.letter = letter.get();
+  builder.boxMin = boxMin;
+  builder.sx = sx;
+  builder.sy = sy;
+  builder.tolerance = upem / 2000;
+  builder.chain.reset();
+  builder.pendingClose = false;
+  const FT_Error walked = FT_Outline_Decompose(&outline, &kBuilderFuncs, &builder);
+  builder.Finish();
+  builder.letter = nullptr;
+  if (walked) {
+    lastError_ = platform::FreeTypeErrorText(walked);
+    return nullptr;
   }
   letter->Width = static_cast<float>(w / RefHeight);
   if (strayPoint && !mailDir_.empty()) letter->UniteContours(mailDir_);
