@@ -15,6 +15,7 @@
 #include "model/circle.h"
 #include "model/line.h"
 #include "persist/drawing_file.h"
+#include "platform/faces.h"
 
 namespace {
 
@@ -123,6 +124,21 @@ int main(int argc, char** argv) {
   Write(mail / "letters.dat", qm::WriteCommonGeometry(*letters));
   Write(mail / "old_one_line.dat", fx::TOldLayoutEncoder::Encode(*fx::OneLineGalaxy(), 4.0));
   Write(mail / "old_every_kind.dat", fx::TOldLayoutEncoder::Encode(*fx::EveryKindGalaxy(), 4.5));
+  {
+    // A face cache with one face and one refused file.
+    fs::create_directories(dir / "fuzz_face_cache");
+    qm::platform::TFaceCacheContents c;
+    qm::platform::TFaceInfo f;
+    f.file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    f.format = "TrueType";
+    f.family = "Liberation Sans";
+    f.unitsPerEm = 2048;
+    f.winAscent = f.ascender = 1854;
+    f.winDescent = 434;
+    c.faces.push_back(f);
+    c.refused.push_back({"/x/broken.ttf", 0, 10, 20, "unknown file format"});
+    Write(dir / "fuzz_face_cache" / "seed1", qm::platform::EncodeFaceCache(c));
+  }
 
   // A vector font by our writer with lines, a curve, a reversed element, an
   // empty contour and the space (the shipped fonts are added by the script).

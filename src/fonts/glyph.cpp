@@ -57,8 +57,8 @@ double WeightRule(const TPointD& s, const TPointD& c, const TPointD& e) {
   // A zero-length leg has direction angle 0, the direction of +x.
   if (ux == 0 && uy == 0) ux = 1;
   if (vx == 0 && vy == 0) vx = 1;
-  const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
-  double cosTurn = (ux * vx + uy * vy) / (lu * lv);
+  // One square root for both lengths: glyphs are built from many curves.
+  double cosTurn = (ux * vx + uy * vy) / std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
   cosTurn = std::clamp(cosTurn, -1.0, 1.0);
   return std::sqrt((1 + cosTurn) / 2);
 }

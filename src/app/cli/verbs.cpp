@@ -54,6 +54,23 @@ const std::vector<Verb>& Verbs() {
        "file.",
        {{"json", false, "print JSON instead of text"}, {"save", true, "write the font read to OUT"}},
        RunVek},
+      {"fonts", "fonts [--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Print the font catalogue: the installed TrueType and OpenType families (and the Windows names they "
+       "stand in for), then the vector fonts of the fonts directory and the shipped ones; files left out are "
+       "reported.",
+       {{"json", false, "print JSON instead of text"}, kConfigDir,
+        {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
+       RunFonts},
+      {"glyph", "glyph FONT CODE [--json] [--vector] [--weight W] [--italic] [--charset N] [--height H] "
+                "[--config-dir DIR] [--fonts-dir DIR]",
+       "Print one letter of a font as the program makes it: FONT a catalogue name or a .vek file, CODE a "
+       "decimal code or one character; text is the elements' dump lines.",
+       {{"json", false, "print JSON instead of text"}, {"vector", false, "take the vector font of that name"},
+        {"weight", true, "the weight asked for (400 normal, 700 bold)"}, {"italic", false, "ask for italic"},
+        {"charset", true, "the character set (1 default, 177 Hebrew, 204 Cyrillic…)"},
+        {"height", true, "the TrueType height (default: the em size)"}, kConfigDir,
+        {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
+       RunGlyph},
   };
   return kVerbs;
 }

@@ -12,5 +12,7 @@ int RunMailbox(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);
 int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
+int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);
+int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace qm::cli
