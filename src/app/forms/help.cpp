@@ -74,6 +74,11 @@ const std::vector<THelpTopic>& HelpTopics() {
       {"Command line", "cli.html"},
       {"quillmar-cli", "cli.html#cli"},
       {"Help", "using-help.html"},
+      {"Translate", "transform.html#translate"},
+      {"Rotate", "transform.html#rotate"},
+      {"Scale", "transform.html#scale"},
+      {"Mirror", "transform.html#mirror"},
+      {"Reference point", "transform.html#reference"},
   };
   return kTopics;
 }
@@ -89,6 +94,15 @@ std::string HelpContentsPath() { return platform::JoinPath(HelpDirectory(), kHel
 
 std::string_view HelpPageFor(std::string_view keyword) {
   if (keyword.empty()) return {};
+  // The topics of the dialogs' Help buttons, which the search does not list.
+  static const THelpTopic kDialogTopics[] = {
+      {"qmh_TranslateForm", "transform.html#translate"},
+      {"qmh_RotateForm", "transform.html#rotate"},
+      {"qmh_ScaleForm", "transform.html#scale"},
+      {"qmh_MirrorForm", "transform.html#mirror"},
+  };
+  for (const auto& t : kDialogTopics)
+    if (t.keyword == keyword) return t.page;
   const auto& topics = HelpTopics();
   for (const auto& t : topics)
     if (platform::EqualsNoCase(t.keyword, keyword)) return t.page;

@@ -912,28 +912,29 @@ void TCADChild::TransformCommand(TCommandId id) {
   if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
   std::unique_ptr<gen::TTransformDialog> dialog;
   int result = gen::kDialogCancel;
+  const gen::THelpRequest help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
   switch (id) {
     case TCommandId::Translate: {
       auto d = std::make_unique<gen::TTranslateDialog>(kept.translate);
-      result = gen::RunTranslateForm(this, *d);
+      result = gen::RunTranslateForm(this, *d, help);
       dialog = std::move(d);
       break;
     }
     case TCommandId::Rotate: {
       auto d = std::make_unique<gen::TRotateDialog>(kept.rotate, frame);
-      result = gen::RunRotateForm(this, *d);
+      result = gen::RunRotateForm(this, *d, help);
       dialog = std::move(d);
       break;
     }
     case TCommandId::Scale: {
       auto d = std::make_unique<gen::TScaleDialog>(kept.scale, frame);
-      result = gen::RunScaleForm(this, *d);
+      result = gen::RunScaleForm(this, *d, help);
       dialog = std::move(d);
       break;
     }
     default: {
       auto d = std::make_unique<gen::TMirrorDialog>(kept.mirror, frame);
-      result = gen::RunMirrorForm(this, *d);
+      result = gen::RunMirrorForm(this, *d, help);
       dialog = std::move(d);
       break;
     }

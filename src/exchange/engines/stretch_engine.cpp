@@ -684,7 +684,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   } catch (const TBudgetExceeded&) {
     result.status = kEngineTooComplex;
   } catch (const std::bad_alloc&) {
-    result.status = kEngineFailed;
+    result.status = kEngineLibraryFailure;
   }
   return result;
 }
@@ -699,9 +699,9 @@ std::int32_t RunStretchEngine(const TEngineContext& context, const StretchArgs& 
     TStretchResult s = StretchGalaxy(*r.galaxy, args.edges, context.chainTolerance);
     if (s.status != kEngineOk) return s.status;
     const std::string out = platform::JoinPath(context.mailDir.string(), kMailSti);
-    return SaveCommonFile(out, s.galaxy.get()) == 0 ? kEngineOk : kEngineFailed;
+    return SaveCommonFile(out, s.galaxy.get()) == 0 ? kEngineOk : kEngineLibraryFailure;
   } catch (const std::bad_alloc&) {
-    return kEngineFailed;
+    return kEngineLibraryFailure;
   }
 }
 

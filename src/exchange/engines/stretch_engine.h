@@ -28,13 +28,6 @@
 
 namespace qm::exchange {
 
-// Engine statuses.
-inline constexpr int kEngineOk = 0;
-inline constexpr int kEngineNothing = 1;     // nothing to write
-inline constexpr int kEngineBadInput = 2;    // unreadable or invalid input
-inline constexpr int kEngineTooComplex = 3;  // beyond the vertex budget
-inline constexpr int kEngineFailed = 4;      // out of memory and the like
-
 // The most vertices one call may produce.
 inline constexpr std::int64_t kStretchMaxVertices = 20'000'000;
 

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,16 +19,12 @@
 
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
+#include "generators/forms/mighty_nine.h"
 #include "generators/transform_dialogs.h"
 
 namespace qm::gen {
 
 namespace {
-
-const char* const kPointNames[] = {"Lower Left of Marked Area", "Bottom of Marked Area", "Lower Right of Marked Area",
-                                   "Right of Marked Area",      "Upper Right of Marked Area", "Top of Marked Area",
-                                   "Upper Left of Marked Area", "Left of Marked Area",  "Center of Marked Area",
-                                   "Anchor Position",           "Manual"};
 
 // One modal dialog with its numeric fields bound to the controller's
 // values; the values are copied back when it closes with anything but
@@ -39,7 +34,8 @@ class Form {
   std::vector<std::unique_ptr<TCalcEdit>> fields_;
 
  public:
-  Form(QWidget* parent, const QString& title, const char* name) : dialog(parent) {
+  Form(QWidget* parent, const QString& title, const char* name, const char* helpKeyword, const THelpRequest& help)
+      : dialog(parent), helpKeyword_(helpKeyword), help_(help) {
     dialog.setObjectName(name);
     dialog.setWindowTitle(title);
     column = new QVBoxLayout(&dialog);
@@ -72,14 +68,11 @@ class Form {
     commits_.push_back([s, &value] { value = s->value(); });
     return s;
   }
-  // The point buttons as a list: 1–10, and 11 (manual) when asked.
-  QComboBox* Points(QFormLayout* form, const QString& label, const char* name, int current, bool manual) {
-    auto* c = new QComboBox(&dialog);
-    c->setObjectName(name);
-    for (int i = 0; i < (manual ? 11 : 10); ++i) c->addItem(kPointNames[i]);
-    c->setCurrentIndex(current >= 1 && current <= c->count() ? current - 1 : 0);
-    form->addRow(label, c);
-    return c;
+  // A reference point panel.
+  TMightyNine* Nine(const QString& title, const char* name, int current, const TMightyNine::TOptions& options) {
+    auto* n = new TMightyNine(title, current, options, &dialog);
+    n->setObjectName(name);
+    return n;
   }
   // "Transform" and "Target Layer".
   void Choice(TTransformMode& mode, TTargetLayer& target, std::function<void(TTargetLayer)> onTarget = {}) {
@@ -116,9 +109,14 @@ class Form {
         if (targets[i]->isChecked()) target = static_cast<TTargetLayer>(i);
     });
   }
-  // OK, Cancel and, when `pick` is not 0, "&Point At" closing with it.
+  // OK, Cancel, Help and, when `pick` is not 0, "&Point At" closing with it.
   QPushButton* Buttons(int pick) {
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
+    box->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
+    // Help leaves the dialog open.
+    QObject::connect(box, &QDialogButtonBox::helpRequested, &dialog, [this] {
+      if (help_) help_(helpKeyword_);
+    });
     if (pick) {
       auto* at = box->addButton(QObject::tr("&Point At"), QDialogButtonBox::ActionRole);
       at->setObjectName("AbsoluteClick");
@@ -153,6 +151,8 @@ class Form {
 
   std::vector<TCalcEditWidget*> widgets_;
   std::vector<std::function<void()>> commits_;
+  const char* helpKeyword_;
+  const THelpRequest& help_;
 };
 
 QFormLayout* Page(QTabWidget* tabs, const QString& title, const char* name) {
@@ -165,14 +165,16 @@ QFormLayout* Page(QTabWidget* tabs, const QString& title, const char* name) {
 
 }  // namespace
 
-int RunTranslateForm(QWidget* parent, TTranslateDialog& d) {
-  Form f(parent, QObject::tr("Translate & Multiply Entities"), "TranslateForm");
+int RunTranslateForm(QWidget* parent, TTranslateDialog& d, const THelpRequest& help) {
+  Form f(parent, QObject::tr("Translate & Multiply Entities"), "TranslateForm", "qmh_TranslateForm", help);
   TTranslateSettings& s = d.fields;
   auto* tabs = new QTabWidget(&f.dialog);
   QFormLayout* abs = Page(tabs, QObject::tr("Absolute"), "AbsolutePage");
   f.Field(abs, QObject::tr("X:"), "AXCalc", -9999, 9999, s.ax);
   f.Field(abs, QObject::tr("Y:"), "AYCalc", -9999, 9999, s.ay);
-  QComboBox* ref = f.Points(abs, QObject::tr("Reference point"), "MightyNine", s.reference, false);
+  // The reference point is read from the frame when the command is applied.
+  TMightyNine* ref = f.Nine(QObject::tr("Reference point"), "MightyNine", s.reference, {});
+  abs->addRow(ref);
   QFormLayout* xy = Page(tabs, QObject::tr("Relative XY"), "RelativeXYPage");
   f.Field(xy, QObject::tr("by &X:"), "RXCalc", -9999, 9999, s.rx);
   f.Field(xy, QObject::tr("by &Y:"), "RYCalc", -9999, 9999, s.ry);
@@ -191,14 +193,14 @@ int RunTranslateForm(QWidget* parent, TTranslateDialog& d) {
   f.Choice(s.mode, s.target);
   f.OnCommit([&s, tabs, ref] {
     s.page = tabs->currentIndex();
-    s.reference = ref->currentIndex() + 1;
+    s.reference = ref->Selected();
   });
   f.Buttons(kPickTranslate);
   return f.Run();
 }
 
-int RunRotateForm(QWidget* parent, TRotateDialog& d) {
-  Form f(parent, QObject::tr("Rotate Entities"), "RotateForm");
+int RunRotateForm(QWidget* parent, TRotateDialog& d, const THelpRequest& help) {
+  Form f(parent, QObject::tr("Rotate Entities"), "RotateForm", "qmh_RotateForm", help);
   TRotateSettings& s = d.fields;
   auto* tabs = new QTabWidget(&f.dialog);
   QFormLayout* lim = Page(tabs, QObject::tr("Limited Angle"), "LimitedAnglePage");
@@ -230,11 +232,12 @@ int RunRotateForm(QWidget* parent, TRotateDialog& d) {
   auto* centre = new QFormLayout;
   TCalcEditWidget* cx = f.Field(centre, QObject::tr("Rotation Center X:"), "CXCalc", -9999, 9999, s.cx);
   TCalcEditWidget* cy = f.Field(centre, QObject::tr("Y:"), "CYCalc", -9999, 9999, s.cy);
-  QComboBox* ref = f.Points(centre, QObject::tr("Reference point"), "MightyNine", s.reference, false);
+  TMightyNine* ref = f.Nine(QObject::tr("Reference point"), "MightyNine", s.reference, {});
+  centre->addRow(ref);
   auto* atRef = new QPushButton(QObject::tr("At Reference"), &f.dialog);
   atRef->setObjectName("RefPoint");
   QObject::connect(atRef, &QPushButton::clicked, &f.dialog, [&d, ref, cx, cy] {
-    d.fields.reference = ref->currentIndex() + 1;
+    d.fields.reference = ref->Selected();
     d.AtReference();
     Form::Show(cx, d.fields.cx);
     Form::Show(cy, d.fields.cy);
@@ -251,7 +254,7 @@ int RunRotateForm(QWidget* parent, TRotateDialog& d) {
   });
   f.OnCommit([&s, tabs, ref, total, over, each, indiv] {
     s.page = tabs->currentIndex();
-    s.reference = ref->currentIndex() + 1;
+    s.reference = ref->Selected();
     s.totalAng = total->isChecked();
     s.overrideOriginal = over->isChecked();
     s.scaleEach = each->isChecked();
@@ -261,8 +264,8 @@ int RunRotateForm(QWidget* parent, TRotateDialog& d) {
   return f.Run();
 }
 
-int RunScaleForm(QWidget* parent, TScaleDialog& d) {
-  Form f(parent, QObject::tr("Scale Entities"), "ScaleForm");
+int RunScaleForm(QWidget* parent, TScaleDialog& d, const THelpRequest& help) {
+  Form f(parent, QObject::tr("Scale Entities"), "ScaleForm", "qmh_ScaleForm", help);
   TScaleSettings& s = d.fields;
   auto* tabs = new QTabWidget(&f.dialog);
   QFormLayout* single = Page(tabs, QObject::tr("Single Scale"), "SingleScalePage");
@@ -296,9 +299,10 @@ int RunScaleForm(QWidget* parent, TScaleDialog& d) {
   auto* fixed = new QFormLayout;
   TCalcEditWidget* cx = f.Field(fixed, QObject::tr("Fixed point X:"), "CXCalc", -9999, 9999, s.cx);
   TCalcEditWidget* cy = f.Field(fixed, QObject::tr("Y:"), "CYCalc", -9999, 9999, s.cy);
-  QComboBox* ref = f.Points(fixed, QObject::tr("Fixed point"), "MightyNine", s.fixedPoint, true);
-  QObject::connect(ref, &QComboBox::activated, &f.dialog, [&d, cx, cy](int index) {
-    d.ChooseFixedPoint(index + 1);
+  TMightyNine* ref = f.Nine(QObject::tr("Fixed point"), "MightyNine", s.fixedPoint, {0, true, "Manual Fixed Position"});
+  fixed->addRow(ref);
+  ref->OnChosen([&d, cx, cy](int button) {
+    d.ChooseFixedPoint(button);
     Form::Show(cx, d.fields.cx);
     Form::Show(cy, d.fields.cy);
   });
@@ -309,31 +313,33 @@ int RunScaleForm(QWidget* parent, TScaleDialog& d) {
   return f.Run();
 }
 
-int RunMirrorForm(QWidget* parent, TMirrorDialog& d) {
-  Form f(parent, QObject::tr("Mirror Entities"), "MirrorForm");
+int RunMirrorForm(QWidget* parent, TMirrorDialog& d, const THelpRequest& help) {
+  Form f(parent, QObject::tr("Mirror Entities"), "MirrorForm", "qmh_MirrorForm", help);
   TMirrorSettings& s = d.fields;
   auto* form = new QFormLayout;
   TCalcEditWidget* x1 = f.Field(form, QObject::tr("Mirror Point #1 X:"), "XCalc1", -9999, 9999, s.x1);
   TCalcEditWidget* y1 = f.Field(form, QObject::tr("Y:"), "YCalc1", -9999, 9999, s.y1);
-  QComboBox* p1 = f.Points(form, QObject::tr("Mirror Point #1"), "MightyNine1", s.point1, true);
+  TMightyNine* p1 = f.Nine(QObject::tr("Mirror Point #1"), "MightyNine1", s.point1, {100, true, "Manual to Mirror Point 1"});
+  form->addRow(p1);
   TCalcEditWidget* x2 = f.Field(form, QObject::tr("Mirror Point #2 X:"), "XCalc2", -9999, 9999, s.x2);
   TCalcEditWidget* y2 = f.Field(form, QObject::tr("Y:"), "YCalc2", -9999, 9999, s.y2);
-  QComboBox* p2 = f.Points(form, QObject::tr("Mirror Point #2"), "MightyNine2", s.point2, true);
+  TMightyNine* p2 = f.Nine(QObject::tr("Mirror Point #2"), "MightyNine2", s.point2, {200, true, "Manual to Mirror Point 2"});
+  form->addRow(p2);
   f.column->addLayout(form);
   f.Choice(s.mode, s.target);
   QPushButton* ok = f.Buttons(kPickMirror1);
   ok->setObjectName("btnOK");
   ok->setEnabled(d.OkEnabled());
   auto choose = [&d, ok](int point, TCalcEditWidget* x, TCalcEditWidget* y) {
-    return [&d, ok, point, x, y](int index) {
-      d.ChooseAnchor(point, index + 1);
+    return [&d, ok, point, x, y](int button) {
+      d.ChooseAnchor(point, button);
       Form::Show(x, point == 1 ? d.fields.x1 : d.fields.x2);
       Form::Show(y, point == 1 ? d.fields.y1 : d.fields.y2);
       ok->setEnabled(d.OkEnabled());
     };
   };
-  QObject::connect(p1, &QComboBox::activated, &f.dialog, choose(1, x1, y1));
-  QObject::connect(p2, &QComboBox::activated, &f.dialog, choose(2, x2, y2));
+  p1->OnChosen(choose(1, x1, y1));
+  p2->OnChosen(choose(2, x2, y2));
   return f.Run();
 }
 

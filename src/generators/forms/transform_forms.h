@@ -5,6 +5,9 @@
 // request of "&Point At" (22 translate, 23 rotate, 24 scale, 25 mirror).
 // The controller's fields hold what the user entered when the answer is
 // not Cancel.
+#include <functional>
+#include <string_view>
+
 class QWidget;
 
 namespace qm::gen {
@@ -14,9 +17,14 @@ class TRotateDialog;
 class TScaleDialog;
 class TMirrorDialog;
 
-int RunTranslateForm(QWidget* parent, TTranslateDialog& dialog);
-int RunRotateForm(QWidget* parent, TRotateDialog& dialog);
-int RunScaleForm(QWidget* parent, TScaleDialog& dialog);
-int RunMirrorForm(QWidget* parent, TMirrorDialog& dialog);
+// Opens the help topic of a keyword; the dialogs' Help buttons ask for
+// "qmh_TranslateForm", "qmh_RotateForm", "qmh_ScaleForm" or "qmh_MirrorForm"
+// and stay open.
+using THelpRequest = std::function<void(std::string_view keyword)>;
+
+int RunTranslateForm(QWidget* parent, TTranslateDialog& dialog, const THelpRequest& help = {});
+int RunRotateForm(QWidget* parent, TRotateDialog& dialog, const THelpRequest& help = {});
+int RunScaleForm(QWidget* parent, TScaleDialog& dialog, const THelpRequest& help = {});
+int RunMirrorForm(QWidget* parent, TMirrorDialog& dialog, const THelpRequest& help = {});
 
 }  // namespace qm::gen
