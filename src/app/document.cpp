@@ -27,6 +27,7 @@ void TDrawingDocument::New() {
   editGroup_.ClearEdited();
   layout_->Clear();
   stackBlock_.clear();
+  textRecords_ = {};
   TCadObj::ResetIdCounter();
   layout_->AddLayer("", newLayerColor_ ? newLayerColor_() : 1);
   layout_->UpdateExtents();
@@ -42,6 +43,8 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   for (auto& layer : d.layers) layout_->AdoptLayer(std::move(layer));
   layout_->SetActiveLayer(active);
   stackBlock_ = std::move(d.stackBlock);
+  // Text is kept as read and written back unchanged until it is edited.
+  textRecords_ = std::move(d.text);
   // A loaded drawing (and a restored step) starts unmarked.
   layout_->Unmark();
   layout_->UpdateExtents();
@@ -82,6 +85,7 @@ TDrawingToSave TDrawingDocument::ToSave() const {
   s.textToolBoxShown = textToolBoxShown_ && textToolBoxShown_();
   for (int i = 0; i < layout_->LayerCount(); ++i) s.layers.push_back(layout_->LayerAt(i));
   s.stackBlock = stackBlock_;
+  if (!textRecords_.empty()) s.text = &textRecords_;
   return s;
 }
 

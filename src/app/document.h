@@ -81,6 +81,7 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   TEditGroup editGroup_;
   std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
   std::string stackBlock_;
+  TTextRecords textRecords_;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;
   std::string lastSaveMessage_;
