@@ -22,6 +22,15 @@ TPointD Add(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 TPointD Mul(TPointD a, double f) { return {a.x * f, a.y * f}; }
 
+// The unit vector of a direction, exact on the axes (cos 3π/2 is not 0 in
+// floating point).
+TPointD Dir(double a) {
+  double c = std::cos(a), s = std::sin(a);
+  if (std::fabs(c) < 1e-15) c = 0;
+  if (std::fabs(s) < 1e-15) s = 0;
+  return {c, s};
+}
+
 void Grow(TPointD& mn, TPointD& mx, TPointD a, TPointD b) {
   mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
   mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
@@ -273,7 +282,7 @@ TBaseLine* TParagraph::NewLine(std::int16_t layer, double x, double y, double li
   auto line = std::make_unique<TBaseLine>(this);
   line->Layer = layer;
   line->WordSpace = wordSpace;
-  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  const TPointD feed = Dir(FeedAngle);
   if (cur) {
     line->Origin = Add(cur->Origin, Mul(feed, lineSpace));
     line->Angle = cur->Angle;
@@ -312,7 +321,7 @@ bool TParagraph::JoinNextLine() {
     cur->Chars.push_back(std::move(c));
   }
   Lines.erase(Lines.begin() + CurrentLine + 1);
-  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  const TPointD feed = Dir(FeedAngle);
   for (int i = CurrentLine + 1; i < static_cast<int>(Lines.size()); ++i)
     Lines[static_cast<std::size_t>(i)]->Move(-feed.x * LineSpace, -feed.y * LineSpace);
   cur->CurrentChar = first - 1;
@@ -558,7 +567,7 @@ void TTextLayout::ApplyParameters(int flags) {
         const int cur = std::max(0, para->CurrentLine);
         if (cur < static_cast<int>(para->Lines.size())) {
           const TPointD base = para->Lines[static_cast<std::size_t>(cur)]->Origin;
-          const TPointD feed{std::cos(para->FeedAngle), std::sin(para->FeedAngle)};
+          const TPointD feed = Dir(para->FeedAngle);
           for (int i = 0; i < static_cast<int>(para->Lines.size()); ++i) {
             if (i == cur) continue;
             TBaseLine& l = *para->Lines[static_cast<std::size_t>(i)];
@@ -892,8 +901,9 @@ void TTextLayout::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
     canvas.SetPen(canvas.Colors().At(para->ColorIndex));
     for (auto& line : para->Lines)
       for (auto& c : line->Chars) {
-        // Only closed outlines fill; single strokes stay lines.
-        bool closed = fill != 0 && !c->Members().empty();
+        // Only the closed outlines of outline fonts fill; the single-line
+        // vector fonts and open strokes stay lines.
+        bool closed = fill != 0 && c->Character().Rec.Kind == 0 && !c->Members().empty();
         if (closed) {
           const auto& m = c->Members();
           TPointD start = m.front()->GetStartPoint();
