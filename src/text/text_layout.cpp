@@ -215,8 +215,16 @@ void TBaseLine::Relayout(bool markedOnly) {
 }
 
 void TBaseLine::RelayoutFrom(int index) {
-  for (int i = std::max(0, index); i < static_cast<int>(Chars.size()); ++i) PlaceChar(i);
-  UpdateBox();
+  const int n = static_cast<int>(Chars.size());
+  for (int i = std::max(0, index); i < n; ++i) PlaceChar(i);
+  // A character added at the end only widens the box; anything else may
+  // shrink it.
+  if (index == n - 1 && n > 1) {
+    const TCharacter& c = Chars.back()->Character();
+    Grow(BoxMin, BoxMax, c.BoxMin, c.BoxMax);
+  } else {
+    UpdateBox();
+  }
 }
 
 TCadChar* TBaseLine::InsertChar(std::unique_ptr<TCadChar> c) {
@@ -510,6 +518,7 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
     if (!para.Shown()) continue;
     for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
       TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
+      if (p.x < line.BoxMin.x || p.x > line.BoxMax.x || p.y < line.BoxMin.y || p.y > line.BoxMax.y) continue;
       for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
         if (!line.Chars[static_cast<std::size_t>(ci)]->HitTest(p)) continue;
         CurrentParagraph = pi;
@@ -792,6 +801,8 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         line->Chars.push_back(std::move(c));
         ++rep.characters;
       }
+      // The box the pick relies on, from the characters as read.
+      line->UpdateBox();
       para->Lines.push_back(std::move(line));
     }
     Paragraphs.push_back(std::move(para));
@@ -1015,7 +1026,11 @@ TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
   double bestD = tolerance;
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;
-    for (auto& line : para->Lines)
+    for (auto& line : para->Lines) {
+      // Lines whose box the point is not near are passed over whole.
+      if (p.x < line->BoxMin.x - bestD || p.x > line->BoxMax.x + bestD || p.y < line->BoxMin.y - bestD ||
+          p.y > line->BoxMax.y + bestD)
+        continue;
       for (auto& c : line->Chars) {
         const TCharacter& ch = c->Character();
         if (p.x < ch.BoxMin.x - bestD || p.x > ch.BoxMax.x + bestD || p.y < ch.BoxMin.y - bestD ||
@@ -1027,6 +1042,7 @@ TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
           best = c.get();
         }
       }
+    }
   }
   return best;
 }
