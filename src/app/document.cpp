@@ -60,6 +60,7 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   stackBlock_ = std::move(d.stackBlock);
   // Characters read keep what they stored while their font is missing.
   lastText_ = text_->LoadRecords(d.text, layout_->LayerCount());
+  text_->ActiveLayer = static_cast<std::int16_t>(std::max(0, active));
   // A loaded drawing (and a restored step) starts unmarked.
   layout_->Unmark();
   layout_->UpdateExtents();

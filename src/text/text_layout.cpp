@@ -975,6 +975,26 @@ void TTextLayout::Show(bool visible) {
   for (auto& para : Paragraphs) para->Flags = static_cast<std::int16_t>(visible ? (para->Flags | 1) : (para->Flags & ~1));
 }
 
+bool TTextLayout::MarkInWindow(TCanvas& canvas, bool, int layerChoice, int markMode) {
+  const bool allLayers = layerChoice == 2;
+  const bool entirely = markMode == 0;
+  bool changed = false;
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        if (!allLayers && c->Layer() != ActiveLayer) continue;
+        if (!c->InFrame(canvas, entirely)) continue;
+        if (c->Character().Marked)
+          c->Unmark();
+        else
+          c->Mark();
+        changed = true;
+      }
+  }
+  return changed;
+}
+
 void TTextLayout::TransformMarked(double dx, double dy, double factor) {
   for (auto& para : Paragraphs) {
     for (auto& line : para->Lines) {

@@ -228,6 +228,8 @@ class TTextLayout : public TLayoutText {
   void Unmark() override;
   void ClearVisited() override;
   void Show(bool visible) override;
+  // Toggles the characters in the band (all layers, or ActiveLayer's).
+  bool MarkInWindow(TCanvas& canvas, bool shift, int layerChoice, int markMode) override;
   void TransformMarked(double dx, double dy, double factor) override;
   int DeleteMarked() override;
   void DeleteOnLayer(std::int16_t layer) override;
