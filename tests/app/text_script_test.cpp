@@ -148,5 +148,19 @@ TEST_F(TextScriptTest, ABandMarksCharactersAndDeleteRemovesThem) {
   EXPECT_EQ(chars[0].code, 'A');
 }
 
+TEST_F(TextScriptTest, UndoAndRedoBringTextBack) {
+  const std::string u1 = path("u1.qmd"), u2 = path("u2.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "text 0 0\ntype \"HA\"\nkey enter\ntype \"V\"\nundo\nsave " + u1 +
+                    "\nredo\nsave " + u2 + "\n",
+                fontsDir()),
+            0)
+      << err.str();
+  for (const auto& [file, count] : {std::pair{u1, 2u}, std::pair{u2, 3u}}) {
+    TLoadedDrawing d;
+    ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
+    EXPECT_EQ(d.text.CharacterCount(), count) << file;
+  }
+}
+
 }  // namespace
 }  // namespace qm::test
