@@ -811,6 +811,56 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   return rep;
 }
 
+int TTextLayout::LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer) {
+  int made = 0;
+  for (const TTextV4Paragraph& pr : paragraphs) {
+    // The file keeps the feed direction; lines run a quarter turn from it.
+    Params.lineSpace = pr.lineSpace;
+    Params.direction = (Pi / 2 + pr.direction) / kDeg;
+    auto para = std::make_unique<TParagraph>(this);
+    para->Layer = layer;
+    para->ColorIndex = ActiveColor;
+    para->LineSpace = pr.lineSpace;
+    para->FeedAngle = NormalizeAngle(pr.direction);
+    if (!pr.lines.empty()) para->Origin = pr.lines.front().origin;
+    for (const TTextV4Line& lr : pr.lines) {
+      auto line = std::make_unique<TBaseLine>(para.get());
+      line->Origin = lr.origin;
+      line->Angle = Pi / 2 + pr.direction;
+      line->WordSpace = lr.wordSpace * 100;
+      line->Layer = layer;
+      for (const TTextV4Char& cr : lr.chars) {
+        Params.height = cr.height;
+        Params.aspect = cr.aspect;
+        Params.charSpace = cr.charSpace * 100;
+        Params.slant = cr.slant / kDeg;
+        Params.rotation = cr.rotation / kDeg;
+        Params.kernMode = cr.kernMode;
+        Params.wordSpace = line->WordSpace;
+        const FontRec named{1, cr.fontName, 0, 0, 1};
+        fonts::TFont* font = fonts_ ? fonts_->Find(named) : nullptr;
+        if (font) Params.font = named;
+        std::uint16_t code = cr.code;
+        if (font && font->IsRightToLeft() && font->Version == 3.0f && code >= 128 && code <= 154) code += 96;
+        auto c = MakeChar(layer, code);
+        c->SetLine(line.get());
+        c->SetCorners(cr.corners);
+        const auto at = std::min<std::size_t>(static_cast<std::size_t>(cr.insertAt), line->Chars.size());
+        line->Chars.insert(line->Chars.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+        ++made;
+      }
+      line->CurrentChar = static_cast<int>(line->Chars.size()) - 1;
+      line->UpdateBox();
+      para->Lines.push_back(std::move(line));
+      para->CurrentLine = static_cast<int>(para->Lines.size()) - 1;
+    }
+    para->UpdateBox();
+    Paragraphs.push_back(std::move(para));
+  }
+  Purge();
+  return made;
+}
+
 TTextRecords TTextLayout::ToRecords() const {
   TTextRecords out;
   // The font table: entries as read while characters name them, in their

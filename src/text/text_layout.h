@@ -218,6 +218,10 @@ class TTextLayout : public TLayoutText {
   // Replaces the text by the records' (font table kept as read for the
   // fonts characters still name).
   TTextLoadReport LoadRecords(const TTextRecords& records, int layerCount);
+  // The text of a version-4 text file, made anew with the fonts by name
+  // (the current font where a name is unknown) on `layer`; the parameters
+  // take the file's last values, as its tool box did.
+  int LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer);
   // The records to write (empty lines and paragraphs left out).
   TTextRecords ToRecords() const;
 
