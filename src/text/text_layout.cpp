@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "common/common_objects.h"
+#include "common/settings.h"
 #include "geom/angles.h"
 #include "model/arc.h"
 #include "model/canvas.h"
@@ -1222,6 +1224,38 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
   copy.release();
   p->Text = this;
   Paragraphs.emplace_back(p);
+}
+
+int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group) {
+  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+  int chains = 0;
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        if (!c->Character().Marked || c->Layer() != layer) continue;
+        std::unique_ptr<TCommonChain> chain;
+        TPointD end{FarValue, FarValue};
+        auto flush = [&] {
+          if (chain && chain->EntityCount() > 0) {
+            chain->JoinAndStoreEnds(tolerance);
+            group.AddChain(std::move(chain), false);
+            ++chains;
+          }
+          chain.reset();
+        };
+        for (const auto& m : c->Members()) {
+          if (!chain || Distance(m->GetStartPoint(), end) > tolerance) {
+            flush();
+            chain = std::make_unique<TCommonChain>(group.ChainTotal(), 0, group.Colour, nullptr);
+          }
+          (void)m->ExportCommon(*chain);
+          end = m->GetEndPoint();
+        }
+        flush();
+      }
+  }
+  return chains;
 }
 
 std::int64_t TTextLayout::MarkedCharacterCount() const {

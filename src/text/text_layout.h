@@ -245,6 +245,10 @@ class TTextLayout : public TLayoutText {
   void AppendTextCopy(std::unique_ptr<TTextCopy> copy) override;
   std::int64_t MarkedCharacterCount() const override;
   bool HasMarkedText() const override { return MarkedCharacterCount() > 0; }
+  // Each marked character of the layer's paragraphs as chains of its
+  // outline (a new chain where an outline entity does not start at the
+  // previous end).
+  int ExportMarkedText(std::int16_t layer, TCommonGroup& group) override;
 
  private:
   bool EditKey(TParagraph& paragraph, std::uint16_t code);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/common_objects.h"
 #include "persist/drawing_file.h"
 #include "persist/text_fixtures.h"
 #include "text/text_fixtures.h"
@@ -422,6 +423,17 @@ TEST(Transfers, CopiesOfMarkedTextAreFreeAndUnmarked) {
   ExpectNear(c.Character().Corners[0], {line.Chars[1]->Character().Corners[0].x, 10}, 1e-9, "moved copy");
   EXPECT_EQ(f.text.DeleteMarked(), 1);
   EXPECT_EQ(f.text.CharacterCount(), 3);
+}
+
+TEST(Transfers, MarkedCharactersExportAsChainsOfTheirOutlines) {
+  Fixture f;
+  TBaseLine& line = f.Line(0, 0);
+  f.Type(u"HAV");
+  line.Chars[0]->Mark();  // three separate strokes
+  line.Chars[1]->Mark();  // one closed triangle
+  TCommonGroup group("Layer 1", 0, 0);
+  EXPECT_EQ(f.text.ExportMarkedText(0, group), 4);
+  EXPECT_EQ(f.text.ExportMarkedText(1, group), 0);
 }
 
 TEST(Records, Version4TextIsMadeAnewWithItsCorners) {
