@@ -31,6 +31,7 @@
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/startup.h"
+#include "app/text_commands.h"
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
@@ -653,8 +654,52 @@ bool TCADChild::HandleKey(QKeyEvent* e) {
     ResetActivity(true);
     return true;
   }
+  if (Document().TextOpen() && TypeKey(e)) {
+    Layout().UpdateExtents();
+    ws_->Redraw();
+    return true;
+  }
   canvas_->View().Refresh();
   return false;
+}
+
+bool TCADChild::TypeKey(QKeyEvent* e) {
+  text::TTextLayout& t = Document().Text();
+  auto edit = [&](std::uint16_t code) {
+    if (t.Key(code)) Actions().TypedKey(code == text::kKeyDelete ? 127 : code);
+    return true;
+  };
+  switch (e->key()) {
+    case Qt::Key_Backspace: return edit(text::kKeyBackspace);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return edit(text::kKeyEnter);
+    case Qt::Key_Delete: return edit(text::kKeyDelete);
+    case Qt::Key_Left: t.MoveCursor(-1); return true;
+    case Qt::Key_Right: t.MoveCursor(1); return true;
+    case Qt::Key_Up: t.LineUpDown(-1); return true;
+    case Qt::Key_Down: t.LineUpDown(1); return true;
+    case Qt::Key_Home: t.CursorHome(); return true;
+    case Qt::Key_End: t.CursorEnd(); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      t.NextParagraph(e->key() == Qt::Key_PageUp ? -1 : 1);
+      if (text::TParagraph* p = t.Current()) {
+        ws_->SetActiveLayer(p->Layer);
+        if (!p->Lines.empty()) p->CurrentLine = 0;
+      }
+      return true;
+    default: break;
+  }
+  // Whole characters, as the keyboard or an input method delivers them.
+  const std::u32string typed = e->text().toStdU32String();
+  if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  fonts::TFont* font = Document().Fonts().Find(t.Params.font);
+  const bool rtl = font && font->IsRightToLeft();
+  for (char32_t ch : typed) {
+    if (ch < 32) continue;
+    if (const std::uint16_t code = TypedCode(ch, rtl)) edit(code);
+  }
+  return true;
 }
 
 void TCADChild::keyPressEvent(QKeyEvent* e) {

@@ -164,6 +164,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void ApplyLoadedSettings();
   void Dispatch(TCommandId id);
   bool HandleKey(QKeyEvent* e);
+  // A key for the open text: editing keys and typed characters.
+  bool TypeKey(QKeyEvent* e);
   QString Message(int number, std::string_view fallback) const;
   QString CaptionText(int number, std::string_view fallback) const { return Message(number, fallback); }
 
