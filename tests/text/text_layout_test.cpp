@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/common_objects.h"
+#include "model/canvas.h"
 #include "persist/drawing_file.h"
 #include "persist/text_fixtures.h"
 #include "text/text_fixtures.h"
@@ -232,6 +233,33 @@ TEST(CharacterTransforms, MovingMovesBoxCentreAndMembers) {
   c.Rotate(1, 1, Pi);
   for (int k = 0; k < 4; ++k) ExpectNear(c.Character().Corners[k], corners[k], 1e-12, "half turns");
   EXPECT_NEAR(c.Character().Angle, angle + 2 * Pi, 1e-12);
+}
+
+TEST(CharacterDrawing, DataFieldsDrawWideAndTheBandTestsCorners) {
+  Fixture f;
+  TBaseLine& line = f.Line(0, 0);
+  f.Type(u"H");
+  TCadChar& c = *line.Chars[0];
+  c.Character().FieldNo = 2;
+  RecordingCanvas canvas;
+  c.Draw(canvas, 1, 0);
+  ASSERT_EQ(canvas.LineCount(), 3);
+  for (const auto& r : canvas.records) EXPECT_EQ(r.bufferPen.width, 3);
+  EXPECT_EQ(canvas.PenOf(Surface::Buffer).width, 1);
+  // Whole: every corner in the band; touching: a band inside the character.
+  struct Case {
+    double band[4];
+    bool entirely, inside;
+  } cases[] = {
+      {{-1, -1, 3, 3}, true, true},
+      {{-1, -1, 1, 3}, true, false},
+      {{0.2, 0.2, 0.4, 0.4}, false, true},
+      {{5, 5, 6, 6}, false, false},
+  };
+  for (const Case& k : cases) {
+    std::copy(std::begin(k.band), std::end(k.band), canvas.band);
+    EXPECT_EQ(c.InFrame(canvas, k.entirely), k.inside) << k.band[0] << " " << k.band[2];
+  }
 }
 
 TEST(Baseline, UpsideDownOnNormalisedDirections) {
