@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "app/forms/layer_tabs.h"
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
+#include "app/exchange_commands.h"
 #include "app/startup.h"
 #include "app/text_commands.h"
 #include "drafting/calc_edit.h"
@@ -861,6 +863,24 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
   w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
+  // With the text open, Copy also puts the marked text on the clipboard
+  // and Paste types the clipboard's text at the text cursor.
+  w.RegisterCommand(C::Copy, [this] {
+    if (Document().TextOpen()) {
+      const std::string text = MarkedTextForClipboard(Document().Text());
+      if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+    const TExchangeOutcome out = CopyMarked(*ws_);
+    if (!out.message.empty()) ws_->Host().ShowError(out.message);
+  });
+  w.RegisterCommand(C::Paste, [this] {
+    if (Document().TextOpen()) {
+      if (PasteIntoText(*ws_, QGuiApplication::clipboard()->text().toStdString())) ws_->Redraw();
+      return;
+    }
+    const TExchangeOutcome out = PasteMailBox(*ws_, true);
+    if (!out.message.empty()) ws_->Host().ShowError(out.message);
+  });
   w.RegisterCommand(C::ViewGrid, [this] { GridCommand(); });
   w.RegisterCommand(C::Arrows, [this] {
     showArrows_ = !showArrows_;
