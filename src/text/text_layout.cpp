@@ -488,6 +488,22 @@ void TTextLayout::MoveCursor(int delta) {
   line->CurrentChar = std::clamp(line->CurrentChar + delta, -1, static_cast<int>(line->Chars.size()) - 1);
 }
 
+bool TTextLayout::CaretAt(TPointD& point, double& angle, double& height) const {
+  const TBaseLine* line = CurrentLine();
+  if (!line) return false;
+  angle = line->Angle;
+  height = Params.height;
+  point = line->Origin;
+  if (line->CurrentChar >= 0 && line->CurrentChar < static_cast<int>(line->Chars.size())) {
+    const TCharacter& c = line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character();
+    // The foot of the character's trailing edge on the line.
+    const TPointD end = c.Aspect < 0 ? c.Corners[0] : c.Corners[1];
+    point = line->PointAt(line->OffsetAlong(end));
+    height = c.Height;
+  }
+  return true;
+}
+
 void TTextLayout::CursorHome() {
   if (TBaseLine* line = CurrentLine()) line->CurrentChar = -1;
 }

@@ -319,6 +319,21 @@ TEST(Editing, KeysEditLinesAndParagraphs) {
   ExpectNear(p.Lines[0]->Chars[0]->Character().Corners[0], {0, 0}, 1e-9, "re-placed");
 }
 
+TEST(Editing, TheCaretStandsAfterTheCurrentCharacter) {
+  Fixture f;
+  TBaseLine& line = f.Line(10, 20);
+  TPointD p;
+  double angle = 1, height = 0;
+  ASSERT_TRUE(f.text.CaretAt(p, angle, height));
+  ExpectNear(p, {10, 20}, 1e-12, "before the first");
+  f.Type(u"HH");
+  line.CurrentChar = 0;
+  ASSERT_TRUE(f.text.CaretAt(p, angle, height));
+  ExpectNear(p, {11.4, 20}, 1e-6, "after the first");
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(height, 2);
+}
+
 TEST(Editing, DataFieldCharactersResistDeletion) {
   Fixture f;
   TBaseLine& line = f.Line(0, 0);

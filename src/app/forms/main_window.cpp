@@ -388,6 +388,22 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
       [this](TDecodedPicture&& picture, const std::string&) { return AdoptPicture(std::move(picture)); });
   view::TOpenCanvas& v = canvas_->View();
   v.SetHighlightColour({255, 127, 0});
+  // The text cursor: drawn over the picture, never into it, so blinking
+  // needs no exclusive-or.
+  v.SetOverlay(view::Overlay::TextCursor, [this](view::TOpenCanvas& c) {
+    TPointD p;
+    double angle = 0, height = 0;
+    if (!caretShown_ || !Document().TextOpen() || !Document().Text().CaretAt(p, angle, height)) return;
+    Pen& pen = c.PenOf(Surface::Screen);
+    const Pen saved = pen;
+    pen = Pen{};
+    pen.width = 3;
+    const TPointD along{std::cos(angle), std::sin(angle)};
+    c.DrawLineOnScreen(p, {p.x + along.x * height, p.y + along.y * height});
+    const double tick = 5 * c.PixelSize();
+    c.DrawLineOnScreen(p, {p.x - along.y * tick, p.y + along.x * tick});
+    pen = saved;
+  });
   v.SetOverlay(view::Overlay::CaptionAndLayout, [this](view::TOpenCanvas&) { UpdateCaption(); });
   v.SetOverlay(view::Overlay::StatusPanel, [this](view::TOpenCanvas&) { WriteSizePanel(); });
   v.SetOverlay(view::Overlay::CommandStates, [this](view::TOpenCanvas&) { UpdateCommands(); });
@@ -452,6 +468,7 @@ TCADChild::~TCADChild() {
   // view before the view goes.
   delete toolBoxForm_;
   toolBoxForm_ = nullptr;
+  canvas_->View().SetOverlay(view::Overlay::TextCursor, {});
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
   canvas_->View().SetOverlay(view::Overlay::CommandStates, {});
@@ -539,7 +556,12 @@ void TCADChild::BuildTimers() {
   // The text cursor blinks only while the text tool box is shown; until the
   // tool box was first used the timer barely runs.
   tcTimer_.setObjectName("TCTimer");
-  tcTimer_.setInterval(5000000);
+  tcTimer_.setInterval(500);
+  connect(&tcTimer_, &QTimer::timeout, this, [this] {
+    if (!Document().TextOpen() && !caretShown_) return;
+    caretShown_ = Document().TextOpen() && !caretShown_;
+    canvas_->View().Refresh();
+  });
   tcTimer_.start();
   charDrawTimer_.setObjectName("charDrawtimer");
   charDrawTimer_.setInterval(250);

@@ -240,6 +240,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   QAction* chainMarkedKey_ = nullptr;
 
   QTimer tcTimer_, charDrawTimer_, markingFrameTimer_;
+  bool caretShown_ = false;  // the blinking text cursor's phase
 
   // Window state.
   bool shownOnce_ = false;
