@@ -915,6 +915,8 @@ TTextRecords TTextLayout::ToRecords() const {
       if (a == fresh) return;
     added.push_back(std::move(fresh));
   };
+  const FontRec* lastNoted = nullptr;
+  out.paragraphs.reserve(Paragraphs.size());
   for (const auto& para : Paragraphs) {
     TParagraphRecord pr;
     pr.flags = para->Flags;
@@ -939,7 +941,11 @@ TTextRecords TTextLayout::ToRecords() const {
       br.chars.reserve(line->Chars.size());
       for (const auto& c : line->Chars) {
         const TCharacter& ch = c->Character();
-        note(ch.Rec);
+        // Neighbours mostly share their font.
+        if (!lastNoted || !(*lastNoted == ch.Rec)) {
+          note(ch.Rec);
+          lastNoted = &ch.Rec;
+        }
         TCharacterRecord cr;
         cr.p1 = ch.BoxMin;
         cr.p2 = ch.BoxMax;
