@@ -11,6 +11,7 @@
 #include "common/mailbox_file.h"
 #include "common/old_layout_encoder.h"
 #include "fonts/vek_file.h"
+#include "persist/text_fixtures.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   }
   namespace fs = std::filesystem;
   fs::path dir = argv[1];
-  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox", "fuzz_engines"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox", "fuzz_engines", "fuzz_text_v4"}) fs::create_directories(dir / sub);
 
   std::vector<std::uint32_t> px(16 * 12, 0xFFFFFFFFu);
   qm::TPreviewSource preview{16, 12, 16, px.data()};
@@ -61,6 +62,22 @@ int main(int argc, char** argv) {
   b.stackBlock = stack;
   qm::SerializeDrawing(b, preview, bytes);
   Write(dir / "fuzz_drawing" / "parts.qmd", bytes);
+
+  // Text: two fonts, two lines; the same naming a font nobody has; a 5.07
+  // drawing whose characters name their outlines by index; a ".txt".
+  const qm::TTextRecords text = qm::test::SampleText();
+  b.text = &text;
+  qm::SerializeDrawing(b, preview, bytes);
+  Write(dir / "fuzz_drawing" / "text.qmd", bytes);
+  qm::TTextRecords missing = text;
+  missing.fonts[1].name = "Gothic";
+  for (auto& line : missing.paragraphs[0].lines)
+    for (auto& c : line.chars) c.font.name = "Gothic";
+  b.text = &missing;
+  qm::SerializeDrawing(b, preview, bytes);
+  Write(dir / "fuzz_drawing" / "missing_font.qmd", bytes);
+  Write(dir / "fuzz_drawing" / "index_outlines.qmd", qm::test::File507WithIndexOutlines());
+  Write(dir / "fuzz_text_v4" / "text.txt", qm::test::TextV4());
 
   // A version-4 drawing: one layer, a line and an arc.
   std::string cad;

@@ -7,7 +7,9 @@
 #include "exchange/engines.h"
 #include "exchange/formats/converter.h"
 #include "exchange/mailbox_exchange.h"
+#include "fonts/vek_file.h"
 #include "platform/paths.h"
+#include "text/font_dir_source.h"
 
 namespace qm::app {
 
@@ -50,7 +52,19 @@ std::string ConverterReason(std::int32_t result, const fmt::TConvertReport& repo
 
 }  // namespace
 
-TDrawingDocument::TDrawingDocument(TLayoutHost* host) : layout_(std::make_unique<TCadLayout>(host)) {}
+TDrawingDocument::TDrawingDocument(TLayoutHost* host)
+    : layout_(std::make_unique<TCadLayout>(host)),
+      fonts_(std::make_unique<text::TDirFontSource>(std::vector<std::string>{fonts::ShippedFontsDir()})) {
+  auto text = std::make_unique<text::TTextLayout>(fonts_.get());
+  text_ = text.get();
+  layout_->SetText(std::move(text));
+}
+
+void TDrawingDocument::SetFontSource(std::unique_ptr<text::TFontSource> fonts) {
+  if (!fonts) return;
+  text_->SetFonts(fonts.get());
+  fonts_ = std::move(fonts);
+}
 
 TDrawingDocument::~TDrawingDocument() {
   // Chains refer to the entities: they let go first.
@@ -75,6 +89,7 @@ void TDrawingDocument::New() {
   editGroup_.ClearEdited();
   layout_->Clear();
   stackBlock_.clear();
+  lastText_ = {};
   TCadObj::ResetIdCounter();
   layout_->AddLayer("", newLayerColor_ ? newLayerColor_() : 1);
   layout_->UpdateExtents();
@@ -90,6 +105,11 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   for (auto& layer : d.layers) layout_->AdoptLayer(std::move(layer));
   layout_->SetActiveLayer(active);
   stackBlock_ = std::move(d.stackBlock);
+  // Characters read keep what they stored while their font is missing.
+  lastText_ = text_->LoadRecords(d.text, layout_->LayerCount());
+  text_->ActiveLayer = static_cast<std::int16_t>(std::max(0, active));
+  // A version-4 text file's characters are made anew on its "Text" layer.
+  if (!d.textV4.empty()) text_->LoadTextV4(d.textV4, 0);
   // A loaded drawing (and a restored step) starts unmarked.
   layout_->Unmark();
   layout_->UpdateExtents();
@@ -131,6 +151,8 @@ TDrawingToSave TDrawingDocument::ToSave() const {
   s.textToolBoxShown = textToolBoxShown_ && textToolBoxShown_();
   for (int i = 0; i < layout_->LayerCount(); ++i) s.layers.push_back(layout_->LayerAt(i));
   s.stackBlock = stackBlock_;
+  textRecords_ = text_->ToRecords();
+  if (!textRecords_.empty()) s.text = &textRecords_;
   return s;
 }
 

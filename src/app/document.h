@@ -15,6 +15,7 @@
 #include "model/layout.h"
 #include "model/undo.h"
 #include "persist/drawing_file.h"
+#include "text/text_layout.h"
 #include "persist/picture.h"
 
 namespace qm::app {
@@ -76,6 +77,21 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   // One line per kind the last import skipped ("TEXT: 2"), "" when none.
   std::string ImportNotes() const override;
 
+  // ---- text --------------------------------------------------------------------------
+  // The drawing's text (installed in the layout).
+  text::TTextLayout& Text() { return *text_; }
+  const text::TTextLayout& Text() const { return *text_; }
+  // Where characters find their fonts (the shipped vector fonts until
+  // replaced).
+  void SetFontSource(std::unique_ptr<text::TFontSource> fonts);
+  text::TFontSource& Fonts() { return *fonts_; }
+  // After a load: per font that is not installed, how many characters are
+  // shown from their stored outlines; and what else the text reader mended.
+  const text::TTextLoadReport& LastTextReport() const { return lastText_; }
+  // Whether the text tool box is open: keys reach the text only then.
+  bool TextOpen() const { return textOpen_; }
+  void SetTextOpen(bool open) { textOpen_ = open; }
+
  private:
   // Replaces the drawing by what was read; every list that refers to the old
   // entities lets go as they are freed.
@@ -95,6 +111,11 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   std::string stackBlock_;
   std::string mailDir_;
   exchange::formats::TConvertReport lastConvert_;
+  std::unique_ptr<text::TFontSource> fonts_;
+  text::TTextLayout* text_ = nullptr;  // owned by the layout
+  mutable TTextRecords textRecords_;    // what the last ToSave wrote
+  text::TTextLoadReport lastText_;
+  bool textOpen_ = false;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;
   std::string lastSaveMessage_;

@@ -1,4 +1,5 @@
 #include "app/script.h"
+#include "app/text_commands.h"
 
 #include "app/converter_setup.h"
 
@@ -278,6 +279,7 @@ class TCommandRunner {
     if (c == "ridge") return Args(0) ? Processed(s_.ws->Processing().Ridge(), "ridge") : Bad("ridge takes no arguments");
     if (c == "shadow") return Shadow();
     if (c == "combine") return Combine();
+    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) return {t.status, t.message};
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 

@@ -8,6 +8,8 @@
 #include "app/stretch_command.h"
 #include "app/processing_commands.h"
 #include "common/settings.h"
+#include "fonts/vek_file.h"
+#include "text/font_dir_source.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
 
@@ -24,6 +26,20 @@ void TWorkspaceHost::EndSketchAndStretch() {
 bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }
 
 std::int16_t TWorkspaceHost::CurrentColor() const { return workspace_ ? workspace_->CurrentColor() : 0; }
+
+int TWorkspaceHost::CharacterLayerAt(TPointD p) const {
+  if (!workspace_) return -1;
+  // A character hit becomes the editing position.
+  text::TCadChar* c = workspace_->Document().Text().FindAt(p);
+  return c && c->HitTest(p) ? c->Layer() : -1;
+}
+
+void TWorkspaceHost::StartTextLine(TPointD p, int layer, std::int16_t color) {
+  if (!workspace_) return;
+  TDrawingDocument& doc = workspace_->Document();
+  doc.SetTextOpen(true);
+  doc.Text().StartLine(static_cast<std::int16_t>(std::max(0, layer)), color, p.x, p.y);
+}
 
 void TWorkspaceHost::SelectLayerTab(int index) {
   if (workspace_) workspace_->SetActiveLayer(index);
@@ -231,6 +247,25 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   view_.SetBackgroundIndex(config.ScreenColorIndex);
   view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
   frame_->SetShowDimensions(config.ShowMarkDimensions);
+  // Text: the configured and the shipped vector fonts, the [Quillmar]
+  // text parameters.
+  document_->SetFontSource(
+      std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()}));
+  text::TTextParams& t = document_->Text().Params;
+  t.height = config.DefaultTextHeight;
+  t.aspect = config.DefaultTextAspect;
+  t.charSpace = config.DefaultTextSpacing;
+  t.kernMode = static_cast<std::uint8_t>(config.DefaultKernMode);
+  t.slant = config.DefaultTextSlant;
+  t.rotation = config.DefaultTextRotation;
+  t.wordSpace = config.DefaultWordSpacing;
+  t.lineSpace = config.DefaultLineSpacing;
+  t.direction = config.DefaultLineDirection;
+  t.font.Name = config.DefaultFontName;
+  t.font.Kind = document_->Fonts().Find(text::FontRec{1, config.DefaultFontName, 0, 0, 1}) ? 1 : 0;
+  t.font.Height = t.font.Kind == 1 ? 1 : 2048;
+  t.font.Weight = t.font.Kind == 1 ? 0 : 4;
+  document_->Text().PaletteSize = view_.Colors().Count();
 }
 
 void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {
@@ -266,6 +301,16 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
   // Without a dialog: the envelope as the dialog offers it.
   RegisterCommand(C::Stretch, [this] { stretch_->Run(stretch_->Defaults()); });
+  // Until the text tool box exists, F6 only opens and closes the text.
+  RegisterCommand(C::ViewTextToolBox, [this] {
+    text::TTextLayout& t = document_->Text();
+    if (document_->TextOpen()) {
+      t.Purge();
+      t.CurrentParagraph = -1;
+    }
+    document_->SetTextOpen(!document_->TextOpen());
+    host_.CommandsChanged();
+  });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
     frame_->Hide();
@@ -354,6 +399,7 @@ bool TWorkspace::Redo() {
 void TWorkspace::SetActiveLayer(int index) {
   if (index < 0 || index >= Layout().LayerCount()) return;
   Layout().SetActiveLayer(index);
+  document_->Text().ActiveLayer = static_cast<std::int16_t>(index);
   // The drafting tool's prototype moves to the new layer.
   if (controller_) controller_->ActiveLayerChanged();
   if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();

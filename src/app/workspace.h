@@ -84,6 +84,9 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // overrides EndSketchAndStretch calls this one too).
   TStretchToolControl* StretchTool() final;
   void EndSketchAndStretch() override;
+  // The text tool's double click: a character's layer, or a new line.
+  int CharacterLayerAt(TPointD p) const final;
+  void StartTextLine(TPointD p, int layer, std::int16_t color) final;
 
  private:
   friend class TWorkspace;

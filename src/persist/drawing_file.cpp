@@ -6,12 +6,15 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <unordered_set>
 
+#include "common/conics.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/layout.h"
 #include "model/line.h"
 #include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 
 namespace qm {
@@ -215,6 +218,12 @@ std::int32_t LargestId(const TLoadedDrawing& d) {
     largest = std::max(largest, layer->Id());
     for (const TCadObj* e : layer->Members()) largest = std::max(largest, e->Id());
   }
+  for (const TParagraphRecord& p : d.text.paragraphs)
+    for (const TBaseLineRecord& b : p.lines)
+      for (const TCharacterRecord& c : b.chars) {
+        largest = std::max(largest, c.id);
+        for (const TOutlineRecord& o : c.outline) largest = std::max(largest, o.id);
+      }
   return largest;
 }
 
@@ -230,11 +239,11 @@ TLoadReport ParseWhole(std::string_view bytes, TLoadedDrawing& out, Parser parse
   TLoadReport rep = parse(bytes, out);
   if (rep.result == kLoadOk) {
     rep.droppedEntities = out.droppedEntities;
+    rep.droppedCharacters = out.droppedCharacters;
     RestoreIdCounter(std::max(counter, LargestId(out)));
     return rep;
   }
-  out.layers.clear();
-  out.stackBlock.clear();
+  out = TLoadedDrawing{};
   RestoreIdCounter(counter);
   return rep;
 }
@@ -273,6 +282,18 @@ static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) 
     return Fail(r, kLoadBadStructure, "the drawing has more layers than a layout can hold");
   }
   out.layers.reserve(static_cast<std::size_t>(layerCount));
+  // Before 5.08 characters name their outlines by index into their layer's
+  // member records as stored, outline members included: every record is
+  // kept here until the text is read. From 5.08 an outline member nobody
+  // owns is hidden, or dropped when a character holds its own copy.
+  const bool inlineOutlines = VersionAtLeast(version, kVersion508);
+  std::vector<std::vector<TStoredMember>> stored(inlineOutlines ? 0 : static_cast<std::size_t>(layerCount));
+  std::vector<std::vector<TCadObj*>> storedEntities(stored.size());
+  struct Orphan {
+    std::size_t layer;
+    TCadObj* member;
+  };
+  std::vector<Orphan> orphans;
   for (std::int32_t i = 0; i < layerCount; ++i) {
     if (r.Int16() != kTagLayer) {
       if (r.ok()) r.Fail(StreamError::BadTag);
@@ -287,6 +308,10 @@ static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) 
     if (lb.hasId) layer->AdoptStoredId(lb.id);
     const std::int32_t members = r.ListHeader(2 + base);
     if (!r.ok()) return Fail(r, kLoadBadStructure, "a layer's member list is damaged");
+    if (!inlineOutlines) {
+      stored[static_cast<std::size_t>(i)].reserve(static_cast<std::size_t>(members));
+      storedEntities[static_cast<std::size_t>(i)].reserve(static_cast<std::size_t>(members));
+    }
     for (std::int32_t m = 0; m < members; ++m) {
       std::int16_t etag = r.Int16();
       if (!r.ok()) break;
@@ -298,41 +323,82 @@ static TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) 
       bool dropped = false, inChar = false;
       std::unique_ptr<TCadObj> e = ReadEntity(r, *codec, dropped, inChar);
       if (!r.ok()) break;
+      if (!inlineOutlines) {
+        TStoredMember sm;
+        sm.usable = !dropped && e;
+        if (e) {
+          sm.record.tag = etag;
+          sm.record.p1 = e->P1();
+          sm.record.p2 = e->P2();
+          sm.record.layer = static_cast<std::int16_t>(i);
+          sm.record.flags = static_cast<std::uint16_t>(StoredFlags(*e) | ofInChar);
+          sm.record.id = e->Id();
+          if (const auto* arc = TagCast<TCadArc>(e.get())) sm.record.bulge = arc->Bulge();
+        }
+        stored[static_cast<std::size_t>(i)].push_back(sm);
+      }
       if (dropped) {
         ++out.droppedEntities;
+        if (!inlineOutlines) storedEntities[static_cast<std::size_t>(i)].push_back(nullptr);
         continue;
       }
-      // An outline entity of a character in a file that carries no text:
-      // before 5.08 these were copies the characters kept themselves, and
-      // are dropped; from 5.08 nobody claims it, so it stays in its layer,
-      // hidden.
-      if (inChar && !VersionAtLeast(version, kVersion508)) continue;
+      // Before 5.08 an outline member is a copy its character keeps itself:
+      // left out of the layer.
+      if (inChar && !inlineOutlines) {
+        storedEntities[static_cast<std::size_t>(i)].push_back(nullptr);
+        continue;
+      }
       e->SetLayer(static_cast<std::int16_t>(i));
       TCadObj* member = layer->InsertMember(std::move(e));
+      if (!inlineOutlines) storedEntities[static_cast<std::size_t>(i)].push_back(member);
       if (inChar && member) {
         member->SetFlags(0);
-        ++out.hiddenOrphans;
+        orphans.push_back({static_cast<std::size_t>(i), member});
       }
     }
     if (!r.ok()) return Fail(r, kLoadBadStructure, "an entity record is damaged");
     out.layers.push_back(std::move(layer));
   }
 
-  // The font-usage table and the text layout: text is read by a later
-  // version; an empty table and an empty layout are all this one accepts.
-  std::int32_t fonts = r.ListHeader(1);
-  if (!r.ok()) return Fail(r, kLoadBadStructure, "the font table is damaged");
-  if (fonts != 0) return Fail(r, kLoadUnsupportedContent, "the drawing holds text, which this version cannot read");
-  std::int16_t textTag = r.Int16();
-  if (!r.ok()) return Fail(r, kLoadBadStructure, "the file ends before its text layout");
-  if (textTag != kTagTextLayout) {
-    r.Fail(StreamError::BadTag);
+  // The font-usage table and the text layout.
+  if (!ReadFontTable(r, out.text.fonts)) return Fail(r, kLoadBadStructure, "the font table is damaged");
+  TTextReadReport textReport;
+  if (!ReadTextLayout(r, stored, out.text.paragraphs, textReport))
     return Fail(r, kLoadBadStructure, "the text layout record is damaged");
+  out.droppedCharacters = textReport.droppedCharacters;
+  out.badOutlineIndexes = textReport.badOutlineIndexes;
+  // Members claimed by index are now the characters' own: they leave the
+  // layers.
+  for (const auto& [layerIndex, memberIndex] : textReport.claimed) {
+    TCadObj*& e = storedEntities[layerIndex][memberIndex];
+    if (e) out.layers[layerIndex]->DeleteMember(e, nullptr, false);
+    e = nullptr;
   }
-  std::int32_t paragraphs = r.ListHeader(2);
-  if (!r.ok()) return Fail(r, kLoadBadStructure, "the text layout record is damaged");
-  if (paragraphs != 0)
-    return Fail(r, kLoadUnsupportedContent, "the drawing holds text, which this version cannot read");
+  // An unowned outline member whose id a character's outline entity carries
+  // is a stale duplicate of it; the others stay hidden.
+  if (!orphans.empty()) {
+    std::unordered_set<std::int32_t> outlineIds;
+    for (const TParagraphRecord& p : out.text.paragraphs)
+      for (const TBaseLineRecord& b : p.lines)
+        for (const TCharacterRecord& c : b.chars)
+          for (const TOutlineRecord& o : c.outline) outlineIds.insert(o.id);
+    for (const Orphan& o : orphans) {
+      if (outlineIds.count(o.member->Id())) {
+        out.layers[o.layer]->DeleteMember(o.member, nullptr, false);
+        ++out.staleOutlines;
+      } else {
+        ++out.hiddenOrphans;
+      }
+    }
+  }
+  // Text needs a layer to live on.
+  if (out.layers.empty() && !out.text.paragraphs.empty()) {
+    auto layer = std::make_unique<TCadGroup>(nullptr, 0, "Layer 1");
+    layer->SetLayer(0);
+    layer->SetFlag(ofVisible, true);
+    out.layers.push_back(std::move(layer));
+    out.addedTextLayer = true;
+  }
 
   // The stack block: absent when the text layout ends the file.
   if (!r.AtEnd()) {
@@ -479,6 +545,219 @@ static TLoadReport ParseV4Into(std::string_view bytes, TLoadedDrawing& out) {
   return {};
 }
 
+// Each list of a version-4 text file: four Int16, the second the count,
+// checked against the bytes left.
+static std::int16_t V4ListCount(TDrawingReader& r, std::size_t minRecordBytes) {
+  r.Int16();
+  const std::int16_t count = r.Int16();
+  r.Int16();
+  r.Int16();
+  if (!r.ok()) return 0;
+  if (count < 0 || static_cast<std::size_t>(count) > r.Remaining() / minRecordBytes) {
+    r.Fail(StreamError::BadCount);
+    return 0;
+  }
+  return count;
+}
+
+static TLoadReport ParseTextV4Into(std::string_view bytes, TLoadedDrawing& out) {
+  out = TLoadedDrawing{};
+  TDrawingReader r(bytes);
+  float version = 0;
+  if (TLoadReport rep = ReadVersion(r, version); rep.result != kLoadOk) return rep;
+  if (!(version < kVersion5)) return Fail(r, kLoadBadStructure, "not a version-4 text file");
+  out.version = version;
+  r.version = version;
+
+  auto newLayer = [&](std::int16_t color, std::string name) {
+    auto layer = std::make_unique<TCadGroup>(nullptr, color, name);
+    layer->SetLayer(static_cast<std::int16_t>(out.layers.size()));
+    layer->SetFlag(ofVisible, true);
+    out.layers.push_back(std::move(layer));
+    out.activeLayer = static_cast<std::int16_t>(out.layers.size() - 1);
+  };
+  newLayer(0, "Text");
+
+  // The paragraphs.
+  constexpr std::size_t kCharBytes = 2 + 2 + 2 + 4 + 32 + 24 + 21 + 4 + 4 + 1 + 4 + 4 + 1 + 4 + 4 + 16 + 2;
+  constexpr std::size_t kLineBytes = 2 + 16 + 4 + 4 + 8;
+  constexpr std::size_t kParagraphBytes = 2 + 8 + 4 + 4 + 8;
+  r.Int16();
+  const std::int16_t paragraphs = V4ListCount(r, kParagraphBytes);
+  for (std::int16_t i = 0; i < paragraphs && r.ok(); ++i) {
+    TTextV4Paragraph para;
+    r.Int16();
+    const std::int16_t lines = V4ListCount(r, kLineBytes);
+    for (std::int16_t l = 0; l < lines && r.ok(); ++l) {
+      TTextV4Line line;
+      r.Int16();
+      line.origin.x = r.Double();
+      line.origin.y = r.Double();
+      line.third = static_cast<double>(r.Single()) * 100;
+      line.wordSpace = r.Single();
+      const std::int16_t chars = V4ListCount(r, kCharBytes);
+      for (std::int16_t c = 0; c < chars && r.ok(); ++c) {
+        TTextV4Char ch;
+        r.Int16();
+        r.Int16();
+        ch.code = r.UInt16();
+        r.Int32();
+        for (TPointD& p : ch.corners) {
+          p.x = r.Single();
+          p.y = r.Single();
+        }
+        r.Skip(24);
+        ch.fontName = platform::Cp1252ToUtf8(r.FixedName(21));
+        ch.height = r.Single();
+        ch.aspect = r.Single();
+        ch.kernMode = r.UInt8();
+        ch.slant = r.Single();
+        ch.rotation = r.Single();
+        r.UInt8();
+        r.Int32();
+        ch.charSpace = r.Single();
+        r.Skip(16);
+        ch.insertAt = std::max<std::int16_t>(0, r.Int16());
+        if (!r.ok()) break;
+        bool finite = std::isfinite(ch.height) && std::isfinite(ch.aspect) && std::isfinite(ch.slant) &&
+                      std::isfinite(ch.rotation) && std::isfinite(ch.charSpace);
+        for (const TPointD& p : ch.corners) finite = finite && Finite(p);
+        if (!finite) {
+          ++out.droppedCharacters;
+          continue;
+        }
+        line.chars.push_back(std::move(ch));
+      }
+      if (r.ok() && Finite(line.origin) && std::isfinite(line.wordSpace)) para.lines.push_back(std::move(line));
+    }
+    para.lineSpace = r.Single();
+    para.direction = r.Single();
+    r.Skip(8);
+    if (r.ok() && std::isfinite(para.lineSpace) && std::isfinite(para.direction)) out.textV4.push_back(std::move(para));
+  }
+  r.Int32();
+  r.Int32();
+  r.Skip(8);
+  if (!r.ok()) return Fail(r, kLoadBadStructure, "the text of the file is damaged");
+
+  // The layers with their groups of entities.
+  constexpr std::size_t kLayerBytes = 2 + 41 + 2 + 6 + 8;
+  r.Int16();
+  const std::int16_t layers = V4ListCount(r, kLayerBytes);
+  for (std::int16_t i = 0; i < layers && r.ok(); ++i) {
+    r.Int16();
+    std::string name = platform::Cp1252ToUtf8(r.FixedName(41));
+    const std::int16_t color = r.Int16();
+    r.Skip(6);
+    if (!r.ok()) break;
+    newLayer(std::max<std::int16_t>(0, color), name);
+    TCadGroup& layer = *out.layers.back();
+    const std::int16_t groups = V4ListCount(r, 2 + 1 + 8);
+    for (std::int16_t g = 0; g < groups && r.ok(); ++g) {
+      r.Int16();
+      r.UInt8();
+      const std::int16_t entities = V4ListCount(r, 2 + 16);
+      for (std::int16_t e = 0; e < entities && r.ok(); ++e) {
+        const std::int16_t type = r.Int16();
+        std::vector<std::unique_ptr<TCadObj>> made;
+        bool usable = true;
+        if (type == 2011) {
+          TPointD p1{r.Single(), r.Single()};
+          TPointD p2{r.Single(), r.Single()};
+          usable = Finite(p1) && Finite(p2);
+          if (r.ok() && usable) made.push_back(std::make_unique<TCadLine>(0, nullptr, ofVisible, p1, p2));
+        } else if (type == 2002) {
+          TPointD c{r.Single(), r.Single()};
+          const double radius = r.Single();
+          r.UInt8();
+          const double start = r.Single(), end = r.Single();
+          usable = Finite(c) && std::isfinite(radius) && std::isfinite(start) && std::isfinite(end) && radius != 0;
+          if (r.ok() && usable) {
+            TArcRec rec;
+            rec.Center = c;
+            rec.Radius = radius;
+            rec.AngleUnit = ArcAngleUnit::Radians;
+            rec.StartAngle = start;
+            rec.EndAngle = end;
+            if (IsEqual(start, end) || Sweep(rec) >= TwoPi - kFullTurnTol) {
+              made.push_back(std::make_unique<TCadCirc>(0, nullptr, ofVisible, c, std::fabs(radius)));
+            } else {
+              const double r0 = std::fabs(radius);
+              TPointD p1{c.x + r0 * std::cos(start), c.y + r0 * std::sin(start)};
+              TPointD p2{c.x + r0 * std::cos(end), c.y + r0 * std::sin(end)};
+              made.push_back(std::make_unique<TCadArc>(0, nullptr, ofVisible, p1, p2, BulgeFromArc(rec)));
+            }
+          }
+        } else if (type == 2012) {
+          // A conic: start, control, end and weight.
+          const double sx = r.Single(), sy = r.Single(), cx = r.Single(), cy = r.Single();
+          const double ex = r.Single(), ey = r.Single(), wt = r.Single();
+          usable = std::isfinite(sx) && std::isfinite(sy) && std::isfinite(cx) && std::isfinite(cy) &&
+                   std::isfinite(ex) && std::isfinite(ey) && std::isfinite(wt);
+          if (r.ok() && usable) {
+            for (const TFittedSpan& sp :
+                 ConicToArcs(Vec3d{sx, sy, 0}, Vec3d{cx, cy, 0}, Vec3d{ex, ey, 0}, wt, TConicPrecision::Coarse)) {
+              if (!Finite(sp.p1) || !Finite(sp.p2) || !std::isfinite(sp.bulge)) continue;
+              if (sp.line)
+                made.push_back(std::make_unique<TCadLine>(0, nullptr, ofVisible, sp.p1, sp.p2));
+              else
+                made.push_back(std::make_unique<TCadArc>(0, nullptr, ofVisible, sp.p1, sp.p2, sp.bulge));
+            }
+          }
+        } else {
+          // Without a size the record cannot be passed over.
+          r.Fail(StreamError::BadTag);
+        }
+        if (!r.ok()) break;
+        if (!usable) {
+          ++out.droppedEntities;
+          continue;
+        }
+        for (auto& m : made) {
+          m->SetLayer(layer.Layer());
+          layer.InsertMember(std::move(m));
+        }
+      }
+    }
+  }
+  r.Skip(16);
+  if (!r.ok()) return Fail(r, kLoadBadStructure, "a layer of the file is damaged");
+
+  // The frames: rectangles of four sides.
+  newLayer(2, "Frames");
+  TCadGroup& frames = *out.layers.back();
+  r.Int16();
+  r.Int16();
+  const std::int16_t rects = r.Int16();
+  r.Int16();
+  r.Int16();
+  if (r.ok() && (rects < 0 || static_cast<std::size_t>(rects) > r.Remaining() / 18)) r.Fail(StreamError::BadCount);
+  for (std::int16_t i = 0; i < rects && r.ok(); ++i) {
+    r.Int16();
+    const double x1 = r.Single(), y1 = r.Single(), x2 = r.Single(), y2 = r.Single();
+    if (!r.ok()) break;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) {
+      ++out.droppedEntities;
+      continue;
+    }
+    const TPointD c[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    for (int k = 0; k < 4; ++k) {
+      auto side = std::make_unique<TCadLine>(frames.Layer(), nullptr, ofVisible, c[k], c[(k + 1) % 4]);
+      frames.InsertMember(std::move(side));
+    }
+  }
+  if (!r.ok()) return Fail(r, kLoadBadStructure, "the frames of the file are damaged");
+  if (!r.AtEnd()) {
+    r.Fail(StreamError::BadValue);
+    return Fail(r, kLoadBadStructure, "unexpected data after the end of the text file");
+  }
+  return {};
+}
+
+TLoadReport ParseTextV4(std::string_view bytes, TLoadedDrawing& out) {
+  return ParseWhole(bytes, out, ParseTextV4Into);
+}
+
 TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out) {
   return ParseWhole(bytes, out, ParseNativeInto);
 }
@@ -548,6 +827,7 @@ TLoadReport LoadDrawingFile(const std::string& path, bool isSnapshot, TLoadedDra
   switch (RouteFile(path, isSnapshot, bytes)) {
     case FileKind::Native: return ParseDrawing(bytes, out);
     case FileKind::CadV4: return ParseCadV4(bytes, out);
+    case FileKind::TextV4: return ParseTextV4(bytes, out);
     case FileKind::Unknown:
       rep.result = kLoadBadStructure;
       rep.message = "the file is not a drawing";
@@ -658,7 +938,8 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
   if (sink)
     bytes.reserve(kPieceBytes + 4096);
   else
-    bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size());
+    bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size() +
+                  (d.text ? d.text->CharacterCount() * 600 : 0));
   TDrawingWriter w(bytes);
   WriteHeader(w, preview);
 
@@ -697,9 +978,14 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
       }
     }
   }
-  w.ListHeader(0);  // font-usage table
-  w.Int16(kTagTextLayout);
-  w.ListHeader(0);  // paragraphs
+  if (d.text) {
+    WriteFontTable(w, d.text->fonts);
+    WriteTextLayout(w, d.text->paragraphs);
+  } else {
+    w.ListHeader(0);  // font-usage table
+    w.Int16(kTagTextLayout);
+    w.ListHeader(0);  // paragraphs
+  }
   if (d.stackBlock.empty()) {
     w.Int16(kTagStack);
     w.Int32(-1);

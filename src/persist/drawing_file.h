@@ -17,6 +17,7 @@
 #include "geom/geometry.h"
 #include "model/group.h"
 #include "model/stream.h"
+#include "persist/text_records.h"
 #include "platform/atomic_file.h"
 
 namespace qm {
@@ -61,6 +62,14 @@ struct TLoadedDrawing {
   std::string stackBlock;
   int droppedEntities = 0;  // entities with a non-finite point, radius or bulge
   int hiddenOrphans = 0;    // outline entities no character claimed
+  // The text as stored: the font-usage table and the paragraphs.
+  TTextRecords text;
+  int droppedCharacters = 0;   // characters with a non-finite corner, height, aspect, angle or width
+  int staleOutlines = 0;       // layer members duplicating a character's outline entity, dropped
+  int badOutlineIndexes = 0;   // old-style outline indexes outside their layer, skipped
+  bool addedTextLayer = false; // the text needed a layer and the drawing had none: "Layer 1" was added
+  // A version-4 text file's paragraphs (its characters are made anew).
+  std::vector<TTextV4Paragraph> textV4;
 };
 
 struct TLoadReport {
@@ -71,6 +80,8 @@ struct TLoadReport {
   // Entities left out of a drawing that was read (a non-finite point,
   // radius or bulge, or a version-4 arc of radius 0); the caller says so.
   int droppedEntities = 0;
+  // Characters left out (a non-finite corner, height, aspect, angle or width).
+  int droppedCharacters = 0;
 };
 
 // Parses the bytes of a native drawing (version 5.0 or later). On failure
@@ -79,6 +90,9 @@ struct TLoadReport {
 TLoadReport ParseDrawing(std::string_view bytes, TLoadedDrawing& out);
 // Parses the bytes of a version-4 ".cad" drawing, with the same rules.
 TLoadReport ParseCadV4(std::string_view bytes, TLoadedDrawing& out);
+// Parses the bytes of a version-4 text file (".txt"): the layers "Text",
+// those of the file and "Frames" into `layers`, the text into `textV4`.
+TLoadReport ParseTextV4(std::string_view bytes, TLoadedDrawing& out);
 
 // The layer that becomes current: the stored active layer when it names a
 // layer, else the last layer (−1 when there is none).
@@ -103,8 +117,8 @@ FileKind RouteByHeader(std::string_view bytes);
 FileKind RouteFile(std::string_view path, bool isSnapshot, std::string_view bytes);
 
 // Reads a file from disk and parses it by kind (RouteFile). Converter
-// formats, pictures and version-4 ".txt" files are the caller's business and
-// answer kLoadNotAvailable here.
+// formats and pictures are the caller's business and answer kLoadNotAvailable
+// here.
 TLoadReport LoadDrawingFile(const std::string& path, bool isSnapshot, TLoadedDrawing& out);
 
 // The thumbnail of the view at the time of saving: the visible part of its
@@ -121,6 +135,7 @@ struct TDrawingToSave {
   bool textToolBoxShown = false;
   std::vector<const TCadGroup*> layers;
   std::string_view stackBlock;  // "" writes the block of an empty stack
+  const TTextRecords* text = nullptr;  // none: no fonts, no paragraphs
 };
 
 struct TSaveReport {

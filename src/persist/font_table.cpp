@@ -52,6 +52,11 @@ TLogFont ReadLogFont(TDrawingReader& r) {
   char face[kFaceNameBytes];
   if (!r.Bytes(face, sizeof face)) return {};
   std::size_t len = strnlen(face, sizeof face);
+  // A face name without its zero byte is a damaged record.
+  if (len == sizeof face) {
+    r.Fail(StreamError::BadString);
+    return {};
+  }
   lf.lfFaceName = platform::Cp1252ToUtf8(std::string_view(face, len));
   return lf;
 }

@@ -57,7 +57,7 @@ std::string FaceNameBytes(std::string_view utf8);
 
 void WriteLogFont(TDrawingWriter& w, const TLogFont& lf);
 // Reads the 60 bytes; the face name ends at its first zero byte (a field
-// without one is taken whole).
+// without one is BadString).
 TLogFont ReadLogFont(TDrawingReader& r);
 
 void WriteFontTable(TDrawingWriter& w, const std::vector<TFontRecord>& records);

@@ -193,7 +193,7 @@ TEST(DrawingFile, RefusesWhatItCannotRead) {
       {Header(b39).s, kLoadOldVersion, "version 3.9"},
       {kind2, kLoadOldVersion, "header kind 2"},
       {layoutTag, kLoadBadStructure, "layout tag"},
-      {withText, kLoadUnsupportedContent, "font table not empty"},
+      {withText, kLoadBadStructure, "font table count beyond the data"},
       {unknownEntity, kLoadBadStructure, "unknown entity tag"},
       {badLayerTag, kLoadBadStructure, "unknown layer tag"},
       {negativeCount, kLoadBadStructure, "negative layer count"},
@@ -334,7 +334,7 @@ TEST(DrawingFile, NativeDrawingsLoadUnderEveryDrawingExtension) {
       {"plan.qmd", v508, kLoadOk},         {"plan.cad", v508, kLoadOk},
       {"plan.TXT", v508, kLoadOk},         {"plan.v2", v508, kLoadOk},
       {"old.cad", v4, kLoadOk},            {"old.qmd", v4, kLoadBadStructure},
-      {"old.txt", v4, kLoadNotAvailable},  {"old.v2", v4, kLoadOk},
+      {"old.txt", v4, kLoadBadStructure},  {"old.v2", v4, kLoadOk},
       {"ancient.cad", v39, kLoadOldVersion}, {"ancient.txt", v39, kLoadOldVersion},
       {"ancient.qmd", v39, kLoadOldVersion},
   };
