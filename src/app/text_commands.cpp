@@ -194,11 +194,18 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
       else if (w[i] == "weight" && i + 1 < w.size() && Number(w[i + 1], v) && v >= 0 && v <= 1000) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
       else return bad("font wants a name, then weight N or italic");
     }
-    fonts::TFont* font = doc.Fonts().Find(rec);
-    if (!font) return bad("no font \"" + w[1] + "\" in the catalogue");
-    rec.Name = font->Name;
+    // A vector font of the name first, then an installed face.
+    const std::uint8_t weight = rec.Weight, italic = rec.Italic;
     rec.Weight = 0;
     rec.Italic = 0;
+    fonts::TFont* font = doc.Fonts().Find(rec);
+    if (font) {
+      rec.Name = font->Name;
+    } else {
+      rec = text::FontRec{0, w[1], static_cast<std::uint8_t>(weight ? weight : 4), italic, 2048};
+      font = doc.Fonts().Find(rec);
+    }
+    if (!font) return bad("no font \"" + w[1] + "\" in the catalogue");
     t.Params.font = rec;
     return r;
   }

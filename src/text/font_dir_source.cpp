@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "fonts/vek_file.h"
@@ -54,10 +55,33 @@ fonts::TFont* TDirFontSource::ByName(const std::string& name) {
 }
 
 fonts::TFont* TDirFontSource::Find(const FontRec& rec) {
-  // Only vector fonts live in font directories; a TrueType reference is
-  // answered by a face source.
-  if (rec.Kind != 1) return nullptr;
-  return ByName(rec.Name);
+  // Vector fonts live in the font directories, outline fonts are faces.
+  return rec.Kind == 1 ? ByName(rec.Name) : TrueType(rec);
+}
+
+fonts::TFont* TDirFontSource::TrueType(const FontRec& rec) {
+  if (!facesScanned_) {
+    facesScanned_ = true;
+    faces_.Rescan(fonts::TCatalogueOptions{});  // the faces only: vector fonts come from the directories
+  }
+  const fonts::TFontItem* item = faces_.FindByName(rec.Name);
+  if (!item || item->IsVector) return nullptr;
+  TLogFont lf;
+  const std::int16_t height = rec.Height != 0 ? rec.Height : 2048;
+  lf.lfHeight = -std::abs(static_cast<std::int32_t>(height));
+  lf.lfWeight = rec.Weight * 100;
+  lf.lfItalic = rec.Italic ? 1 : 0;
+  lf.lfCharSet = 1;
+  lf.lfOutPrecision = 7;
+  lf.lfClipPrecision = 2;
+  lf.lfFaceName = rec.Name;
+  std::string error;
+  return used_.Obtain(faces_, false, rec.Name, height, lf, item->FileName, error);
+}
+
+fonts::TFont* TDirFontSource::Fallback(FontRec& rec) {
+  rec = FontRec{0, "Arial", 4, 0, 2048};
+  return TrueType(rec);
 }
 
 std::vector<std::string> TDirFontSource::Names() {

@@ -119,6 +119,26 @@ TEST_F(TextScriptTest, AMissingFontKeepsTheTextAndItsBytes) {
   EXPECT_NE(lines.find("  line 0 at (10, 20) angle 0: \"HAH\" [Box7]"), std::string::npos) << lines;
 }
 
+// Text in an installed outline face: Liberation Sans answers for itself and
+// for "Arial"; the characters get their glyphs and info finds the font.
+TEST_F(TextScriptTest, TextInAnInstalledFaceHasItsGlyphs) {
+  for (const char* face : {"Liberation Sans", "Arial"}) {
+    SCOPED_TRACE(face);
+    const std::string file = path("tt.qmd");
+    ASSERT_EQ(Run(std::string("font \"") + face + "\"\ntextparam height 2\ntext 0 0\ntype \"HO\"\nsave " + file + "\n",
+                  fontsDir()),
+              0)
+        << err.str();
+    std::string errors;
+    const std::string json = Info(file, fontsDir(), errors);
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(json.find("\"kind\": \"truetype\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"glyph\": \"font\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"string\": \"HO\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"found\": false"), std::string::npos) << json;
+  }
+}
+
 TEST_F(TextScriptTest, KeysEditTheLineAndAnUnknownFontStops) {
   const std::string file = path("k.qmd");
   ASSERT_EQ(Run(std::string(kSetup) + "text 0 0\ntype \"HAVH\"\nkey left 2\nkey backspace\nkey home\nkey delete\n"
