@@ -39,6 +39,12 @@ void TFont::ClearLetters() {
   next_.clear();
 }
 
+std::vector<std::unique_ptr<TLetter>> TFont::TakeLetters() {
+  auto letters = std::move(letters_);
+  ClearLetters();
+  return letters;
+}
+
 void TFont::SortLettersByCode() {
   std::stable_sort(letters_.begin(), letters_.end(),
                    [](const auto& a, const auto& b) { return a->Code < b->Code; });

@@ -55,6 +55,8 @@ class TFont {
   std::unique_ptr<TLetter> RemoveLetter(std::size_t index);
   // Frees every letter.
   void ClearLetters();
+  // Empties the list, handing the letters over in order.
+  std::vector<std::unique_ptr<TLetter>> TakeLetters();
   // Sorts the letters by Code, ascending, keeping the order of equal codes.
   void SortLettersByCode();
   // Reserves room for `n` letters (a hint; never taken from a file).

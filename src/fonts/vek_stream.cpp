@@ -34,9 +34,25 @@ std::string TVekReader::Message() const {
   return {};
 }
 
-void TVekReader::Fail(const std::string& reason, std::size_t at) {
+TVekError TVekReader::Error() const {
+  if (failed_) return error_;
+  if (in_.ok()) return TVekError::None;
+  switch (in_.error()) {
+    case StreamError::Truncated:
+      return TVekError::Truncated;
+    case StreamError::BadCount:
+      return TVekError::BadCount;
+    case StreamError::BadTag:
+      return TVekError::UnknownTag;
+    default:
+      return TVekError::BadValue;
+  }
+}
+
+void TVekReader::Fail(TVekError error, const std::string& reason, std::size_t at) {
   if (failed_ || !in_.ok()) return;
   failed_ = true;
+  error_ = error;
   message_ = reason.empty() ? "damaged" : reason;
   offset_ = at;
   // Stop the stream too, so every later read answers zero.
@@ -67,11 +83,11 @@ std::int32_t TVekReader::ReadListHeader(std::size_t minItemBytes) {
   }
   if (!ok()) return 0;
   if (count < 0) {
-    Fail("negative count " + std::to_string(count), at);
+    Fail(TVekError::BadCount, "negative count " + std::to_string(count), at);
     return 0;
   }
   if (minItemBytes && static_cast<std::uint64_t>(count) > in_.Remaining() / minItemBytes) {
-    Fail("count " + std::to_string(count) + " beyond the data", at);
+    Fail(TVekError::BadCount, "count " + std::to_string(count) + " beyond the data", at);
     return 0;
   }
   return static_cast<std::int32_t>(count);

@@ -15,6 +15,18 @@
 
 namespace qm::fonts {
 
+// Why a font file could not be read or written.
+enum class TVekError : std::uint8_t {
+  None = 0,
+  CannotRead,   // missing or unreadable file
+  Truncated,    // the data ended inside an object
+  UnknownTag,   // a list item whose tag is not allowed there
+  BadCount,     // a count below 0 or beyond what the remaining bytes hold
+  BadValue,     // a width that is not a number, a name without terminator…
+  NoName,       // read, but the font's name is empty
+  CannotWrite,  // a value the format cannot hold, or the file write failed
+};
+
 // Packs one coordinate pair as stored (after clamping); exposed for tests.
 std::uint16_t PackX(double x);
 std::uint16_t PackY(double y);
@@ -34,7 +46,10 @@ class TVekReader {
   std::size_t ErrorOffset() const { return failed_ ? offset_ : in_.ErrorOffset(); }
   // A failure of the content (the stream reads fine): kept with the offset
   // of `at`; later reads answer zero.
-  void Fail(const std::string& reason, std::size_t at);
+  void Fail(const std::string& reason, std::size_t at) { Fail(TVekError::BadValue, reason, at); }
+  void Fail(TVekError error, const std::string& reason, std::size_t at);
+  // The kind of the first failure (None while reading goes well).
+  TVekError Error() const;
 
   // Versions 3 and 5 pack points in 4 bytes; below 3 the old 3-byte point.
   bool PackedPoints() const { return version >= 3.0f; }
@@ -53,6 +68,7 @@ class TVekReader {
   std::string message_;
   std::size_t offset_ = 0;
   bool failed_ = false;
+  TVekError error_ = TVekError::None;
 };
 
 class TVekWriter {

@@ -83,6 +83,7 @@ enum class TClassTag : std::int16_t {
   Circle = 1003,
   Group = 1010,  // a layer, or any other group that owns its members
   Layout = 1020,
+  Character = 503,
   EditGroup = 2001,
   MarkGroup = 2002,
 };

@@ -30,6 +30,12 @@ const std::vector<Verb>& Verbs() {
        "argument stops it with exit status 2. See docs/script.md.",
        {kConfigDir},
        RunScript},
+      {"vek", "vek FILE [--json] [--save OUT]",
+       "Print a vector font file's name, version, direction, letter count and code range, or with --json "
+       "every letter (contours, elements, kerning outline) in file order; --save writes it as a version-5 "
+       "file.",
+       {{"json", false, "print JSON instead of text"}, {"save", true, "write the font read to OUT"}},
+       RunVek},
   };
   return kVerbs;
 }

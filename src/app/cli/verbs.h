@@ -10,5 +10,6 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err);
 int RunMailbox(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);
 int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
+int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace qm::cli

@@ -1,0 +1,1139 @@
+#include "text/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "geom/angles.h"
+#include "model/arc.h"
+#include "model/canvas.h"
+#include "model/circle.h"
+#include "model/line.h"
+#include "model/shape_util.h"
+
+namespace qm::text {
+
+namespace {
+
+constexpr double kDeg = Pi / 180;
+
+TPointD Add(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
+TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+TPointD Mul(TPointD a, double f) { return {a.x * f, a.y * f}; }
+
+void Grow(TPointD& mn, TPointD& mx, TPointD a, TPointD b) {
+  mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
+  mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
+}
+
+// The feed direction of a writing direction: a quarter turn clockwise, or
+// counter-clockwise when the direction is upside down.
+double FeedAngleOf(double direction) {
+  const double d = NormalizeAngle(direction);
+  return NormalizeAngle(d > Pi / 2 && d <= 3 * Pi / 2 ? d + Pi / 2 : d - Pi / 2);
+}
+
+}  // namespace
+
+// The usage-table record of a reference, by the source or by default.
+static TFontRecord TableRecordOf(const TFontSource* source, const FontRec& rec) {
+  if (source) return source->TableRecord(rec);
+  struct TNone : TFontSource {
+    fonts::TFont* Find(const FontRec&) override { return nullptr; }
+  } none;
+  return none.TableRecord(rec);
+}
+
+double NormalizeAngle(double a) {
+  double r = std::fmod(a, TwoPi);
+  if (r < 0) r += TwoPi;
+  if (r >= TwoPi) r = 0;
+  return r;
+}
+
+TFontRecord TFontSource::TableRecord(const FontRec& rec) const {
+  TFontRecord r;
+  r.kind = rec.Kind == 1 ? FontKind::Vector : FontKind::TrueType;
+  r.name = rec.Name;
+  if (r.kind == FontKind::TrueType) {
+    r.logFont.lfHeight = -rec.Height;
+    r.logFont.lfWeight = rec.Weight * 100;
+    r.logFont.lfItalic = rec.Italic ? 1 : 0;
+    r.logFont.lfCharSet = 1;
+    r.logFont.lfOutPrecision = 7;
+    r.logFont.lfClipPrecision = 2;
+    r.logFont.lfFaceName = rec.Name;
+    r.height = rec.Height;
+  }
+  return r;
+}
+
+// ---- TBaseLine ----------------------------------------------------------------------
+
+double TBaseLine::OffsetAlong(TPointD p) const {
+  return (p.x - Origin.x) * std::cos(Angle) + (p.y - Origin.y) * std::sin(Angle);
+}
+
+TPointD TBaseLine::PointAt(double d) const { return {Origin.x + d * std::cos(Angle), Origin.y + d * std::sin(Angle)}; }
+
+bool TBaseLine::IsUpsideDown() const {
+  const double a = NormalizeAngle(Angle);
+  return a > Pi / 2 && a < 3 * Pi / 2;
+}
+
+bool TBaseLine::AllMarked() const {
+  return std::all_of(Chars.begin(), Chars.end(), [](const auto& c) { return c->Character().Marked != 0; });
+}
+
+bool TBaseLine::AnyMarked() const {
+  return std::any_of(Chars.begin(), Chars.end(), [](const auto& c) { return c->Character().Marked != 0; });
+}
+
+void TBaseLine::UpdateBox() {
+  BoxMin = {FarValue, FarValue};
+  BoxMax = {-FarValue, -FarValue};
+  for (const auto& c : Chars) Grow(BoxMin, BoxMax, c->Character().BoxMin, c->Character().BoxMax);
+}
+
+void TBaseLine::Straighten() {
+  if (Mode == 0) return;
+  Mode = 0;
+  Relayout();
+}
+
+static std::optional<double> KernGapOf(const TCharacter& p, const TCharacter& c, double theta) {
+  if (p.KernOutline.empty() || c.KernOutline.empty()) return std::nullopt;
+  const double cs = std::cos(-theta), sn = std::sin(-theta);
+  auto rot = [&](TPointD q) { return TPointD{q.x * cs - q.y * sn, q.x * sn + q.y * cs}; };
+  std::vector<std::pair<TPointD, TPointD>> ps, cs2;
+  for (const auto& l : p.KernOutline) ps.emplace_back(rot(l.GetStartPoint()), rot(l.GetEndPoint()));
+  for (const auto& l : c.KernOutline) cs2.emplace_back(rot(l.GetStartPoint()), rot(l.GetEndPoint()));
+  // A vertex just outside a segment's y-range still meets it at its nearer
+  // end; the margin is an area, so it scales with the square of the size.
+  const double h = std::max(std::fabs(p.Height), std::fabs(c.Height));
+  const double margin = 1e-10 * h * h;
+  double best = FarValue;
+  bool found = false;
+  // Signed horizontal distance from the segment to the vertex (vertex minus
+  // segment), or none.
+  auto measure = [&](TPointD v, TPointD a, TPointD b) -> std::optional<double> {
+    const double prod = (a.y - v.y) * (b.y - v.y);
+    if (prod > margin) return std::nullopt;
+    if (a.y == b.y || prod > 0) {
+      const TPointD e = std::fabs(a.y - v.y) + std::fabs(a.x - v.x) <= std::fabs(b.y - v.y) + std::fabs(b.x - v.x) ? a : b;
+      return v.x - e.x;
+    }
+    const double t = (v.y - a.y) / (b.y - a.y);
+    return v.x - (a.x + t * (b.x - a.x));
+  };
+  for (const auto& [a, b] : cs2)
+    for (const auto& seg : ps)
+      for (const TPointD v : {a, b})
+        if (auto d = measure(v, seg.first, seg.second)) {
+          best = std::min(best, *d);
+          found = true;
+        }
+  for (const auto& [a, b] : ps)
+    for (const auto& seg : cs2)
+      for (const TPointD v : {a, b})
+        if (auto d = measure(v, seg.first, seg.second)) {
+          best = std::min(best, -*d);
+          found = true;
+        }
+  if (!found) return std::nullopt;
+  return best;
+}
+
+void TBaseLine::PlaceChar(int index) {
+  if (Chars.empty()) return;
+  index = std::clamp(index, 0, static_cast<int>(Chars.size()) - 1);
+  TCadChar& cc = *Chars[static_cast<std::size_t>(index)];
+  TCharacter& c = cc.Character();
+  const double theta = Angle;
+  const double half = std::fabs(c.Width) / 2;
+  const TCharacter* p = index > 0 ? &Chars[static_cast<std::size_t>(index) - 1]->Character() : nullptr;
+  double d = half;
+  if (p) {
+    // Along the line from p's anchor: its centre less the along-line offset
+    // of the centre from the anchor, which depends on p's rotation on the
+    // line and its slant.
+    d = OffsetAlong(p->Center) + std::sin(p->Angle - p->Slant - theta) * p->Height / (2 * std::cos(p->Slant)) +
+        std::fabs(p->Width) / 2 + half + p->CharSpace * p->Height + std::sin(c.Angle - theta) * p->Height;
+  }
+  const TPointD anchor =
+      Mode == 1 ? TPointD{(c.Corners[0].x + c.Corners[1].x) / 2, (c.Corners[0].y + c.Corners[1].y) / 2} : PointAt(d);
+  const double r = c.Angle, s = c.Slant;
+  // The rise lifts the glyph towards its own top.
+  const double sigma = std::cos(r - theta) >= 0 ? 1 : -1;
+  const TPointD offset{-sigma * std::sin(theta) * c.Rise, sigma * std::cos(theta) * c.Rise};
+  const TPointD along{half * std::cos(r), half * std::sin(r)};
+  const TPointD up{-std::sin(r - s) * c.Height / std::cos(s), std::cos(r - s) * c.Height / std::cos(s)};
+  std::array<TPointD, 4> k;
+  k[0] = Add(Sub(anchor, along), offset);
+  k[1] = Add(Add(anchor, along), offset);
+  k[2] = Add(k[1], up);
+  k[3] = Add(k[0], up);
+  if (c.Aspect < 0) {
+    std::swap(k[0], k[1]);
+    std::swap(k[2], k[3]);
+  }
+  c.MapToQuad(k);
+  if (p && c.Code != 32 && p->Code != 32 && Mode != 1) {
+    double back = 0;
+    TCharacter& pm = Chars[static_cast<std::size_t>(index) - 1]->Character();
+    switch (pm.KernMode) {
+      case 'W': break;
+      case 'C': back = std::fabs(pm.Width) / 2 + half; break;
+      default: {
+        pm.KernMode = 'K';
+        if (auto g = KernGapOf(pm, c, theta)) back = *g - pm.CharSpace * pm.Height;
+      }
+    }
+    if (back != 0) {
+      const TPointD shift{-back * std::cos(theta), -back * std::sin(theta)};
+      for (TPointD& q : k) q = Add(q, shift);
+      c.MapToQuad(k);
+    }
+  }
+  cc.SetCorners(c.Corners);
+}
+
+void TBaseLine::Relayout(bool markedOnly) {
+  for (int i = 0; i < static_cast<int>(Chars.size()); ++i)
+    if (!markedOnly || Chars[static_cast<std::size_t>(i)]->Character().Marked) PlaceChar(i);
+  UpdateBox();
+}
+
+void TBaseLine::RelayoutFrom(int index) {
+  for (int i = std::max(0, index); i < static_cast<int>(Chars.size()); ++i) PlaceChar(i);
+  UpdateBox();
+}
+
+TCadChar* TBaseLine::InsertChar(std::unique_ptr<TCadChar> c) {
+  c->SetLine(this);
+  const int at = std::clamp(CurrentChar + 1, 0, static_cast<int>(Chars.size()));
+  TCadChar* raw = c.get();
+  Chars.insert(Chars.begin() + at, std::move(c));
+  CurrentChar = at;
+  RelayoutFrom(at);
+  return raw;
+}
+
+bool TBaseLine::DeleteBefore() {
+  if (CurrentChar < 0 || CurrentChar >= static_cast<int>(Chars.size())) return false;
+  if (Chars[static_cast<std::size_t>(CurrentChar)]->Character().FieldNo >= 1) return false;
+  Chars.erase(Chars.begin() + CurrentChar);
+  --CurrentChar;
+  RelayoutFrom(CurrentChar + 1);
+  return true;
+}
+
+bool TBaseLine::DeleteAfter() {
+  const int at = CurrentChar + 1;
+  if (at < 0 || at >= static_cast<int>(Chars.size())) return false;
+  if (Chars[static_cast<std::size_t>(at)]->Character().FieldNo >= 1) return false;
+  Chars.erase(Chars.begin() + at);
+  RelayoutFrom(at);
+  return true;
+}
+
+void TBaseLine::Move(double dx, double dy) {
+  Origin = {Origin.x + dx, Origin.y + dy};
+  for (auto& c : Chars) c->Move(dx, dy);
+  UpdateBox();
+}
+
+void TBaseLine::Rotate(double cx, double cy, double angle) {
+  Origin = shape::RotateAbout(Origin, cx, cy, angle);
+  Angle += angle;
+  for (auto& c : Chars) c->Rotate(cx, cy, angle);
+  UpdateBox();
+}
+
+void TBaseLine::Scale(double cx, double cy, double factor) {
+  Origin = shape::ScaleAbout(Origin, cx, cy, factor);
+  if (factor < 0) Angle += Pi;
+  for (auto& c : Chars) c->Scale(cx, cy, factor);
+  UpdateBox();
+}
+
+void TBaseLine::Mirror(double x1, double y1, double x2, double y2) {
+  Origin = MirrorPoint(Origin, x1, y1, x2, y2);
+  Angle = 2 * std::atan2(y2 - y1, x2 - x1) - Angle;
+  for (auto& c : Chars) c->Mirror(x1, y1, x2, y2);
+  UpdateBox();
+}
+
+// ---- TParagraph ---------------------------------------------------------------------
+
+TBaseLine* TParagraph::NewLine(std::int16_t layer, double x, double y, double lineSpace, double angle,
+                               double wordSpace) {
+  TBaseLine* cur = Current();
+  auto line = std::make_unique<TBaseLine>(this);
+  line->Layer = layer;
+  line->WordSpace = wordSpace;
+  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  if (cur) {
+    line->Origin = Add(cur->Origin, Mul(feed, lineSpace));
+    line->Angle = cur->Angle;
+  } else {
+    line->Origin = {x, y};
+    line->Angle = angle;
+  }
+  const int at = cur ? CurrentLine + 1 : static_cast<int>(Lines.size());
+  for (int i = at; i < static_cast<int>(Lines.size()); ++i) Lines[static_cast<std::size_t>(i)]->Move(feed.x * LineSpace, feed.y * LineSpace);
+  TBaseLine* raw = line.get();
+  if (cur) {
+    // The characters after the cursor go onto the new line.
+    const auto from = cur->Chars.begin() + (cur->CurrentChar + 1);
+    for (auto it = from; it != cur->Chars.end(); ++it) {
+      (*it)->SetLine(raw);
+      raw->Chars.push_back(std::move(*it));
+    }
+    cur->Chars.erase(from, cur->Chars.end());
+    cur->UpdateBox();
+  }
+  Lines.insert(Lines.begin() + at, std::move(line));
+  CurrentLine = at;
+  raw->CurrentChar = -1;
+  raw->Relayout();
+  return raw;
+}
+
+bool TParagraph::JoinNextLine() {
+  TBaseLine* cur = Current();
+  if (!cur || CurrentLine + 1 >= static_cast<int>(Lines.size())) return false;
+  TBaseLine& next = *Lines[static_cast<std::size_t>(CurrentLine) + 1];
+  next.Straighten();
+  const int first = static_cast<int>(cur->Chars.size());
+  for (auto& c : next.Chars) {
+    c->SetLine(cur);
+    cur->Chars.push_back(std::move(c));
+  }
+  Lines.erase(Lines.begin() + CurrentLine + 1);
+  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  for (int i = CurrentLine + 1; i < static_cast<int>(Lines.size()); ++i)
+    Lines[static_cast<std::size_t>(i)]->Move(-feed.x * LineSpace, -feed.y * LineSpace);
+  cur->CurrentChar = first - 1;
+  cur->RelayoutFrom(first);
+  return true;
+}
+
+void TParagraph::UpdateBox() {
+  BoxMin = {FarValue, FarValue};
+  BoxMax = {-FarValue, -FarValue};
+  for (const auto& l : Lines)
+    if (!l->Chars.empty()) Grow(BoxMin, BoxMax, l->BoxMin, l->BoxMax);
+}
+
+void TParagraph::Move(double dx, double dy) {
+  Origin = {Origin.x + dx, Origin.y + dy};
+  for (auto& l : Lines) l->Move(dx, dy);
+  UpdateBox();
+}
+
+void TParagraph::Rotate(double cx, double cy, double angle) {
+  Origin = shape::RotateAbout(Origin, cx, cy, angle);
+  FeedAngle = NormalizeAngle(FeedAngle + angle);
+  for (auto& l : Lines) l->Rotate(cx, cy, angle);
+  UpdateBox();
+}
+
+void TParagraph::Scale(double cx, double cy, double factor) {
+  Origin = shape::ScaleAbout(Origin, cx, cy, factor);
+  LineSpace *= std::fabs(factor);
+  if (factor < 0) FeedAngle = NormalizeAngle(FeedAngle + Pi);
+  for (auto& l : Lines) l->Scale(cx, cy, factor);
+  UpdateBox();
+}
+
+void TParagraph::Mirror(double x1, double y1, double x2, double y2) {
+  Origin = MirrorPoint(Origin, x1, y1, x2, y2);
+  FeedAngle = NormalizeAngle(2 * std::atan2(y2 - y1, x2 - x1) - FeedAngle);
+  for (auto& l : Lines) l->Mirror(x1, y1, x2, y2);
+  UpdateBox();
+}
+
+// ---- TTextLayout: building and editing ----------------------------------------------
+
+TParagraph* TTextLayout::NewParagraph(std::int16_t layer, std::int16_t colorIndex, double x, double y,
+                                      double lineSpace, double angle) {
+  auto p = std::make_unique<TParagraph>(this);
+  p->Layer = layer;
+  p->ColorIndex = colorIndex;
+  p->Origin = {x, y};
+  p->LineSpace = lineSpace;
+  p->FeedAngle = FeedAngleOf(angle);
+  Paragraphs.push_back(std::move(p));
+  CurrentParagraph = static_cast<int>(Paragraphs.size()) - 1;
+  return Paragraphs.back().get();
+}
+
+TBaseLine* TTextLayout::StartLine(std::int16_t layer, std::int16_t colorIndex, double x, double y) {
+  TParagraph* p = Current();
+  if (!p) p = NewParagraph(layer, colorIndex, x, y, Params.lineSpace, Params.direction * kDeg);
+  auto line = std::make_unique<TBaseLine>(p);
+  line->Origin = {x, y};
+  line->Angle = Params.direction * kDeg;
+  line->WordSpace = Params.wordSpace;
+  line->Layer = layer;
+  p->Lines.push_back(std::move(line));
+  p->CurrentLine = static_cast<int>(p->Lines.size()) - 1;
+  ReverseEntry = false;
+  return p->Lines.back().get();
+}
+
+std::unique_ptr<TCadChar> TTextLayout::MakeChar(std::int16_t layer, std::uint16_t code, std::int16_t fieldNo) {
+  TCharParams p;
+  p.fieldNo = fieldNo;
+  p.kernMode = Params.kernMode;
+  p.wordSpace = Params.wordSpace / 100;
+  p.charSpace = Params.charSpace / 100;
+  p.rise = 0;
+  p.angle = Params.rotation * kDeg;
+  p.slant = Params.slant * kDeg;
+  p.aspect = Params.aspect;
+  p.height = Params.height;
+  FontRec rec = Params.font;
+  fonts::TFont* font = fonts_ ? fonts_->Find(rec) : nullptr;
+  if (font && rec.Kind == 1) {
+    rec.Weight = 0;
+    rec.Italic = 0;
+    rec.Height = 1;
+  }
+  auto c = std::make_unique<TCadChar>(layer, nullptr, p, font, rec, code, 0);
+  return c;
+}
+
+bool TTextLayout::Key(std::uint16_t code) {
+  TParagraph* para = Current();
+  if (!para || !para->Current()) return false;
+  const bool changed = EditKey(*para, code);
+  para->UpdateBox();
+  return changed;
+}
+
+bool TTextLayout::EditKey(TParagraph& paragraph, std::uint16_t code) {
+  TParagraph* para = &paragraph;
+  TBaseLine* line = para->Current();
+  line->Straighten();
+  switch (code) {
+    case kKeyBackspace: {
+      if (line->CurrentChar >= 0) return line->DeleteBefore();
+      if (para->CurrentLine == 0) return false;
+      --para->CurrentLine;
+      TBaseLine* prev = para->Current();
+      prev->CurrentChar = static_cast<int>(prev->Chars.size()) - 1;
+      if (prev->Chars.empty()) para->JoinNextLine();
+      return true;
+    }
+    case kKeyEnter:
+      para->NewLine(line->Layer, line->Origin.x, line->Origin.y, Params.lineSpace, line->Angle, Params.wordSpace);
+      return true;
+    case kKeyDelete:
+      if (line->CurrentChar + 1 >= static_cast<int>(line->Chars.size())) return para->JoinNextLine();
+      return line->DeleteAfter();
+    default: break;
+  }
+  // Between two characters of the same data field nothing is inserted.
+  const int n = static_cast<int>(line->Chars.size());
+  if (line->CurrentChar >= 0 && line->CurrentChar + 1 < n) {
+    const std::int16_t a = line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character().FieldNo;
+    const std::int16_t b = line->Chars[static_cast<std::size_t>(line->CurrentChar) + 1]->Character().FieldNo;
+    if (a != 0 && a == b) return false;
+  }
+  // The direction rule: right-to-left text (and text on upside-down lines)
+  // is entered leftwards, while digits and Latin letters in it run
+  // rightwards.
+  if (line->CurrentChar >= 0) {
+    const TCharacter& cur = line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character();
+    fonts::TFont* font = cur.FontRef ? cur.FontRef : (fonts_ ? fonts_->Find(Params.font) : nullptr);
+    const bool directional = font ? font->IsDirectional(code, line->IsUpsideDown()) : line->IsUpsideDown();
+    ReverseEntry = directional || (code == 32 && ReverseEntry);
+  } else {
+    ReverseEntry = false;
+  }
+  if (ReverseEntry) --line->CurrentChar;
+  auto c = MakeChar(line->Layer, code);
+  line->InsertChar(std::move(c));
+  return true;
+}
+
+void TTextLayout::MoveCursor(int delta) {
+  TBaseLine* line = CurrentLine();
+  if (!line) return;
+  if (line->IsUpsideDown()) delta = -delta;
+  line->CurrentChar = std::clamp(line->CurrentChar + delta, -1, static_cast<int>(line->Chars.size()) - 1);
+}
+
+void TTextLayout::CursorHome() {
+  if (TBaseLine* line = CurrentLine()) line->CurrentChar = -1;
+}
+
+void TTextLayout::CursorEnd() {
+  if (TBaseLine* line = CurrentLine()) line->CurrentChar = static_cast<int>(line->Chars.size()) - 1;
+}
+
+void TTextLayout::LineUpDown(int delta) {
+  TParagraph* p = Current();
+  TBaseLine* line = CurrentLine();
+  if (!p || !line) return;
+  const int to = std::clamp(p->CurrentLine + delta, 0, static_cast<int>(p->Lines.size()) - 1);
+  const int pos = line->CurrentChar;
+  p->CurrentLine = to;
+  TBaseLine* now = p->Current();
+  now->CurrentChar = std::clamp(pos, -1, static_cast<int>(now->Chars.size()) - 1);
+}
+
+void TTextLayout::NextParagraph(int step) {
+  const int n = static_cast<int>(Paragraphs.size());
+  if (n == 0) return;
+  int at = CurrentParagraph < 0 ? (step > 0 ? -1 : 0) : CurrentParagraph;
+  at = ((at + step) % n + n) % n;
+  CurrentParagraph = at;
+  Paragraphs[static_cast<std::size_t>(at)]->CurrentLine = -1;
+}
+
+TCadChar* TTextLayout::FindAt(TPointD p) {
+  for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
+    TParagraph& para = *Paragraphs[static_cast<std::size_t>(pi)];
+    if (!para.Shown()) continue;
+    for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
+      TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
+      for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
+        if (!line.Chars[static_cast<std::size_t>(ci)]->HitTest(p)) continue;
+        CurrentParagraph = pi;
+        para.CurrentLine = li;
+        line.CurrentChar = ci;
+        return line.Chars[static_cast<std::size_t>(ci)].get();
+      }
+    }
+  }
+  // Else the nearest character of a line the point projects onto.
+  for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
+    TParagraph& para = *Paragraphs[static_cast<std::size_t>(pi)];
+    if (!para.Shown()) continue;
+    for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
+      TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
+      if (line.Chars.empty()) continue;
+      const auto& f = line.Chars.front()->Character().Corners;
+      const auto& l = line.Chars.back()->Character().Corners;
+      const TPointD a = Mul(Add(Mul(Add(f[0], f[3]), 0.5), Mul(Add(f[1], f[2]), 0.5)), 0.5);
+      const TPointD b = Mul(Add(Mul(Add(l[0], l[3]), 0.5), Mul(Add(l[1], l[2]), 0.5)), 0.5);
+      const TPointD ab = Sub(b, a);
+      const double len2 = ab.x * ab.x + ab.y * ab.y;
+      if (len2 <= 0) continue;
+      const double t = ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2;
+      if (t < 0 || t > 1) continue;
+      int best = 0;
+      double bestD = FarValue;
+      for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
+        const double d = Distance(p, line.Chars[static_cast<std::size_t>(ci)]->Character().Center);
+        if (d < bestD) {
+          bestD = d;
+          best = ci;
+        }
+      }
+      CurrentParagraph = pi;
+      para.CurrentLine = li;
+      line.CurrentChar = best;
+      return line.Chars[static_cast<std::size_t>(best)].get();
+    }
+  }
+  return nullptr;
+}
+
+void TTextLayout::ApplyParameters(int flags) {
+  const TTextParams saved = Params;
+  for (auto& para : Paragraphs) {
+    bool allMarked = !para->Lines.empty();
+    for (const auto& l : para->Lines) allMarked = allMarked && !l->Chars.empty() && l->AllMarked();
+    if ((flags & kParamDirection) && allMarked) para->FeedAngle = FeedAngleOf(Params.direction * kDeg);
+    if (flags & kParamLineSpace) {
+      bool any = false;
+      for (const auto& l : para->Lines) any = any || l->Chars.empty() || l->AllMarked();
+      if (any) {
+        para->LineSpace = Params.lineSpace;
+        const int cur = std::max(0, para->CurrentLine);
+        if (cur < static_cast<int>(para->Lines.size())) {
+          const TPointD base = para->Lines[static_cast<std::size_t>(cur)]->Origin;
+          const TPointD feed{std::cos(para->FeedAngle), std::sin(para->FeedAngle)};
+          for (int i = 0; i < static_cast<int>(para->Lines.size()); ++i) {
+            if (i == cur) continue;
+            TBaseLine& l = *para->Lines[static_cast<std::size_t>(i)];
+            const TPointD want = Add(base, Mul(feed, (i - cur) * para->LineSpace));
+            l.Move(want.x - l.Origin.x, want.y - l.Origin.y);
+          }
+        }
+      }
+    }
+    for (auto& line : para->Lines) {
+      if (!line->AnyMarked()) continue;
+      line->Straighten();
+      if (line->AllMarked()) {
+        if (flags & kParamDirection) line->Angle = Params.direction * kDeg;
+        if (flags & kParamWordSpace) line->WordSpace = Params.wordSpace;
+      }
+      for (auto& slot : line->Chars) {
+        const TCharacter& ch = slot->Character();
+        if (!ch.Marked) continue;
+        // The values whose bits are clear come from the character itself.
+        TTextParams p = saved;
+        if (!(flags & kParamHeight)) p.height = ch.Height;
+        if (!(flags & kParamAspect)) p.aspect = ch.Aspect;
+        if (!(flags & kParamCharSpace)) p.charSpace = ch.CharSpace * 100;
+        if (!(flags & kParamKernMode)) p.kernMode = ch.KernMode;
+        if (!(flags & kParamSlant)) p.slant = ch.Slant / kDeg;
+        if (!(flags & kParamRotation)) p.rotation = ch.Angle / kDeg;
+        if (!(flags & kParamWordSpace)) p.wordSpace = line->WordSpace;
+        if (!(flags & kParamFont)) p.font = ch.Rec;
+        Params = p;
+        auto fresh = MakeChar(slot->Layer(), ch.Code, ch.FieldNo);
+        if (!fresh->Character().FontRef && slot->ShownFromStoredOutline() && !(flags & kParamFont)) {
+          Params = saved;
+          continue;  // no font to rebuild it from: left as it is
+        }
+        fresh->Character().Rise = ch.Rise;
+        fresh->SetLine(line.get());
+        fresh->Mark();
+        slot = std::move(fresh);
+      }
+      line->Relayout();
+    }
+    para->UpdateBox();
+  }
+  Params = saved;
+}
+
+void TTextLayout::AlignVertically(int how) {
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines) {
+      double hmax = 0;
+      bool any = false;
+      for (auto& c : line->Chars)
+        if (c->Character().Marked) {
+          hmax = std::max(hmax, c->Character().Height);
+          any = true;
+        }
+      if (!any) continue;
+      for (auto& c : line->Chars) {
+        TCharacter& ch = c->Character();
+        if (!ch.Marked) continue;
+        ch.Rise = how == 0 ? hmax - ch.Height : how == 1 ? (hmax - ch.Height) / 2 : 0;
+      }
+      line->Relayout();
+    }
+}
+
+void TTextLayout::SetFieldNumber(std::int16_t number) {
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        TCharacter& ch = c->Character();
+        if (ch.Marked && (ch.FieldNo <= 0 || number == 0)) ch.FieldNo = number;
+      }
+}
+
+std::u16string TTextLayout::MarkedCodes() const {
+  std::u16string out;
+  bool firstLine = true;
+  for (const auto& para : Paragraphs)
+    for (const auto& line : para->Lines) {
+      if (!line->AnyMarked()) continue;
+      if (!firstLine) out += u'\n';
+      firstLine = false;
+      for (const auto& c : line->Chars)
+        if (c->Character().Marked) out += static_cast<char16_t>(c->Character().Code);
+    }
+  if (out.size() > 1023) out.resize(1023);
+  return out;
+}
+
+void TTextLayout::InsertText(const std::u16string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
+    if (ch == u'\r') {
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      Key(kKeyEnter);
+    } else if (ch == u'\n') {
+      Key(kKeyEnter);
+    } else {
+      Key(static_cast<std::uint16_t>(ch));
+    }
+  }
+}
+
+void TTextLayout::Purge() {
+  for (int pi = static_cast<int>(Paragraphs.size()) - 1; pi >= 0; --pi) {
+    TParagraph& p = *Paragraphs[static_cast<std::size_t>(pi)];
+    for (int li = static_cast<int>(p.Lines.size()) - 1; li >= 0; --li) {
+      if (!p.Lines[static_cast<std::size_t>(li)]->Chars.empty()) continue;
+      p.Lines.erase(p.Lines.begin() + li);
+      if (p.CurrentLine == li) p.CurrentLine = -1;
+      else if (p.CurrentLine > li) --p.CurrentLine;
+    }
+    if (!p.Lines.empty()) continue;
+    Paragraphs.erase(Paragraphs.begin() + pi);
+    if (CurrentParagraph == pi) CurrentParagraph = -1;
+    else if (CurrentParagraph > pi) --CurrentParagraph;
+  }
+}
+
+void TTextLayout::SetLayerShown(std::int16_t layer, bool shown) {
+  for (auto& p : Paragraphs)
+    if (p->Layer == layer) p->Flags = static_cast<std::int16_t>(shown ? (p->Flags | 1) : (p->Flags & ~1));
+}
+
+std::int64_t TTextLayout::CharacterCount() const {
+  std::int64_t n = 0;
+  for (const auto& p : Paragraphs)
+    for (const auto& l : p->Lines) n += static_cast<std::int64_t>(l->Chars.size());
+  return n;
+}
+
+// ---- records ------------------------------------------------------------------------
+
+TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerCount) {
+  Clear();
+  readFonts_ = records.fonts;
+  TTextLoadReport rep;
+  const int palette = std::max(1, PaletteSize);
+  auto layerOf = [&](std::int16_t l) -> std::int16_t { return l >= 0 && l < layerCount ? l : 0; };
+  // Fonts are looked up once per reference.
+  std::map<std::tuple<std::uint8_t, std::string, std::uint8_t, std::uint8_t, std::int16_t>, fonts::TFont*> cache;
+  std::map<std::string, int> missing;
+  std::vector<std::string> missingOrder;
+  for (const TParagraphRecord& pr : records.paragraphs) {
+    auto para = std::make_unique<TParagraph>(this);
+    para->Flags = pr.flags;
+    para->LineSpace = pr.lineSpace;
+    para->FeedAngle = pr.feedAngle;
+    para->BoxMin = pr.boxMin;
+    para->BoxMax = pr.boxMax;
+    para->Origin = pr.origin;
+    para->Layer = layerOf(pr.layer);
+    para->ColorIndex = static_cast<std::int16_t>(((pr.colorIndex % palette) + palette) % palette);
+    for (const TBaseLineRecord& br : pr.lines) {
+      auto line = std::make_unique<TBaseLine>(para.get());
+      line->Mode = br.mode;
+      line->BoxMin = br.boxMin;
+      line->BoxMax = br.boxMax;
+      line->Origin = br.origin;
+      line->Angle = br.angle;
+      line->WordSpace = br.wordSpace;
+      line->Arc = br.arc;
+      line->Layer = layerOf(br.layer);
+      line->Chars.reserve(br.chars.size());
+      for (const TCharacterRecord& cr : br.chars) {
+        FontRec rec;
+        rec.Kind = cr.font.kind;
+        rec.Name = cr.font.name;
+        rec.Weight = cr.font.weight;
+        rec.Italic = cr.font.italic;
+        rec.Height = cr.font.height;
+        auto key = std::make_tuple(rec.Kind, rec.Name, rec.Weight, rec.Italic, rec.Height);
+        auto it = cache.find(key);
+        if (it == cache.end()) it = cache.emplace(key, fonts_ ? fonts_->Find(rec) : nullptr).first;
+        fonts::TFont* font = it->second;
+        TCharParams p;
+        p.fieldNo = cr.fieldNo;
+        p.kernMode = cr.kernMode;
+        p.charSpace = cr.charSpace;
+        p.rise = cr.rise;
+        p.angle = cr.angle;
+        p.slant = cr.slant;
+        p.aspect = cr.aspect;
+        p.height = cr.height;
+        const std::int16_t layer = layerOf(cr.layer);
+        // Made without a font: the stored code, width and corners stand.
+        auto c = std::make_unique<TCadChar>(layer, line.get(), p, nullptr, rec, cr.code, 0);
+        TCharacter& ch = c->Character();
+        ch.Width = cr.width;
+        ch.FontRef = font;
+        ch.Font = font;
+        ch.Glyph = font && cr.code != 32 ? font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0) : nullptr;
+        ch.MapToQuad(cr.corners);
+        if (cr.code != 32 && !ch.Glyph) {
+          c->SetShownFromStoredOutline(true);
+          if (!font) {
+            if (!missing.count(rec.Name)) missingOrder.push_back(rec.Name);
+            ++missing[rec.Name];
+          }
+        }
+        if (cr.id) c->AdoptStoredId(cr.id);
+        std::vector<std::unique_ptr<TCadObj>> members;
+        members.reserve(cr.outline.size());
+        for (const TOutlineRecord& o : cr.outline) {
+          const std::uint16_t flags = static_cast<std::uint16_t>(o.flags & ofVisible);
+          std::unique_ptr<TCadObj> e;
+          if (o.tag == 1002)
+            e = std::make_unique<TCadArc>(layer, nullptr, flags, o.p1, o.p2, o.bulge);
+          else if (o.tag == 1003)
+            e = std::make_unique<TCadCirc>(layer, nullptr, flags, o.p1, o.p2.x);
+          else
+            e = std::make_unique<TCadLine>(layer, nullptr, flags, o.p1, o.p2);
+          e->AdoptStoredId(o.id);
+          members.push_back(std::move(e));
+        }
+        c->AdoptMembers(std::move(members));
+        // The stored outline stays as read until the character is placed
+        // again: it is what the file holds.
+        c->UpdateEntityBox();
+        line->Chars.push_back(std::move(c));
+        ++rep.characters;
+      }
+      para->Lines.push_back(std::move(line));
+    }
+    Paragraphs.push_back(std::move(para));
+  }
+  for (const std::string& name : missingOrder) rep.missingFonts.emplace_back(name, missing[name]);
+  return rep;
+}
+
+TTextRecords TTextLayout::ToRecords() const {
+  TTextRecords out;
+  // The font table: entries as read while characters name them, in their
+  // order, then the fonts new text uses.
+  std::vector<bool> readUsed(readFonts_.size(), false);
+  std::vector<TFontRecord> added;
+  auto note = [&](const FontRec& rec) {
+    for (std::size_t i = 0; i < readFonts_.size(); ++i) {
+      const TFontRecord& r = readFonts_[i];
+      const bool kindMatch = (r.kind == FontKind::Vector) == (rec.Kind == 1);
+      if (!kindMatch || r.name != rec.Name) continue;
+      if (r.kind == FontKind::TrueType &&
+          (r.height != rec.Height || r.logFont.lfWeight != rec.Weight * 100 || (r.logFont.lfItalic != 0) != (rec.Italic != 0)))
+        continue;
+      readUsed[i] = true;
+      return;
+    }
+    TFontRecord fresh = TableRecordOf(fonts_, rec);
+    for (const TFontRecord& a : added)
+      if (a == fresh) return;
+    added.push_back(std::move(fresh));
+  };
+  for (const auto& para : Paragraphs) {
+    TParagraphRecord pr;
+    pr.flags = para->Flags;
+    pr.lineSpace = para->LineSpace;
+    pr.feedAngle = para->FeedAngle;
+    pr.boxMin = para->BoxMin;
+    pr.boxMax = para->BoxMax;
+    pr.origin = para->Origin;
+    pr.layer = para->Layer;
+    pr.colorIndex = para->ColorIndex;
+    for (const auto& line : para->Lines) {
+      if (line->Chars.empty()) continue;
+      TBaseLineRecord br;
+      br.mode = line->Mode;
+      br.boxMin = line->BoxMin;
+      br.boxMax = line->BoxMax;
+      br.origin = line->Origin;
+      br.angle = line->Angle;
+      br.wordSpace = line->WordSpace;
+      br.arc = line->Arc;
+      br.layer = line->Layer;
+      br.chars.reserve(line->Chars.size());
+      for (const auto& c : line->Chars) {
+        const TCharacter& ch = c->Character();
+        note(ch.Rec);
+        TCharacterRecord cr;
+        cr.p1 = ch.BoxMin;
+        cr.p2 = ch.BoxMax;
+        cr.layer = c->Layer();
+        cr.flags = static_cast<std::uint16_t>(c->Flags() & (ofVisible | ofMarked));
+        cr.id = c->Id();
+        cr.outline.reserve(c->Members().size());
+        for (const auto& m : c->Members()) {
+          TOutlineRecord o;
+          o.tag = static_cast<std::int16_t>(m->ClassTag());
+          o.p1 = m->P1();
+          o.p2 = m->P2();
+          o.layer = m->Layer();
+          o.flags = static_cast<std::uint16_t>((m->Flags() & (ofVisible | ofMarked)) | ofInChar);
+          o.id = m->Id();
+          if (const auto* arc = TagCast<TCadArc>(m.get())) o.bulge = arc->Bulge();
+          cr.outline.push_back(o);
+        }
+        cr.code = ch.Code;
+        cr.width = ch.Width;
+        cr.corners = ch.Corners;
+        cr.boxMin = ch.BoxMin;
+        cr.boxMax = ch.BoxMax;
+        cr.center = ch.Center;
+        cr.font = {ch.Rec.Name, ch.Rec.Kind, ch.Rec.Weight, ch.Rec.Italic, ch.Rec.Height};
+        cr.height = ch.Height;
+        cr.aspect = ch.Aspect;
+        cr.kernMode = ch.KernMode;
+        cr.slant = ch.Slant;
+        cr.angle = ch.Angle;
+        cr.marked = ch.Marked;
+        cr.rise = ch.Rise;
+        cr.charSpace = ch.CharSpace;
+        cr.fieldNo = ch.FieldNo;
+        br.chars.push_back(std::move(cr));
+      }
+      pr.lines.push_back(std::move(br));
+    }
+    if (!pr.lines.empty()) out.paragraphs.push_back(std::move(pr));
+  }
+  for (std::size_t i = 0; i < readFonts_.size(); ++i)
+    if (readUsed[i]) out.fonts.push_back(readFonts_[i]);
+  for (auto& a : added) out.fonts.push_back(std::move(a));
+  return out;
+}
+
+// ---- the layout's interface ---------------------------------------------------------
+
+void TTextLayout::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    canvas.SetPen(canvas.Colors().At(para->ColorIndex));
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        // Only closed outlines fill; single strokes stay lines.
+        bool closed = fill != 0 && !c->Members().empty();
+        if (closed) {
+          const auto& m = c->Members();
+          TPointD start = m.front()->GetStartPoint();
+          for (std::size_t i = 0; i < m.size() && closed; ++i) {
+            const TPointD end = m[i]->GetEndPoint();
+            const bool last = i + 1 == m.size();
+            const TPointD next = last ? start : m[i + 1]->GetStartPoint();
+            if (Distance(end, next) > 1e-6) {
+              if (Distance(end, start) > 1e-6) closed = false;
+              if (!last) start = next;
+            }
+          }
+        }
+        c->Draw(canvas, mode, closed ? 1 : 0);
+        if (closed) {
+          canvas.FillSpans(mode < 0);
+          canvas.ClearFillEdges();
+        }
+      }
+  }
+}
+
+bool TTextLayout::Extents(bool onlyMarked, TBox& box) const {
+  box = EmptyBox;
+  bool any = false;
+  for (const auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (const auto& line : para->Lines)
+      for (const auto& c : line->Chars) {
+        if (onlyMarked && !c->Character().Marked) continue;
+        Grow(box.Min, box.Max, c->Character().BoxMin, c->Character().BoxMax);
+        any = true;
+      }
+  }
+  return any;
+}
+
+void TTextLayout::Mark() {
+  for (auto& para : Paragraphs)
+    if (para->Shown())
+      for (auto& line : para->Lines)
+        for (auto& c : line->Chars) c->Mark();
+}
+
+void TTextLayout::Unmark() {
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) c->Unmark();
+}
+
+void TTextLayout::ClearVisited() {
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) c->ClearVisited();
+}
+
+void TTextLayout::Show(bool visible) {
+  for (auto& para : Paragraphs) para->Flags = static_cast<std::int16_t>(visible ? (para->Flags | 1) : (para->Flags & ~1));
+}
+
+void TTextLayout::TransformMarked(double dx, double dy, double factor) {
+  for (auto& para : Paragraphs) {
+    for (auto& line : para->Lines) {
+      for (auto& c : line->Chars)
+        if (c->Character().Marked) c->Transform(dx, dy, factor);
+      line->UpdateBox();
+    }
+    para->UpdateBox();
+  }
+}
+
+int TTextLayout::DeleteMarked() {
+  int n = 0;
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines) {
+      const auto before = line->Chars.size();
+      std::erase_if(line->Chars, [](const auto& c) { return c->Character().Marked != 0; });
+      n += static_cast<int>(before - line->Chars.size());
+      line->CurrentChar = std::min(line->CurrentChar, static_cast<int>(line->Chars.size()) - 1);
+      line->UpdateBox();
+    }
+  Purge();
+  return n;
+}
+
+void TTextLayout::DeleteOnLayer(std::int16_t layer) {
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines) {
+      std::erase_if(line->Chars, [&](const auto& c) { return c->Layer() == layer; });
+      line->CurrentChar = std::min(line->CurrentChar, static_cast<int>(line->Chars.size()) - 1);
+      line->UpdateBox();
+    }
+  Purge();
+}
+
+void TTextLayout::LayerRemoved(std::int16_t layer) {
+  for (auto& para : Paragraphs) {
+    if (para->Layer > layer) --para->Layer;
+    for (auto& line : para->Lines) {
+      if (line->Layer > layer) --line->Layer;
+      for (auto& c : line->Chars)
+        if (c->Layer() > layer) c->LayerRemoved();
+    }
+  }
+}
+
+TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
+  TCadObj* best = nullptr;
+  double bestD = tolerance;
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        const TCharacter& ch = c->Character();
+        if (p.x < ch.BoxMin.x - bestD || p.x > ch.BoxMax.x + bestD || p.y < ch.BoxMin.y - bestD ||
+            p.y > ch.BoxMax.y + bestD)
+          continue;
+        const double d = c->DistanceTo(p);
+        if (d < bestD || (d == 0 && !best)) {
+          bestD = d;
+          best = c.get();
+        }
+      }
+  }
+  return best;
+}
+
+void TTextLayout::MoveMarkedToLayer(std::int16_t target, bool copy) {
+  std::vector<std::unique_ptr<TParagraph>> made;
+  for (auto& para : Paragraphs) {
+    std::unique_ptr<TParagraph> np;
+    for (auto& line : para->Lines) {
+      if (!line->AnyMarked()) continue;
+      if (!np) {
+        np = std::make_unique<TParagraph>(this);
+        np->Layer = target;
+        np->ColorIndex = ActiveColor;
+        np->Origin = para->Origin;
+        np->LineSpace = para->LineSpace;
+        np->FeedAngle = para->FeedAngle;
+      }
+      auto nl = std::make_unique<TBaseLine>(np.get());
+      nl->Mode = line->Mode;
+      nl->Origin = line->Origin;
+      nl->WordSpace = line->WordSpace;
+      nl->Angle = line->Angle;
+      nl->Layer = target;
+      for (auto& c : line->Chars) {
+        if (!c->Character().Marked) continue;
+        std::unique_ptr<TCadObj> clone = c->Clone();
+        std::unique_ptr<TCadChar> cc(static_cast<TCadChar*>(clone.release()));
+        cc->SetLine(nl.get());
+        cc->SetLayer(target);
+        for (const auto& m : cc->Members()) m->SetLayer(target);
+        if (copy) {
+          cc->Unmark();
+        } else {
+          cc->SetFlags(c->Flags());
+          cc->Character().Marked = c->Character().Marked;
+        }
+        nl->Chars.push_back(std::move(cc));
+      }
+      nl->UpdateBox();
+      np->Lines.push_back(std::move(nl));
+      if (!copy) {
+        std::erase_if(line->Chars, [](const auto& c) { return c->Character().Marked != 0; });
+        line->CurrentChar = std::min(line->CurrentChar, static_cast<int>(line->Chars.size()) - 1);
+        line->UpdateBox();
+      }
+    }
+    if (np) {
+      np->UpdateBox();
+      made.push_back(std::move(np));
+    }
+  }
+  for (auto& p : made) Paragraphs.push_back(std::move(p));
+  Purge();
+}
+
+void TTextLayout::Clear() {
+  Paragraphs.clear();
+  CurrentParagraph = -1;
+  ReverseEntry = false;
+  readFonts_.clear();
+}
+
+std::unique_ptr<TTextCopy> TTextLayout::CopyMarkedText(std::int16_t layer) {
+  std::unique_ptr<TParagraph> np;
+  for (auto& para : Paragraphs)
+    for (auto& line : para->Lines) {
+      if (!line->AnyMarked()) continue;
+      if (!np) {
+        np = std::make_unique<TParagraph>(this);
+        np->Layer = layer >= 0 ? layer : para->Layer;
+        np->ColorIndex = para->ColorIndex;
+        np->Origin = para->Origin;
+        np->LineSpace = para->LineSpace;
+        np->FeedAngle = para->FeedAngle;
+      }
+      auto nl = std::make_unique<TBaseLine>(np.get());
+      nl->Mode = line->Mode;
+      nl->Origin = line->Origin;
+      nl->WordSpace = line->WordSpace;
+      nl->Angle = line->Angle;
+      nl->Arc = line->Arc;
+      nl->Layer = layer >= 0 ? layer : line->Layer;
+      for (auto& c : line->Chars) {
+        if (!c->Character().Marked) continue;
+        std::unique_ptr<TCadObj> clone = c->Clone();
+        std::unique_ptr<TCadChar> cc(static_cast<TCadChar*>(clone.release()));
+        cc->SetLine(nl.get());
+        cc->SetFlags(static_cast<std::uint16_t>(c->Flags() & ~(ofMarked | ofVisited)));
+        cc->Unmark();
+        if (layer >= 0) {
+          cc->SetLayer(layer);
+          for (const auto& m : cc->Members()) m->SetLayer(layer);
+        }
+        nl->Chars.push_back(std::move(cc));
+      }
+      nl->UpdateBox();
+      np->Lines.push_back(std::move(nl));
+    }
+  if (np) np->UpdateBox();
+  return np;
+}
+
+void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
+  auto* p = dynamic_cast<TParagraph*>(copy.get());
+  if (!p) return;
+  copy.release();
+  p->Text = this;
+  Paragraphs.emplace_back(p);
+}
+
+std::int64_t TTextLayout::MarkedCharacterCount() const {
+  std::int64_t n = 0;
+  for (const auto& para : Paragraphs)
+    for (const auto& line : para->Lines)
+      for (const auto& c : line->Chars) n += c->Character().Marked ? 1 : 0;
+  return n;
+}
+
+}  // namespace qm::text
