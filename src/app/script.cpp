@@ -16,6 +16,7 @@
 #include "app/file_commands.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
+#include "app/ruler_commands.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
@@ -232,6 +233,7 @@ class TCommandRunner {
     if (c == "shift-frame") return Frame(true);
     if (c == "anchor") return Anchor();
     if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
+    if (c == "ruler") return Ruler();
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -823,6 +825,11 @@ class TCommandRunner {
     // A refusal is said on the error stream and the script goes on.
     s_.ws->RunTransform(req, s_.limits);
     return {};
+  }
+
+  TStop Ruler() {
+    const std::string bad = RulerCommand(*s_.ws, *words_, s_.out);
+    return bad.empty() ? TStop{} : Bad(bad);
   }
 
   TStop Echo() {

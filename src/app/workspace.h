@@ -27,6 +27,7 @@
 #include "drafting/marking_frame.h"
 #include "generators/transform.h"
 #include "model/undo.h"
+#include "text/rulers/ruler_wizard.h"
 #include "view/grid.h"
 
 namespace qm::view {
@@ -181,6 +182,9 @@ class TWorkspace {
   // drawing changed.
   bool RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits = {});
 
+  // The dials and rulers wizard's pages and lists, kept for the run.
+  text::TRulerWizard& RulerWizard() { return rulerWizard_; }
+
  private:
   class LayoutHost;
   class DraftingUndo;
@@ -208,6 +212,7 @@ class TWorkspace {
   bool activeLayerOnly_ = false;
   std::string mailDir_;
   std::array<TCommandHandler, kCommandCount> commands_;
+  text::TRulerWizard rulerWizard_;
 };
 
 }  // namespace qm::app

@@ -75,4 +75,10 @@ grep -q '^save ' "$work/ring.qms" || { echo "FAIL docs/script.md ring: example n
 run "docs/script.md ring" "$work/ring" quillmar-cli script "$work/ring.qms"
 check "docs/script.md ring" "$work/ring/ring.qmd" "circle=6 line=6"
 
+# docs/script.md: a 50 long ruler, ticks and band in one contour.
+block "$src/docs/script.md" "For example, a 50 long ruler" >"$work/scale.qms"
+grep -q '^save ' "$work/scale.qms" || { echo "FAIL docs/script.md ruler: example not found"; exit 1; }
+run "docs/script.md ruler" "$work/scale" quillmar-cli script "$work/scale.qms"
+check "docs/script.md ruler" "$work/scale/scale.qmd" "arc=51 line=155"
+
 exit $((failures > 0))
