@@ -178,7 +178,29 @@ void TRuler::Shape(TTick& t) const {
   t.Cap.EndAngle = NormalizeAngle(t.Direction + o * w * HalfPi);
 }
 
+namespace {
+
+// The box around a tick's corners and cap.
+TBox TickBox(const TTick& t) {
+  const double r = std::fabs(t.Cap.Radius);
+  TBox b{{t.Tip.x - r, t.Tip.y - r}, {t.Tip.x + r, t.Tip.y + r}};
+  for (TPointD c : {t.CornerA, t.CornerB, t.CornerC, t.CornerD}) {
+    b.Min = {std::min(b.Min.x, c.x), std::min(b.Min.y, c.y)};
+    b.Max = {std::max(b.Max.x, c.x), std::max(b.Max.y, c.y)};
+  }
+  return b;
+}
+
+bool Apart(const TBox& a, const TBox& b) {
+  constexpr double m = 1e-9;
+  return a.Max.x + m < b.Min.x || b.Max.x + m < a.Min.x || a.Max.y + m < b.Min.y || b.Max.y + m < a.Min.y;
+}
+
+}  // namespace
+
 void TRuler::JoinPair(TTick& p, TTick& t, bool dial) const {
+  // Ticks whose boxes do not meet have nothing to join.
+  if (Apart(TickBox(p), TickBox(t))) return;
   // 1. The facing edges cross.
   const SegmentIntersection x = IntersectSegments({p.CornerC, p.CornerD}, {t.CornerA, t.CornerB});
   if (x.status == GeomStatus::Ok) {
@@ -264,6 +286,7 @@ void TLinearRuler::AddTick(bool /*last*/) {
 
 void TLinearRuler::MakeOutline(TOutline& list) {
   const bool band = active_[0];
+  list.reserve(list.size() + 4 * ticks_.size() + 4);
   if (band)
     for (std::size_t i = 1; i < ticks_.size(); ++i) JoinPair(ticks_[i - 1], ticks_[i], false);
   for (std::size_t i = 0; i < ticks_.size(); ++i) {
@@ -356,6 +379,7 @@ int TCircularRuler::Predecessor(std::size_t i) const {
 
 void TCircularRuler::MakeOutline(TOutline& list) {
   const bool band = active_[0];
+  list.reserve(list.size() + 4 * ticks_.size() + 4);
   if (band)
     for (std::size_t i = 0; i < ticks_.size(); ++i) {
       const int p = Predecessor(i);
