@@ -1,8 +1,23 @@
 #include "app/document.h"
 
+#include "fonts/vek_file.h"
+#include "text/font_dir_source.h"
+
 namespace qm::app {
 
-TDrawingDocument::TDrawingDocument(TLayoutHost* host) : layout_(std::make_unique<TCadLayout>(host)) {}
+TDrawingDocument::TDrawingDocument(TLayoutHost* host)
+    : layout_(std::make_unique<TCadLayout>(host)),
+      fonts_(std::make_unique<text::TDirFontSource>(std::vector<std::string>{fonts::ShippedFontsDir()})) {
+  auto text = std::make_unique<text::TTextLayout>(fonts_.get());
+  text_ = text.get();
+  layout_->SetText(std::move(text));
+}
+
+void TDrawingDocument::SetFontSource(std::unique_ptr<text::TFontSource> fonts) {
+  if (!fonts) return;
+  text_->SetFonts(fonts.get());
+  fonts_ = std::move(fonts);
+}
 
 TDrawingDocument::~TDrawingDocument() {
   // Chains refer to the entities: they let go first.
@@ -27,7 +42,7 @@ void TDrawingDocument::New() {
   editGroup_.ClearEdited();
   layout_->Clear();
   stackBlock_.clear();
-  textRecords_ = {};
+  lastText_ = {};
   TCadObj::ResetIdCounter();
   layout_->AddLayer("", newLayerColor_ ? newLayerColor_() : 1);
   layout_->UpdateExtents();
@@ -43,8 +58,8 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   for (auto& layer : d.layers) layout_->AdoptLayer(std::move(layer));
   layout_->SetActiveLayer(active);
   stackBlock_ = std::move(d.stackBlock);
-  // Text is kept as read and written back unchanged until it is edited.
-  textRecords_ = std::move(d.text);
+  // Characters read keep what they stored while their font is missing.
+  lastText_ = text_->LoadRecords(d.text, layout_->LayerCount());
   // A loaded drawing (and a restored step) starts unmarked.
   layout_->Unmark();
   layout_->UpdateExtents();
@@ -85,6 +100,7 @@ TDrawingToSave TDrawingDocument::ToSave() const {
   s.textToolBoxShown = textToolBoxShown_ && textToolBoxShown_();
   for (int i = 0; i < layout_->LayerCount(); ++i) s.layers.push_back(layout_->LayerAt(i));
   s.stackBlock = stackBlock_;
+  textRecords_ = text_->ToRecords();
   if (!textRecords_.empty()) s.text = &textRecords_;
   return s;
 }

@@ -14,6 +14,7 @@
 #include "model/layout.h"
 #include "model/undo.h"
 #include "persist/drawing_file.h"
+#include "text/text_layout.h"
 #include "persist/picture.h"
 
 namespace qm::app {
@@ -69,6 +70,21 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   // The drawing as the file writer sees it.
   TDrawingToSave ToSave() const;
 
+  // ---- text --------------------------------------------------------------------------
+  // The drawing's text (installed in the layout).
+  text::TTextLayout& Text() { return *text_; }
+  const text::TTextLayout& Text() const { return *text_; }
+  // Where characters find their fonts (the shipped vector fonts until
+  // replaced).
+  void SetFontSource(std::unique_ptr<text::TFontSource> fonts);
+  text::TFontSource& Fonts() { return *fonts_; }
+  // After a load: per font that is not installed, how many characters are
+  // shown from their stored outlines; and what else the text reader mended.
+  const text::TTextLoadReport& LastTextReport() const { return lastText_; }
+  // Whether the text tool box is open: keys reach the text only then.
+  bool TextOpen() const { return textOpen_; }
+  void SetTextOpen(bool open) { textOpen_ = open; }
+
  private:
   // Replaces the drawing by what was read; every list that refers to the old
   // entities lets go as they are freed.
@@ -81,7 +97,11 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   TEditGroup editGroup_;
   std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
   std::string stackBlock_;
-  TTextRecords textRecords_;
+  std::unique_ptr<text::TFontSource> fonts_;
+  text::TTextLayout* text_ = nullptr;  // owned by the layout
+  mutable TTextRecords textRecords_;    // what the last ToSave wrote
+  text::TTextLoadReport lastText_;
+  bool textOpen_ = false;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;
   std::string lastSaveMessage_;

@@ -1,4 +1,5 @@
 #include "app/script.h"
+#include "app/text_commands.h"
 
 #include <algorithm>
 #include <charconv>
@@ -234,6 +235,7 @@ class TCommandRunner {
     if (c == "anchor") return Anchor();
     if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
     if (c == "ruler") return Ruler();
+    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) return {t.status, t.message};
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 

@@ -6,6 +6,8 @@
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "common/settings.h"
+#include "fonts/vek_file.h"
+#include "text/font_dir_source.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
 
@@ -203,6 +205,25 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   view_.SetBackgroundIndex(config.ScreenColorIndex);
   view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
   frame_->SetShowDimensions(config.ShowMarkDimensions);
+  // Text: the configured and the shipped vector fonts, the [Quillmar]
+  // text parameters.
+  document_->SetFontSource(
+      std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()}));
+  text::TTextParams& t = document_->Text().Params;
+  t.height = config.DefaultTextHeight;
+  t.aspect = config.DefaultTextAspect;
+  t.charSpace = config.DefaultTextSpacing;
+  t.kernMode = static_cast<std::uint8_t>(config.DefaultKernMode);
+  t.slant = config.DefaultTextSlant;
+  t.rotation = config.DefaultTextRotation;
+  t.wordSpace = config.DefaultWordSpacing;
+  t.lineSpace = config.DefaultLineSpacing;
+  t.direction = config.DefaultLineDirection;
+  t.font.Name = config.DefaultFontName;
+  t.font.Kind = document_->Fonts().Find(text::FontRec{1, config.DefaultFontName, 0, 0, 1}) ? 1 : 0;
+  t.font.Height = t.font.Kind == 1 ? 1 : 2048;
+  t.font.Weight = t.font.Kind == 1 ? 0 : 4;
+  document_->Text().PaletteSize = view_.Colors().Count();
 }
 
 void TWorkspace::OpenUndoList(const std::string& directory, const std::string& windowTag) {

@@ -22,6 +22,15 @@ TPointD Add(TPointD a, TPointD b) { return {a.x + b.x, a.y + b.y}; }
 TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 TPointD Mul(TPointD a, double f) { return {a.x * f, a.y * f}; }
 
+// The unit vector of a direction, exact on the axes (cos 3π/2 is not 0 in
+// floating point).
+TPointD Dir(double a) {
+  double c = std::cos(a), s = std::sin(a);
+  if (std::fabs(c) < 1e-15) c = 0;
+  if (std::fabs(s) < 1e-15) s = 0;
+  return {c, s};
+}
+
 void Grow(TPointD& mn, TPointD& mx, TPointD a, TPointD b) {
   mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
   mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
@@ -206,8 +215,16 @@ void TBaseLine::Relayout(bool markedOnly) {
 }
 
 void TBaseLine::RelayoutFrom(int index) {
-  for (int i = std::max(0, index); i < static_cast<int>(Chars.size()); ++i) PlaceChar(i);
-  UpdateBox();
+  const int n = static_cast<int>(Chars.size());
+  for (int i = std::max(0, index); i < n; ++i) PlaceChar(i);
+  // A character added at the end only widens the box; anything else may
+  // shrink it.
+  if (index == n - 1 && n > 1) {
+    const TCharacter& c = Chars.back()->Character();
+    Grow(BoxMin, BoxMax, c.BoxMin, c.BoxMax);
+  } else {
+    UpdateBox();
+  }
 }
 
 TCadChar* TBaseLine::InsertChar(std::unique_ptr<TCadChar> c) {
@@ -273,7 +290,7 @@ TBaseLine* TParagraph::NewLine(std::int16_t layer, double x, double y, double li
   auto line = std::make_unique<TBaseLine>(this);
   line->Layer = layer;
   line->WordSpace = wordSpace;
-  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  const TPointD feed = Dir(FeedAngle);
   if (cur) {
     line->Origin = Add(cur->Origin, Mul(feed, lineSpace));
     line->Angle = cur->Angle;
@@ -312,7 +329,7 @@ bool TParagraph::JoinNextLine() {
     cur->Chars.push_back(std::move(c));
   }
   Lines.erase(Lines.begin() + CurrentLine + 1);
-  const TPointD feed{std::cos(FeedAngle), std::sin(FeedAngle)};
+  const TPointD feed = Dir(FeedAngle);
   for (int i = CurrentLine + 1; i < static_cast<int>(Lines.size()); ++i)
     Lines[static_cast<std::size_t>(i)]->Move(-feed.x * LineSpace, -feed.y * LineSpace);
   cur->CurrentChar = first - 1;
@@ -501,6 +518,7 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
     if (!para.Shown()) continue;
     for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
       TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
+      if (p.x < line.BoxMin.x || p.x > line.BoxMax.x || p.y < line.BoxMin.y || p.y > line.BoxMax.y) continue;
       for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
         if (!line.Chars[static_cast<std::size_t>(ci)]->HitTest(p)) continue;
         CurrentParagraph = pi;
@@ -558,7 +576,7 @@ void TTextLayout::ApplyParameters(int flags) {
         const int cur = std::max(0, para->CurrentLine);
         if (cur < static_cast<int>(para->Lines.size())) {
           const TPointD base = para->Lines[static_cast<std::size_t>(cur)]->Origin;
-          const TPointD feed{std::cos(para->FeedAngle), std::sin(para->FeedAngle)};
+          const TPointD feed = Dir(para->FeedAngle);
           for (int i = 0; i < static_cast<int>(para->Lines.size()); ++i) {
             if (i == cur) continue;
             TBaseLine& l = *para->Lines[static_cast<std::size_t>(i)];
@@ -783,6 +801,8 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         line->Chars.push_back(std::move(c));
         ++rep.characters;
       }
+      // The box the pick relies on, from the characters as read.
+      line->UpdateBox();
       para->Lines.push_back(std::move(line));
     }
     Paragraphs.push_back(std::move(para));
@@ -892,8 +912,9 @@ void TTextLayout::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
     canvas.SetPen(canvas.Colors().At(para->ColorIndex));
     for (auto& line : para->Lines)
       for (auto& c : line->Chars) {
-        // Only closed outlines fill; single strokes stay lines.
-        bool closed = fill != 0 && !c->Members().empty();
+        // Only the closed outlines of outline fonts fill; the single-line
+        // vector fonts and open strokes stay lines.
+        bool closed = fill != 0 && c->Character().Rec.Kind == 0 && !c->Members().empty();
         if (closed) {
           const auto& m = c->Members();
           TPointD start = m.front()->GetStartPoint();
@@ -1005,7 +1026,11 @@ TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
   double bestD = tolerance;
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;
-    for (auto& line : para->Lines)
+    for (auto& line : para->Lines) {
+      // Lines whose box the point is not near are passed over whole.
+      if (p.x < line->BoxMin.x - bestD || p.x > line->BoxMax.x + bestD || p.y < line->BoxMin.y - bestD ||
+          p.y > line->BoxMax.y + bestD)
+        continue;
       for (auto& c : line->Chars) {
         const TCharacter& ch = c->Character();
         if (p.x < ch.BoxMin.x - bestD || p.x > ch.BoxMax.x + bestD || p.y < ch.BoxMin.y - bestD ||
@@ -1017,6 +1042,7 @@ TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
           best = c.get();
         }
       }
+    }
   }
   return best;
 }

@@ -171,6 +171,7 @@ class TTextLayout : public TLayoutText {
   int PaletteSize = 16;
 
   TFontSource* Fonts() const { return fonts_; }
+  void SetFonts(TFontSource* fonts) { fonts_ = fonts; }
   TParagraph* Current() const {
     return CurrentParagraph >= 0 && CurrentParagraph < static_cast<int>(Paragraphs.size())
                ? Paragraphs[CurrentParagraph].get()

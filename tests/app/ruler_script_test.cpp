@@ -3,13 +3,18 @@
 // and a refusal leaves the drawing as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "app/config.h"
 #include "app/script.h"
+#include "fonts/vek_file.h"
 #include "app/workspace.h"
 #include "model/layout.h"
 #include "model/undo.h"
 #include "test_support.h"
+#include "text/text_fixtures.h"
+#include "text/text_layout.h"
 
 namespace qm::test {
 namespace {
@@ -112,6 +117,32 @@ TEST_F(RulerScriptTest, GeneratedListsShowAsTheyRead) {
   }
   ASSERT_EQ(Run("ruler labels 2 add \"x y\"\nruler labels 2 replace 1 Z\nruler labels 2 remove 2"), app::kScriptOk);
   EXPECT_NE(Show().find(R"("labels":["Z","A","x y"])"), std::string::npos) << Show();
+}
+
+TEST_F(RulerScriptTest, LabelsLandInAParagraphOfTheirOwn) {
+  const std::string fonts = dir.path() + "/fonts";
+  std::filesystem::create_directories(fonts);
+  auto box7 = MakeBox7();
+  ASSERT_TRUE(fonts::SaveVekFont(fonts + "/box7.vek", box7.get()).ok());
+  app::TConfig config;
+  config.FontsDir = fonts;
+  TScriptRunner r(out, err, dir.path(), &config);
+  std::istringstream in(
+      "view -200 -200 200 200\nfont \"Box7\"\ntext 50 -50\ntype HH\n"
+      "ruler level 1 text on\nruler level 2 text on\nruler level 3 text on\n"
+      "ruler labels 1 generate\nruler labels 2 generate\nruler labels 3 generate\nruler make\n");
+  ASSERT_EQ(r.Run(in, "t.qms", dir.path()), app::kScriptOk) << err.str();
+  auto& t = dynamic_cast<text::TTextLayout&>(r.Layout().Text());
+  ASSERT_EQ(t.Paragraphs.size(), 2u);
+  ASSERT_EQ(t.Paragraphs[0]->Lines.size(), 1u);
+  EXPECT_EQ(t.Paragraphs[0]->Lines[0]->Chars.size(), 2u);
+  // Every position of the default dial has a label; with the sum the one
+  // at i = 1, j = 1, k = 2 reads 17.
+  const auto& lines = t.Paragraphs[1]->Lines;
+  ASSERT_EQ(lines.size(), 181u);
+  std::string l17;
+  for (const auto& c : lines[17]->Chars) l17 += static_cast<char>(c->Character().Code);
+  EXPECT_EQ(l17, "17");
 }
 
 }  // namespace

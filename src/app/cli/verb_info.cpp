@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/cli/drawing_summary.h"
+#include "app/cli/text_summary.h"
 #include "app/cli/verbs.h"
 #include "app/json.h"
 #include "model/arc.h"
@@ -37,9 +38,10 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     err << "quillmar-cli info: expected one drawing file\n";
     return kExitUsage;
   }
-  LoadVerbConfiguration(opts);
+  const auto config = LoadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("info", opts.positional[0], d, err)) return kExitFailure;
+  const TVerbText text = LoadVerbText("info", opts.positional[0], opts, config->Record(), d, err);
   char version[16];
   std::snprintf(version, sizeof version, "%.2f", static_cast<double>(d.version));
   // The layer that becomes current when the drawing is opened.
@@ -66,6 +68,10 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
         out << " flags 0x" << std::hex << e->Flags() << std::dec << "\n";
       }
     }
+    if (text.text->CharacterCount() > 0) {
+      out << "text: " << text.text->CharacterCount() << " characters\n";
+      WriteTextLines(out, text);
+    }
     return kExitOk;
   }
   out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << active
@@ -88,7 +94,9 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     }
     out << (first ? "]}" : "\n     ]}");
   }
-  out << (layout.LayerCount() == 0 ? "]\n}\n" : "\n  ]\n}\n");
+  out << (layout.LayerCount() == 0 ? "],\n" : "\n  ],\n");
+  WriteTextJson(out, d, text);
+  out << "\n}\n";
   return kExitOk;
 }
 

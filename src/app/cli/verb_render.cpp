@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/cli/drawing_summary.h"
+#include "app/cli/text_summary.h"
 #include "app/cli/verbs.h"
 #include "view/forms/raster_image.h"
 #include "view/open_canvas.h"
@@ -14,16 +15,20 @@ namespace {
 
 class LayersContent : public view::TViewContent {
  public:
-  explicit LayersContent(const TLoadedDrawing& d) : d_(d) {}
+  LayersContent(const TLoadedDrawing& d, text::TTextLayout& text, bool fill) : d_(d), text_(text), fill_(fill) {}
   void DrawInto(TCanvas& canvas) override {
     for (std::size_t i = 0; i < d_.layers.size(); ++i) {
       d_.layers[i]->SetLayer(static_cast<std::int16_t>(i));
       d_.layers[i]->Draw(canvas, 1, 0);
     }
+    // The text over the layers, as the view draws it.
+    text_.Draw(canvas, 1, fill_ ? 1 : 0);
   }
 
  private:
   const TLoadedDrawing& d_;
+  text::TTextLayout& text_;
+  bool fill_;
 };
 
 }  // namespace
@@ -45,13 +50,21 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   const auto config = LoadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
+  const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config->Record(), d, err);
   view::TOpenCanvas canvas;
-  LayersContent content(d);
+  LayersContent content(d, *text.text, opts.Has("fill"));
   canvas.SetContent(&content);
   canvas.SetBackground(canvas.Colors().At(config->Record().ScreenColorIndex));
   canvas.SetViewBounds(0, 0, h, w);
   TBox box;
-  if (VisibleExtents(d, box)) {
+  const bool layers = VisibleExtents(d, box);
+  TBox textBox;
+  if (text.text->Extents(false, textBox)) {
+    box = layers ? TBox{{std::min(box.Min.x, textBox.Min.x), std::min(box.Min.y, textBox.Min.y)},
+                        {std::max(box.Max.x, textBox.Max.x), std::max(box.Max.y, textBox.Max.y)}}
+                 : textBox;
+  }
+  if (layers || text.text->CharacterCount() > 0) {
     canvas.SetContentExtents(box.Min, box.Max);
     canvas.FitToExtents(1.2);
   }

@@ -15,6 +15,7 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err) {
   }
   const std::string& name = opts.positional[0];
   const auto config = LoadVerbConfiguration(opts);
+  if (opts.Has("fonts-dir")) config->Record().FontsDir = opts.Value("fonts-dir");
   app::TScriptRunner runner(out, err, {}, &config->Record());
   if (name == "-") return runner.Run(std::cin, "-");
   std::ifstream in(name);

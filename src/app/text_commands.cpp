@@ -1,0 +1,245 @@
+#include "app/text_commands.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "app/workspace.h"
+#include "model/layout.h"
+#include "platform/codepage.h"
+#include "text/font_dir_source.h"
+
+namespace qm::app {
+
+namespace {
+
+bool Number(const std::string& s, double& v) {
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end && *end == 0 && !s.empty() && std::isfinite(v);
+}
+
+// UTF-8 to code points; false on a broken sequence.
+bool DecodeUtf8(const std::string& s, std::u32string& out) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) return false;
+    char32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= n; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((d >> 6) != 2) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    out += cp;
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return true;
+}
+
+std::string Utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// The layer's colour, 0 without a layer.
+std::int16_t LayerColor(TWorkspace& ws, int layer) {
+  const TCadGroup* g = layer >= 0 && layer < ws.Layout().LayerCount() ? ws.Layout().LayerAt(layer) : nullptr;
+  return g ? g->ColorIndex() : 0;
+}
+
+}  // namespace
+
+std::uint16_t TypedCode(char32_t ch, bool rightToLeft) {
+  if (rightToLeft && ch >= 0x05D0 && ch <= 0x05EA) return static_cast<std::uint16_t>(0xE0 + (ch - 0x05D0));
+  if (ch < 0x80) return static_cast<std::uint16_t>(ch);
+  const std::string bytes = platform::Utf8ToCp1252(Utf8Of(ch), '\0');
+  if (bytes.size() == 1 && bytes[0] != '\0') return static_cast<unsigned char>(bytes[0]);
+  if (ch >= 0x100 && ch <= 0xFFFF && !(ch >= 0xD800 && ch < 0xE000)) return static_cast<std::uint16_t>(ch);
+  return 0;
+}
+
+void TextDoubleClick(TWorkspace& ws, TPointD p) {
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  if (text::TCadChar* c = t.FindAt(p); c && c->HitTest(p)) {
+    ws.SetActiveLayer(c->Layer());
+    return;
+  }
+  doc.SetTextOpen(true);
+  const int layer = std::max<int>(0, ws.Layout().ActiveLayer());
+  t.StartLine(static_cast<std::int16_t>(layer), LayerColor(ws, layer), p.x, p.y);
+}
+
+TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out,
+                                  std::ostream& err) {
+  TTextCommandResult r;
+  const std::string& c = w[0];
+  static const char* const kNames[] = {"textbox", "textparam", "font", "text", "type", "key", "text-state"};
+  bool known = false;
+  for (const char* n : kNames) known = known || c == n;
+  if (!known) return r;
+  r.handled = true;
+  auto bad = [&](std::string message) {
+    r.status = 2;
+    r.message = std::move(message);
+    return r;
+  };
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  if (c == "textbox") {
+    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return bad("textbox wants on or off");
+    const bool on = w[1] == "on";
+    if (!on && doc.TextOpen()) {
+      // Hiding the tool box ends the editing: empty lines go.
+      t.Purge();
+      t.CurrentParagraph = -1;
+    }
+    doc.SetTextOpen(on);
+    return r;
+  }
+  if (c == "textparam") {
+    if (w.size() != 3) return bad("textparam wants a field and a value");
+    const std::string& f = w[1];
+    if (f == "kern") {
+      if (w[2] != "K" && w[2] != "W" && w[2] != "C") return bad("kern wants K, W or C");
+      t.Params.kernMode = static_cast<std::uint8_t>(w[2][0]);
+      return r;
+    }
+    double v = 0;
+    if (!Number(w[2], v)) return bad("textparam " + f + " wants a number");
+    if (f == "height") t.Params.height = v;
+    else if (f == "aspect") t.Params.aspect = v;
+    else if (f == "charspace") t.Params.charSpace = v;
+    else if (f == "slant") t.Params.slant = v;
+    else if (f == "rotation") t.Params.rotation = v;
+    else if (f == "direction") t.Params.direction = v;
+    else if (f == "wordspace") t.Params.wordSpace = v;
+    else if (f == "linespace") t.Params.lineSpace = v;
+    else return bad("unknown text parameter \"" + f + "\"");
+    if ((f == "height" || f == "linespace") && !(v > 0)) return bad(f + " must be positive");
+    return r;
+  }
+  if (c == "font") {
+    if (w.size() < 2) return bad("font wants a name");
+    text::FontRec rec{1, w[1], 0, 0, 1};
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      double v = 0;
+      if (w[i] == "italic") rec.Italic = 1;
+      else if (w[i] == "weight" && i + 1 < w.size() && Number(w[i + 1], v) && v >= 0 && v <= 1000) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
+      else return bad("font wants a name, then weight N or italic");
+    }
+    fonts::TFont* font = doc.Fonts().Find(rec);
+    if (!font) return bad("no font \"" + w[1] + "\" in the catalogue");
+    rec.Name = font->Name;
+    rec.Weight = 0;
+    rec.Italic = 0;
+    t.Params.font = rec;
+    return r;
+  }
+  if (c == "text") {
+    double x = 0, y = 0;
+    if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y)) return bad("text wants X Y");
+    TextDoubleClick(ws, {x, y});
+    return r;
+  }
+  if (c == "type") {
+    if (w.size() != 2) return bad("type wants one text in quotes");
+    std::u32string chars;
+    if (!DecodeUtf8(w[1], chars)) return bad("type wants UTF-8 text");
+    if (!doc.TextOpen()) return r;  // keys reach the text only while the tool box is shown
+    for (char32_t ch : chars) {
+      const text::TBaseLine* line = t.CurrentLine();
+      const text::TCharacter* cur =
+          line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
+      fonts::TFont* font = doc.Fonts().Find(t.Params.font);
+      const bool rtl = font ? font->IsRightToLeft() : (cur && cur->FontRef && cur->FontRef->IsRightToLeft());
+      const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, rtl);
+      if (code == 0) {
+        err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
+            << " cannot be stored in a character and was left out\n";
+        continue;
+      }
+      if (t.Key(code)) ws.Actions().TypedKey(code);
+    }
+    ws.Layout().UpdateExtents();
+    return r;
+  }
+  if (c == "key") {
+    if (w.size() < 2 || w.size() > 3) return bad("key wants a name and a count");
+    double count = 1;
+    if (w.size() == 3 && (!Number(w[2], count) || count < 1 || count > 100000 || count != std::floor(count)))
+      return bad("key wants a whole count from 1");
+    const std::string& k = w[1];
+    static const char* const kKeys[] = {"backspace", "delete", "enter", "left", "right", "up",
+                                        "down",      "home",   "end",   "pageup", "pagedown"};
+    bool ok = false;
+    for (const char* n : kKeys) ok = ok || k == n;
+    if (!ok) return bad("unknown key \"" + k + "\"");
+    if (!doc.TextOpen()) return r;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+      if (k == "backspace") {
+        if (t.Key(text::kKeyBackspace)) ws.Actions().TypedKey(8);
+      } else if (k == "delete") {
+        if (t.Key(text::kKeyDelete)) ws.Actions().TypedKey(text::kKeyDelete);
+      } else if (k == "enter") {
+        if (t.Key(text::kKeyEnter)) ws.Actions().TypedKey(13);
+      } else if (k == "left") {
+        t.MoveCursor(-1);
+      } else if (k == "right") {
+        t.MoveCursor(1);
+      } else if (k == "up") {
+        t.LineUpDown(-1);
+      } else if (k == "down") {
+        t.LineUpDown(1);
+      } else if (k == "home") {
+        t.CursorHome();
+      } else if (k == "end") {
+        t.CursorEnd();
+      } else {
+        t.NextParagraph(k == "pageup" ? -1 : 1);
+        if (text::TParagraph* p = t.Current()) {
+          ws.SetActiveLayer(p->Layer);
+          if (!p->Lines.empty()) p->CurrentLine = 0;
+        }
+      }
+    }
+    ws.Layout().UpdateExtents();
+    return r;
+  }
+  // text-state
+  if (w.size() != 1) return bad("text-state takes no arguments");
+  out << "{";
+  const text::TParagraph* p = t.Current();
+  const text::TBaseLine* line = t.CurrentLine();
+  if (p && line) {
+    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
+        << ", \"char\": " << line->CurrentChar;
+  } else {
+    out << "\"paragraph\": null, \"line\": null, \"char\": null";
+  }
+  out << ", \"marked\": [";
+  bool first = true;
+  for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
+    for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
+      const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
+      for (std::size_t ci = 0; ci < chars.size(); ++ci)
+        if (chars[ci]->Character().Marked) {
+          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
+          first = false;
+        }
+    }
+  out << "]}\n";
+  return r;
+}
+
+}  // namespace qm::app

@@ -1,0 +1,35 @@
+#pragma once
+// The script commands of the text: the text tool box shown or hidden, its
+// parameters and font, a double click for text, typed characters, editing
+// keys and the editing position (docs/script.md).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "geom/geometry.h"
+
+namespace qm::app {
+
+class TWorkspace;
+
+struct TTextCommandResult {
+  bool handled = false;  // the word was a text command
+  int status = 0;        // 0, or the script status to stop with
+  std::string message;
+};
+
+TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>& words, std::ostream& out,
+                                  std::ostream& err);
+
+// A character typed as Unicode to the code a character of the font stores:
+// a byte of the font's code page when it has one (Windows-1252, or
+// Windows-1255 for a right-to-left font), else the code point from 256 up;
+// 0 when the character cannot be stored.
+std::uint16_t TypedCode(char32_t ch, bool rightToLeft);
+
+// The text tool's double click at exactly (x, y): on a character its layer
+// becomes active and the cursor goes there; elsewhere the text opens and a
+// line starts there.
+void TextDoubleClick(TWorkspace& ws, TPointD p);
+
+}  // namespace qm::app

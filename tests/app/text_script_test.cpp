@@ -1,0 +1,137 @@
+// Text typed by scripts: the saved drawing places the characters as the
+// text parameters say, info reports them, and a drawing whose font is not
+// installed keeps its text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/verbs.h"
+#include "app/config.h"
+#include "app/script.h"
+#include "fonts/vek_file.h"
+#include "persist/drawing_file.h"
+#include "test_support.h"
+#include "text/text_fixtures.h"
+
+namespace qm::test {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TextScriptTest : public ::testing::Test {
+ protected:
+  TextScriptTest() {
+    std::filesystem::create_directories(fontsDir());
+    auto box7 = MakeBox7();
+    EXPECT_TRUE(fonts::SaveVekFont(fontsDir() + "/box7.vek", box7.get()).ok());
+  }
+  std::string fontsDir() const { return dir.path() + "/fonts"; }
+  std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+  int Run(const std::string& text, const std::string& fonts) {
+    app::TConfig config;
+    config.FontsDir = fonts;
+    app::TScriptRunner runner(out, err, dir.path(), &config);
+    std::istringstream in(text);
+    return runner.Run(in, "t.qms", dir.path());
+  }
+  std::string Info(const std::string& file, const std::string& fonts, std::string& errors, bool json = true) {
+    cli::Options opts;
+    opts.positional = {file};
+    if (json) opts.flags = {"json"};
+    opts.values["fonts-dir"] = fonts;
+    std::ostringstream o, e;
+    EXPECT_EQ(cli::RunInfo(opts, o, e), cli::kExitOk) << e.str();
+    errors = e.str();
+    return o.str();
+  }
+
+  TempDir dir;
+  std::ostringstream out, err;
+};
+
+const char* kSetup =
+    "font \"Box7\"\ntextparam height 2\ntextparam charspace 30\ntextparam wordspace 80\n";
+
+TEST_F(TextScriptTest, TypedCharactersArePlacedByTheParameters) {
+  struct Case {
+    const char* kern;
+    const char* typed;
+    std::size_t index;
+    TPointD corner0;
+    float width;
+  } cases[] = {
+      {"W", "HH", 1, {12, 20}, 1.4f},
+      {"C", "HH", 1, {10.6, 20}, 1.4f},
+      {"W", "H H", 1, {12, 20}, 1.6f},  // a space of word space 80 %
+  };
+  for (const Case& c : cases) {
+    const std::string file = path(std::string("t") + c.kern + std::to_string(std::string(c.typed).size()) + ".qmd");
+    const std::string script = std::string(kSetup) + "textparam kern " + c.kern + "\ntext 10 20\ntype \"" + c.typed +
+                               "\"\ntext-state\nsave " + file + "\n";
+    ASSERT_EQ(Run(script, fontsDir()), 0) << err.str();
+    TLoadedDrawing d;
+    ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
+    ASSERT_EQ(d.text.paragraphs.size(), 1u);
+    const auto& chars = d.text.paragraphs[0].lines[0].chars;
+    ASSERT_EQ(chars.size(), std::string(c.typed).size());
+    EXPECT_NEAR(chars[c.index].corners[0].x, c.corner0.x, 1e-6) << c.kern << c.typed;
+    EXPECT_NEAR(chars[c.index].corners[0].y, c.corner0.y, 1e-6) << c.kern << c.typed;
+    EXPECT_FLOAT_EQ(chars[c.index].width, c.width);
+    EXPECT_EQ(d.text.fonts.size(), 1u);
+  }
+  EXPECT_NE(out.str().find("{\"paragraph\": 0, \"line\": 0, \"char\": 1, \"marked\": []}"), std::string::npos)
+      << out.str();
+}
+
+TEST_F(TextScriptTest, AMissingFontKeepsTheTextAndItsBytes) {
+  const std::string file = path("t.qmd"), again = path("again.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "text 10 20\ntype \"HAH\"\nkey enter\ntype \"V\"\nsave " + file + "\n", fontsDir()),
+            0)
+      << err.str();
+  std::string errors;
+  const std::string json = Info(file, fontsDir(), errors);
+  EXPECT_EQ(errors, "");
+  EXPECT_NE(json.find("\"string\": \"HAH\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"found\": true"), std::string::npos);
+  EXPECT_NE(json.find("\"glyph\": \"font\""), std::string::npos);
+  // Without the font: a warning, the stored outlines, and the same bytes
+  // when saved again.
+  const std::string empty = path("nofonts");
+  std::filesystem::create_directories(empty);
+  const std::string missing = Info(file, empty, errors);
+  EXPECT_NE(errors.find("font \"Box7\" not found: 4 characters shown with their stored outlines"), std::string::npos)
+      << errors;
+  EXPECT_NE(missing.find("\"glyph\": \"fallback\""), std::string::npos);
+  EXPECT_NE(missing.find("\"found\": false"), std::string::npos);
+  ASSERT_EQ(Run("open " + file + "\nsave " + again + "\n", empty), 0) << err.str();
+  const std::string a = ReadAll(file), b = ReadAll(again);
+  ASSERT_GT(a.size(), kHeaderSize);
+  EXPECT_EQ(a.substr(kHeaderSize), b.substr(kHeaderSize));
+  // The text lines as text.
+  const std::string lines = Info(file, fontsDir(), errors, false);
+  EXPECT_NE(lines.find("  line 0 at (10, 20) angle 0: \"HAH\" [Box7]"), std::string::npos) << lines;
+}
+
+TEST_F(TextScriptTest, KeysEditTheLineAndAnUnknownFontStops) {
+  const std::string file = path("k.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "text 0 0\ntype \"HAVH\"\nkey left 2\nkey backspace\nkey home\nkey delete\n"
+                    "text-state\nsave " + file + "\n",
+                fontsDir()),
+            0)
+      << err.str();
+  TLoadedDrawing d;
+  ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
+  const auto& chars = d.text.paragraphs[0].lines[0].chars;
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].code, 'V');
+  EXPECT_EQ(chars[1].code, 'H');
+  EXPECT_EQ(Run("font \"Nowhere\"\n", fontsDir()), app::kScriptUsage);
+}
+
+}  // namespace
+}  // namespace qm::test
