@@ -60,6 +60,9 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   stackBlock_ = std::move(d.stackBlock);
   // Characters read keep what they stored while their font is missing.
   lastText_ = text_->LoadRecords(d.text, layout_->LayerCount());
+  text_->ActiveLayer = static_cast<std::int16_t>(std::max(0, active));
+  // A version-4 text file's characters are made anew on its "Text" layer.
+  if (!d.textV4.empty()) text_->LoadTextV4(d.textV4, 0);
   // A loaded drawing (and a restored step) starts unmarked.
   layout_->Unmark();
   layout_->UpdateExtents();

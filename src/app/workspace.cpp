@@ -19,6 +19,20 @@ bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid()
 
 std::int16_t TWorkspaceHost::CurrentColor() const { return workspace_ ? workspace_->CurrentColor() : 0; }
 
+int TWorkspaceHost::CharacterLayerAt(TPointD p) const {
+  if (!workspace_) return -1;
+  // A character hit becomes the editing position.
+  text::TCadChar* c = workspace_->Document().Text().FindAt(p);
+  return c && c->HitTest(p) ? c->Layer() : -1;
+}
+
+void TWorkspaceHost::StartTextLine(TPointD p, int layer, std::int16_t color) {
+  if (!workspace_) return;
+  TDrawingDocument& doc = workspace_->Document();
+  doc.SetTextOpen(true);
+  doc.Text().StartLine(static_cast<std::int16_t>(std::max(0, layer)), color, p.x, p.y);
+}
+
 void TWorkspaceHost::SelectLayerTab(int index) {
   if (workspace_) workspace_->SetActiveLayer(index);
 }
@@ -337,6 +351,7 @@ bool TWorkspace::Redo() {
 void TWorkspace::SetActiveLayer(int index) {
   if (index < 0 || index >= Layout().LayerCount()) return;
   Layout().SetActiveLayer(index);
+  document_->Text().ActiveLayer = static_cast<std::int16_t>(index);
   // The drafting tool's prototype moves to the new layer.
   if (controller_) controller_->ActiveLayerChanged();
   if (TCadGroup* layer = Layout().CurrentLayer()) currentColor_ = layer->ColorIndex();

@@ -78,6 +78,9 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // The marking frame's anchor button and anchor menu.
   void AnchorButtonChanged(bool down) final;
   void SetAnchorPosition(int tag) final;
+  // The text tool's double click: a character's layer, or a new line.
+  int CharacterLayerAt(TPointD p) const final;
+  void StartTextLine(TPointD p, int layer, std::int16_t color) final;
 
  private:
   friend class TWorkspace;

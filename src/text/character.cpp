@@ -253,7 +253,7 @@ double TCadChar::DistanceTo(TPointD p) const {
 
 bool TCadChar::InFrame(const TCanvas& frame, bool entirely) const {
   const auto& c = character_->Corners;
-  if (!entirely) {
+  if (entirely) {
     for (const TPointD& p : c)
       if (!frame.PointInBand(p)) return false;
     return true;

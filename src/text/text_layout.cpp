@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 
+#include "common/common_objects.h"
+#include "common/settings.h"
 #include "geom/angles.h"
 #include "model/arc.h"
 #include "model/canvas.h"
@@ -811,6 +813,56 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   return rep;
 }
 
+int TTextLayout::LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer) {
+  int made = 0;
+  for (const TTextV4Paragraph& pr : paragraphs) {
+    // The file keeps the feed direction; lines run a quarter turn from it.
+    Params.lineSpace = pr.lineSpace;
+    Params.direction = (Pi / 2 + pr.direction) / kDeg;
+    auto para = std::make_unique<TParagraph>(this);
+    para->Layer = layer;
+    para->ColorIndex = ActiveColor;
+    para->LineSpace = pr.lineSpace;
+    para->FeedAngle = NormalizeAngle(pr.direction);
+    if (!pr.lines.empty()) para->Origin = pr.lines.front().origin;
+    for (const TTextV4Line& lr : pr.lines) {
+      auto line = std::make_unique<TBaseLine>(para.get());
+      line->Origin = lr.origin;
+      line->Angle = Pi / 2 + pr.direction;
+      line->WordSpace = lr.wordSpace * 100;
+      line->Layer = layer;
+      for (const TTextV4Char& cr : lr.chars) {
+        Params.height = cr.height;
+        Params.aspect = cr.aspect;
+        Params.charSpace = cr.charSpace * 100;
+        Params.slant = cr.slant / kDeg;
+        Params.rotation = cr.rotation / kDeg;
+        Params.kernMode = cr.kernMode;
+        Params.wordSpace = line->WordSpace;
+        const FontRec named{1, cr.fontName, 0, 0, 1};
+        fonts::TFont* font = fonts_ ? fonts_->Find(named) : nullptr;
+        if (font) Params.font = named;
+        std::uint16_t code = cr.code;
+        if (font && font->IsRightToLeft() && font->Version == 3.0f && code >= 128 && code <= 154) code += 96;
+        auto c = MakeChar(layer, code);
+        c->SetLine(line.get());
+        c->SetCorners(cr.corners);
+        const auto at = std::min<std::size_t>(static_cast<std::size_t>(cr.insertAt), line->Chars.size());
+        line->Chars.insert(line->Chars.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+        ++made;
+      }
+      line->CurrentChar = static_cast<int>(line->Chars.size()) - 1;
+      line->UpdateBox();
+      para->Lines.push_back(std::move(line));
+      para->CurrentLine = static_cast<int>(para->Lines.size()) - 1;
+    }
+    para->UpdateBox();
+    Paragraphs.push_back(std::move(para));
+  }
+  Purge();
+  return made;
+}
+
 TTextRecords TTextLayout::ToRecords() const {
   TTextRecords out;
   // The font table: entries as read while characters name them, in their
@@ -973,6 +1025,26 @@ void TTextLayout::ClearVisited() {
 
 void TTextLayout::Show(bool visible) {
   for (auto& para : Paragraphs) para->Flags = static_cast<std::int16_t>(visible ? (para->Flags | 1) : (para->Flags & ~1));
+}
+
+bool TTextLayout::MarkInWindow(TCanvas& canvas, bool, int layerChoice, int markMode) {
+  const bool allLayers = layerChoice == 2;
+  const bool entirely = markMode == 0;
+  bool changed = false;
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        if (!allLayers && c->Layer() != ActiveLayer) continue;
+        if (!c->InFrame(canvas, entirely)) continue;
+        if (c->Character().Marked)
+          c->Unmark();
+        else
+          c->Mark();
+        changed = true;
+      }
+  }
+  return changed;
 }
 
 void TTextLayout::TransformMarked(double dx, double dy, double factor) {
@@ -1152,6 +1224,38 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
   copy.release();
   p->Text = this;
   Paragraphs.emplace_back(p);
+}
+
+int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group) {
+  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+  int chains = 0;
+  for (auto& para : Paragraphs) {
+    if (!para->Shown()) continue;
+    for (auto& line : para->Lines)
+      for (auto& c : line->Chars) {
+        if (!c->Character().Marked || c->Layer() != layer) continue;
+        std::unique_ptr<TCommonChain> chain;
+        TPointD end{FarValue, FarValue};
+        auto flush = [&] {
+          if (chain && chain->EntityCount() > 0) {
+            chain->JoinAndStoreEnds(tolerance);
+            group.AddChain(std::move(chain), false);
+            ++chains;
+          }
+          chain.reset();
+        };
+        for (const auto& m : c->Members()) {
+          if (!chain || Distance(m->GetStartPoint(), end) > tolerance) {
+            flush();
+            chain = std::make_unique<TCommonChain>(group.ChainTotal(), 0, group.Colour, nullptr);
+          }
+          (void)m->ExportCommon(*chain);
+          end = m->GetEndPoint();
+        }
+        flush();
+      }
+  }
+  return chains;
 }
 
 std::int64_t TTextLayout::MarkedCharacterCount() const {

@@ -218,6 +218,10 @@ class TTextLayout : public TLayoutText {
   // Replaces the text by the records' (font table kept as read for the
   // fonts characters still name).
   TTextLoadReport LoadRecords(const TTextRecords& records, int layerCount);
+  // The text of a version-4 text file, made anew with the fonts by name
+  // (the current font where a name is unknown) on `layer`; the parameters
+  // take the file's last values, as its tool box did.
+  int LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer);
   // The records to write (empty lines and paragraphs left out).
   TTextRecords ToRecords() const;
 
@@ -228,6 +232,8 @@ class TTextLayout : public TLayoutText {
   void Unmark() override;
   void ClearVisited() override;
   void Show(bool visible) override;
+  // Toggles the characters in the band (all layers, or ActiveLayer's).
+  bool MarkInWindow(TCanvas& canvas, bool shift, int layerChoice, int markMode) override;
   void TransformMarked(double dx, double dy, double factor) override;
   int DeleteMarked() override;
   void DeleteOnLayer(std::int16_t layer) override;
@@ -239,6 +245,10 @@ class TTextLayout : public TLayoutText {
   void AppendTextCopy(std::unique_ptr<TTextCopy> copy) override;
   std::int64_t MarkedCharacterCount() const override;
   bool HasMarkedText() const override { return MarkedCharacterCount() > 0; }
+  // Each marked character of the layer's paragraphs as chains of its
+  // outline (a new chain where an outline entity does not start at the
+  // previous end).
+  int ExportMarkedText(std::int16_t layer, TCommonGroup& group) override;
 
  private:
   bool EditKey(TParagraph& paragraph, std::uint16_t code);

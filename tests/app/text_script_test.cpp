@@ -133,5 +133,34 @@ TEST_F(TextScriptTest, KeysEditTheLineAndAnUnknownFontStops) {
   EXPECT_EQ(Run("font \"Nowhere\"\n", fontsDir()), app::kScriptUsage);
 }
 
+TEST_F(TextScriptTest, ABandMarksCharactersAndDeleteRemovesThem) {
+  const std::string file = path("m.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "textparam kern W\ntext 10 10\ntype \"HAV\"\ntextbox off\nescape\n"
+                    "drag 9 9 11.7 13\ntext-state\ndelete\nsave " + file + "\n",
+                fontsDir()),
+            0)
+      << err.str();
+  EXPECT_NE(out.str().find("\"marked\": [[0, 0, 0]]"), std::string::npos) << out.str();
+  TLoadedDrawing d;
+  ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
+  const auto& chars = d.text.paragraphs[0].lines[0].chars;
+  ASSERT_EQ(chars.size(), 2u);
+  EXPECT_EQ(chars[0].code, 'A');
+}
+
+TEST_F(TextScriptTest, UndoAndRedoBringTextBack) {
+  const std::string u1 = path("u1.qmd"), u2 = path("u2.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "text 0 0\ntype \"HA\"\nkey enter\ntype \"V\"\nundo\nsave " + u1 +
+                    "\nredo\nsave " + u2 + "\n",
+                fontsDir()),
+            0)
+      << err.str();
+  for (const auto& [file, count] : {std::pair{u1, 2u}, std::pair{u2, 3u}}) {
+    TLoadedDrawing d;
+    ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
+    EXPECT_EQ(d.text.CharacterCount(), count) << file;
+  }
+}
+
 }  // namespace
 }  // namespace qm::test

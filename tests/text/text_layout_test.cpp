@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/common_objects.h"
+#include "persist/drawing_file.h"
+#include "persist/text_fixtures.h"
 #include "text/text_fixtures.h"
 #include "text/text_layout.h"
 
@@ -420,6 +423,37 @@ TEST(Transfers, CopiesOfMarkedTextAreFreeAndUnmarked) {
   ExpectNear(c.Character().Corners[0], {line.Chars[1]->Character().Corners[0].x, 10}, 1e-9, "moved copy");
   EXPECT_EQ(f.text.DeleteMarked(), 1);
   EXPECT_EQ(f.text.CharacterCount(), 3);
+}
+
+TEST(Transfers, MarkedCharactersExportAsChainsOfTheirOutlines) {
+  Fixture f;
+  TBaseLine& line = f.Line(0, 0);
+  f.Type(u"HAV");
+  line.Chars[0]->Mark();  // three separate strokes
+  line.Chars[1]->Mark();  // one closed triangle
+  TCommonGroup group("Layer 1", 0, 0);
+  EXPECT_EQ(f.text.ExportMarkedText(0, group), 4);
+  EXPECT_EQ(f.text.ExportMarkedText(1, group), 0);
+}
+
+TEST(Records, Version4TextIsMadeAnewWithItsCorners) {
+  TLoadedDrawing d;
+  ASSERT_EQ(ParseTextV4(test::TextV4(), d).result, kLoadOk);
+  test::TFakeFonts fonts;
+  TTextLayout t(&fonts);
+  EXPECT_EQ(t.LoadTextV4(d.textV4, 0), 2);
+  ASSERT_EQ(t.Paragraphs.size(), 1u);
+  const TBaseLine& line = *t.Paragraphs[0]->Lines[0];
+  ASSERT_EQ(line.Chars.size(), 2u);
+  const TCharacter& h = line.Chars[0]->Character();
+  EXPECT_EQ(h.Code, 'H');
+  EXPECT_EQ(h.Rec.Name, "Box7");
+  EXPECT_TRUE(h.HasGlyph());
+  EXPECT_EQ(h.Corners[1].x, 11);
+  EXPECT_EQ(line.Chars[1]->Character().Corners[1].x, 12);
+  EXPECT_EQ(h.KernMode, 'W');
+  EXPECT_NEAR(line.Angle, 0, 1e-6);  // the feed direction −90° stored
+  EXPECT_EQ(line.Chars[0]->Members().size(), 3u);
 }
 
 }  // namespace
