@@ -18,6 +18,7 @@
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/ruler_commands.h"
+#include "app/textbox_commands.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
@@ -235,6 +236,8 @@ class TCommandRunner {
     if (c == "anchor") return Anchor();
     if (c == "translate" || c == "rotate" || c == "scale" || c == "mirror") return Transform();
     if (c == "ruler") return Ruler();
+    if (TTextBoxCommandResult t = RunTextBoxCommand(*s_.ws, w, s_.out); t.handled)
+      return t.bad.empty() ? TStop{} : Bad(t.bad);
     if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) return {t.status, t.message};
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }

@@ -1,0 +1,138 @@
+#include "app/textbox_commands.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+#include "app/workspace.h"
+#include "model/layout.h"
+#include "text/text_layout.h"
+#include "text/tools/arrange.h"
+#include "text/tools/text_toolbox.h"
+
+namespace qm::app {
+
+namespace {
+
+bool Number(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size();
+}
+
+// After a button that changed the text: extents, drawing, one undo step.
+void Changed(TWorkspace& ws, const char* step) {
+  ws.Layout().UpdateExtents();
+  ws.Actions().SetModified(true);
+  ws.Redraw();
+  ws.Actions().RecordAction(step);
+  ws.Host().CommandsChanged();
+}
+
+struct TAlignWord {
+  const char* word;
+  int kind;  // 0..3 horizontal (left, right, centre, box), 10.. vertical
+  const char* hint;
+};
+constexpr TAlignWord kAlign[] = {
+    {"left", -1, "Align to Left"},         {"right", 1, "Align to Right"},
+    {"center", 0, "Align to Center"},      {"centre", 0, "Align to Center"},
+    {"box", 2, "Align to Box"},            {"top", 10, "Align to Character Top"},
+    {"middle", 11, "Align to Character Middle"}, {"bottom", 12, "Align to Character Bottom"},
+};
+
+}  // namespace
+
+TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
+  TTextBoxCommandResult r;
+  const std::string& c = w[0];
+  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign") return r;
+  auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
+  if (!text) return r;
+  r.handled = true;
+  text::TTextToolBox box(*text);
+  if (c == "textparam") {
+    if (w.size() == 2 && w[1] == "show") {
+      out << box.Json() << "\n";
+      return r;
+    }
+    if (w.size() != 3) {
+      r.bad = "textparam wants a field and a value, or show";
+      return r;
+    }
+    if (w[1] == "kern") {
+      if (w[2].size() != 1 || !box.SetKernMode(w[2][0])) r.bad = "kern wants K, W or C";
+      return r;
+    }
+    const text::TFieldInfo* f = text::FindToolField(w[1]);
+    if (!f) {
+      r.bad = "unknown text parameter \"" + w[1] + "\"";
+      return r;
+    }
+    double v = 0;
+    if (!Number(w[2], v)) v = NAN;
+    r.bad = box.SetField(*f, v);
+    if (!r.bad.empty()) r.bad = "textparam " + r.bad;
+    return r;
+  }
+  if (c == "textfetch") {
+    if (w.size() != 1) r.bad = "textfetch takes no arguments";
+    else if (!box.Fetch()) r.bad = "textfetch: there is no current character";
+    return r;
+  }
+  if (c == "textapply") {
+    int flags = 0;
+    std::optional<bool> follow;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (w[i] == "all") {
+        flags |= text::kParamAllButFont;
+      } else if (w[i] == "follow" && i + 1 < w.size() && (w[i + 1] == "yes" || w[i + 1] == "no")) {
+        follow = w[++i] == "yes";
+      } else if (w[i] == "kern") {
+        flags |= text::kParamKernMode;
+      } else if (const text::TFieldInfo* f = text::FindToolField(w[i])) {
+        flags |= f->bit;
+      } else {
+        r.bad = "textapply wants all or fields, then follow yes|no (\"" + w[i] + "\")";
+        return r;
+      }
+    }
+    if (flags == 0) {
+      r.bad = "textapply wants all or a field";
+      return r;
+    }
+    if (!box.AnyMarked()) {
+      r.bad = "textapply: no text is marked";
+      return r;
+    }
+    ws.ResetActivity(false);
+    if (box.Apply(flags, follow) == text::TTextToolBox::TApply::NeedsAnswer) {
+      r.bad = "textapply: should the rotation follow the direction? answer with follow yes or follow no";
+      return r;
+    }
+    Changed(ws, "Apply Text Parameters");
+    return r;
+  }
+  // textalign
+  const TAlignWord* a = nullptr;
+  if (w.size() == 2)
+    for (const TAlignWord& k : kAlign)
+      if (w[1] == k.word) a = &k;
+  if (!a) {
+    r.bad = "textalign wants left, right, center, box, top, middle or bottom";
+    return r;
+  }
+  if (!box.AnyMarked()) {
+    r.bad = "textalign: no text is marked";
+    return r;
+  }
+  ws.ResetActivity(false);
+  if (a->kind >= 10) text->AlignVertically(a->kind - 10);
+  else text::Align(*text, static_cast<text::TAlignKind>(a->kind));
+  Changed(ws, a->hint);
+  return r;
+}
+
+}  // namespace qm::app

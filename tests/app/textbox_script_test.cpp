@@ -1,0 +1,90 @@
+// The text tool box's buttons as scripts press them: ranges, the rotation
+// question, apply as one undo step, fetch and alignment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/config.h"
+#include "app/script.h"
+#include "app/workspace.h"
+#include "fonts/vek_file.h"
+#include "model/layout.h"
+#include "test_support.h"
+#include "text/text_fixtures.h"
+#include "text/text_layout.h"
+
+namespace qm::test {
+namespace {
+
+class TextBoxScriptTest : public ::testing::Test {
+ protected:
+  TextBoxScriptTest() {
+    std::filesystem::create_directories(dir.path() + "/fonts");
+    auto box7 = MakeBox7();
+    EXPECT_TRUE(fonts::SaveVekFont(dir.path() + "/fonts/box7.vek", box7.get()).ok());
+    config.FontsDir = dir.path() + "/fonts";
+    runner = std::make_unique<app::TScriptRunner>(out, err, dir.path(), &config);
+  }
+  int Run(const std::string& text) {
+    std::istringstream in(text);
+    err.str("");
+    return runner->Run(in, "t.qms", dir.path());
+  }
+  text::TTextLayout& Text() { return dynamic_cast<text::TTextLayout&>(runner->Layout().Text()); }
+  const text::TCharacter& Char(int line, int i) {
+    return Text().Paragraphs[0]->Lines[static_cast<std::size_t>(line)]->Chars[static_cast<std::size_t>(i)]->Character();
+  }
+
+  TempDir dir;
+  app::TConfig config;
+  std::ostringstream out, err;
+  std::unique_ptr<app::TScriptRunner> runner;
+};
+
+// Two lines, "HH" at (10, 20) and "HHHH" below, marked by a band.
+constexpr const char* kTwoLines =
+    "font \"Box7\"\ntextparam height 2\ntextparam linespace 4\ntext 10 20\ntype HH\nkey enter\ntype HHHH\n"
+    "escape\ndrag 5 10 40 30\n";
+
+TEST_F(TextBoxScriptTest, ApplyAsksAboutTheRotationAndIsOneStep) {
+  ASSERT_EQ(Run(kTwoLines), app::kScriptOk) << err.str();
+  ASSERT_TRUE(Char(0, 0).Marked);
+  const int steps = runner->Workspace().UndoList()->Count();
+  EXPECT_EQ(Run("textparam direction 30\ntextapply all"), app::kScriptUsage);
+  EXPECT_NE(err.str().find("follow"), std::string::npos) << err.str();
+  EXPECT_EQ(Run("textapply all follow yes"), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 1).Angle, 30 * RadPerDeg, 1e-9);
+  EXPECT_EQ(runner->Workspace().UndoList()->Count(), steps + 1);
+  out.str("");
+  EXPECT_EQ(Run("textparam show"), app::kScriptOk);
+  EXPECT_NE(out.str().find("\"rotation\":30"), std::string::npos) << out.str();
+  EXPECT_EQ(Run("undo"), app::kScriptOk);
+  EXPECT_NEAR(Char(0, 1).Angle, 0, 1e-12);
+}
+
+TEST_F(TextBoxScriptTest, BadValuesAndDisabledButtonsStop) {
+  ASSERT_EQ(Run("font \"Box7\""), app::kScriptOk);
+  const char* bad[] = {"textparam slant 90", "textparam aspect 0", "textparam height nan", "textparam colour 2",
+                       "textapply all",      "textfetch",          "textalign left",       "textalign sideways"};
+  for (const char* line : bad) {
+    EXPECT_EQ(Run(line), app::kScriptUsage) << line;
+    EXPECT_EQ(err.str().rfind("t.qms:1: ", 0), 0u) << err.str();
+  }
+  out.str("");
+  ASSERT_EQ(Run("textparam show"), app::kScriptOk);
+  EXPECT_NE(out.str().find("\"slant\":0"), std::string::npos) << out.str();
+}
+
+TEST_F(TextBoxScriptTest, AlignAndFetch) {
+  ASSERT_EQ(Run(kTwoLines), app::kScriptOk) << err.str();
+  ASSERT_EQ(Run("textparam slant 15\ntextapply slant\ntextparam slant 0\ntext 10.5 20.5\ntextfetch"), app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(Text().Params.slant, 15);
+  ASSERT_EQ(Run("textalign right"), app::kScriptOk) << err.str();
+  // The right ends of both lines meet.
+  EXPECT_NEAR(Char(0, 1).Corners[1].x, Char(1, 3).Corners[1].x, 1e-9);
+}
+
+}  // namespace
+}  // namespace qm::test
