@@ -48,7 +48,7 @@ constexpr TAlignWord kAlign[] = {
 TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
   TTextBoxCommandResult r;
   const std::string& c = w[0];
-  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign") return r;
+  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign" && c != "textframe") return r;
   auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
   if (!text) return r;
   r.handled = true;
@@ -113,6 +113,34 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
       return r;
     }
     Changed(ws, "Apply Text Parameters");
+    return r;
+  }
+  if (c == "textframe") {
+    static const char* const kKinds[] = {"scale-height",  "scale-width",  "center",       "stretch-height", "stretch-width",
+                                         "stretch-both",  "space-height", "space-width",  "space-both"};
+    int kind = 0;
+    if (w.size() == 6)
+      for (int k = 0; k < 9; ++k)
+        if (w[1] == kKinds[k] || (k == 2 && w[1] == "centre")) kind = k + 1;
+    TPointD a, b;
+    const bool points = w.size() == 6 && Number(w[2], a.x) && Number(w[3], a.y) && Number(w[4], b.x) &&
+                        Number(w[5], b.y) && std::isfinite(a.x + a.y + b.x + b.y);
+    if (!kind || !points) {
+      r.bad = "textframe wants a kind (scale-height, scale-width, center, stretch-height, stretch-width, "
+              "stretch-both, space-height, space-width, space-both) and X1 Y1 X2 Y2";
+      return r;
+    }
+    if (std::fabs(a.x - b.x) < Tol4 || std::fabs(a.y - b.y) < Tol4) {
+      r.bad = "textframe: the corners lie on one height or one width";
+      return r;
+    }
+    if (!box.AnyMarked()) {
+      r.bad = "textframe: no text is marked";
+      return r;
+    }
+    ws.ResetActivity(false);
+    text::FitInFrame(*text, static_cast<text::TFrameKind>(kind), a, b);
+    Changed(ws, "Position Text in Frame");
     return r;
   }
   // textalign

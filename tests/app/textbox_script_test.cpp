@@ -66,7 +66,8 @@ TEST_F(TextBoxScriptTest, ApplyAsksAboutTheRotationAndIsOneStep) {
 TEST_F(TextBoxScriptTest, BadValuesAndDisabledButtonsStop) {
   ASSERT_EQ(Run("font \"Box7\""), app::kScriptOk);
   const char* bad[] = {"textparam slant 90", "textparam aspect 0", "textparam height nan", "textparam colour 2",
-                       "textapply all",      "textfetch",          "textalign left",       "textalign sideways"};
+                       "textapply all",      "textfetch",          "textalign left",       "textalign sideways",
+                       "textframe center 0 0 10 10", "textframe oval 0 0 10 10"};
   for (const char* line : bad) {
     EXPECT_EQ(Run(line), app::kScriptUsage) << line;
     EXPECT_EQ(err.str().rfind("t.qms:1: ", 0), 0u) << err.str();
@@ -84,6 +85,18 @@ TEST_F(TextBoxScriptTest, AlignAndFetch) {
   ASSERT_EQ(Run("textalign right"), app::kScriptOk) << err.str();
   // The right ends of both lines meet.
   EXPECT_NEAR(Char(0, 1).Corners[1].x, Char(1, 3).Corners[1].x, 1e-9);
+  ASSERT_EQ(Run("textframe stretch-both 0 0 40 30"), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 0).Corners[3].y, 30, 1e-9);
+  double xmin = 1e9, xmax = -1e9;
+  for (const auto& l : Text().Paragraphs[0]->Lines)
+    for (const auto& c : l->Chars)
+      for (const TPointD& q : c->Character().Corners) {
+        xmin = std::min(xmin, q.x);
+        xmax = std::max(xmax, q.x);
+      }
+  EXPECT_NEAR(xmin, 0, 1e-9);
+  EXPECT_NEAR(xmax, 40, 1e-9);
+  EXPECT_EQ(Run("textframe center 5 0 5 10"), app::kScriptUsage);
 }
 
 }  // namespace

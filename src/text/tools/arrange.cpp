@@ -126,4 +126,139 @@ int Align(TTextLayout& text, TAlignKind kind) {
   return moved;
 }
 
+namespace {
+
+// The box of the line's marked characters.
+bool MarkedBox(const TBaseLine& line, TBox& box) {
+  bool any = false;
+  box = {{FarValue, FarValue}, {-FarValue, -FarValue}};
+  for (const auto& c : line.Chars) {
+    const TCharacter& ch = c->Character();
+    if (!ch.Marked) continue;
+    for (const TPointD& p : ch.Corners) {
+      box.Min = {std::min(box.Min.x, p.x), std::min(box.Min.y, p.y)};
+      box.Max = {std::max(box.Max.x, p.x), std::max(box.Max.y, p.y)};
+    }
+    any = true;
+  }
+  return any;
+}
+
+void ShiftMarked(TBaseLine& line, double dx, double dy) {
+  if (dx == 0 && dy == 0) return;
+  for (auto& c : line.Chars)
+    if (c->Character().Marked) c->Move(dx, dy);
+  if (line.AllMarked()) line.Origin = {line.Origin.x + dx, line.Origin.y + dy};
+  line.UpdateBox();
+}
+
+}  // namespace
+
+bool FitInFrame(TTextLayout& text, TFrameKind kind, TPointD a, TPointD b) {
+  const double x1 = std::min(a.x, b.x), x2 = std::max(a.x, b.x);
+  const double y1 = std::min(a.y, b.y), y2 = std::max(a.y, b.y);
+  std::vector<TBaseLine*> lines;
+  TBox t{{FarValue, FarValue}, {-FarValue, -FarValue}};
+  for (auto& p : text.Paragraphs) {
+    if (!p->Shown()) continue;
+    for (auto& l : p->Lines) {
+      TBox lb;
+      if (!MarkedBox(*l, lb)) continue;
+      lines.push_back(l.get());
+      t.Min = {std::min(t.Min.x, lb.Min.x), std::min(t.Min.y, lb.Min.y)};
+      t.Max = {std::max(t.Max.x, lb.Max.x), std::max(t.Max.y, lb.Max.y)};
+    }
+  }
+  if (lines.empty()) return false;
+  const double tw = t.Max.x - t.Min.x, th = t.Max.y - t.Min.y;
+  const double fw = x2 - x1, fh = y2 - y1;
+  // A factor 0 leaves its direction unscaled and unspaced.
+  const double sx = tw > 0 && fw > 0 ? fw / tw : 0;
+  const double sy = th > 0 && fh > 0 ? fh / th : 0;
+  const double fcx = (x1 + x2) / 2, fcy = (y1 + y2) / 2;
+  const double tcx = (t.Min.x + t.Max.x) / 2, tcy = (t.Min.y + t.Max.y) / 2;
+  const int k = static_cast<int>(kind);
+  if (k >= 1 && k <= 6) {
+    // Scale per direction, and how x and y are anchored: 0 at the centres,
+    // 1 at the frame's lower-left edge.
+    double kx = 1, ky = 1;
+    int ax = 0, ay = 0;
+    switch (kind) {
+      case TFrameKind::ScaleHeight: kx = ky = sy; ay = 1; break;
+      case TFrameKind::ScaleWidth: kx = ky = sx; ax = 1; break;
+      case TFrameKind::Center: break;
+      case TFrameKind::StretchHeight: ky = sy; ay = 1; break;
+      case TFrameKind::StretchWidth: kx = sx; ax = 1; break;
+      default: kx = sx; ky = sy; ax = ay = 1; break;
+    }
+    if (kx == 0) {  // unscaled across: stays centred on the frame
+      kx = 1;
+      ax = 0;
+    }
+    if (ky == 0) {
+      ky = 1;
+      ay = 0;
+    }
+    const auto map = [&](TPointD p) -> TPointD {
+      const double x = ax ? x1 + (p.x - t.Min.x) * kx : fcx + (p.x - tcx) * kx;
+      const double y = ay ? y1 + (p.y - t.Min.y) * ky : fcy + (p.y - tcy) * ky;
+      return {x, y};
+    };
+    for (auto& p : text.Paragraphs) {
+      if (!p->Shown()) continue;
+      bool allMarked = !p->Lines.empty();
+      for (const auto& l : p->Lines) allMarked = allMarked && !l->Chars.empty() && l->AllMarked();
+      if (allMarked) p->Origin = map(p->Origin);
+      for (auto& l : p->Lines) {
+        if (!l->AnyMarked()) continue;
+        if (l->AllMarked()) l->Origin = map(l->Origin);
+        for (auto& c : l->Chars) {
+          TCharacter& ch = c->Character();
+          if (!ch.Marked) continue;
+          std::array<TPointD, 4> corners = ch.Corners;
+          for (TPointD& q : corners) q = map(q);
+          ch.Height *= ky;
+          ch.Aspect *= kx / ky;
+          ch.CharSpace *= kx / ky;
+          c->SetCorners(corners);
+          c->UpdateEntityBox();
+        }
+        l->UpdateBox();
+      }
+      p->UpdateBox();
+    }
+    return true;
+  }
+  const bool spaceLines = kind == TFrameKind::SpaceHeight || kind == TFrameKind::SpaceBoth;
+  const bool spaceChars = kind == TFrameKind::SpaceWidth || kind == TFrameKind::SpaceBoth;
+  if (spaceChars && sx > 0) {
+    for (TBaseLine* l : lines) {
+      JustifyToWidth(*l, fw);
+      TBox lb;
+      MarkedBox(*l, lb);
+      ShiftMarked(*l, x1 - lb.Min.x, 0);
+    }
+  }
+  if (spaceLines && sy > 0) {
+    double total = 0;
+    std::vector<TBox> boxes;
+    for (TBaseLine* l : lines) {
+      TBox lb;
+      MarkedBox(*l, lb);
+      boxes.push_back(lb);
+      total += lb.Max.y - lb.Min.y;
+    }
+    const std::size_t n = lines.size();
+    // One line has no gap: its top goes on the frame's top.
+    const double gap = n > 1 ? (fh - total) / static_cast<double>(n - 1) : 0;
+    double top = y2;
+    for (std::size_t i = 0; i < n; ++i) {
+      ShiftMarked(*lines[i], 0, top - boxes[i].Max.y);
+      top -= (boxes[i].Max.y - boxes[i].Min.y) + gap;
+    }
+  }
+  for (auto& p : text.Paragraphs) p->UpdateBox();
+  return true;
+}
+
 }  // namespace qm::text

@@ -17,6 +17,25 @@ int Align(TTextLayout& text, TAlignKind kind);
 // their extent along the line becomes `width`.
 void JustifyToWidth(TBaseLine& line, double width);
 
+// The fitting kinds of "Frame Alignment", in its option order.
+enum class TFrameKind {
+  ScaleHeight = 1,
+  ScaleWidth = 2,
+  Center = 3,
+  StretchHeight = 4,
+  StretchWidth = 5,
+  StretchBoth = 6,
+  SpaceHeight = 7,  // the lines spread over the frame height, characters kept
+  SpaceWidth = 8,   // each line justified to the frame width, lines kept
+  SpaceBoth = 9,
+};
+
+// Fits the marked text of the shown paragraphs into the frame with corners
+// a and b. A scale factor of 0 (the frame or the text without extent in a
+// direction) leaves that direction unscaled and unspaced. Answers false
+// when nothing is marked.
+bool FitInFrame(TTextLayout& text, TFrameKind kind, TPointD a, TPointD b);
+
 // The marked span [left, right] of a line along its direction from its
 // origin; false when nothing on it is marked.
 bool MarkedSpan(const TBaseLine& line, double& left, double& right);

@@ -79,5 +79,84 @@ TEST_F(AlignTest, NothingMarkedMovesNothing) {
   EXPECT_EQ(Align(text, TAlignKind::Left), 0);
 }
 
+TBox CornerBox(const TTextLayout& text) {
+  TBox b{{1e9, 1e9}, {-1e9, -1e9}};
+  for (const auto& p : text.Paragraphs)
+    for (const auto& l : p->Lines)
+      for (const auto& c : l->Chars)
+        for (const TPointD& q : c->Character().Corners) {
+          b.Min = {std::min(b.Min.x, q.x), std::min(b.Min.y, q.y)};
+          b.Max = {std::max(b.Max.x, q.x), std::max(b.Max.y, q.y)};
+        }
+  return b;
+}
+
+TEST_F(AlignTest, EveryFrameKindOnTwoLines) {
+  // The frame (0, 0)–(40, 20); what the text's corner box becomes
+  // (NAN: that value is not checked).
+  struct Case {
+    TFrameKind kind;
+    double xmin, xmax, ymin, ymax;
+  };
+  const Case cases[] = {
+      {TFrameKind::ScaleHeight, NAN, NAN, 0, 20},  {TFrameKind::ScaleWidth, 0, 40, NAN, NAN},
+      {TFrameKind::Center, NAN, NAN, NAN, NAN},    {TFrameKind::StretchHeight, NAN, NAN, 0, 20},
+      {TFrameKind::StretchWidth, 0, 40, NAN, NAN}, {TFrameKind::StretchBoth, 0, 40, 0, 20},
+      {TFrameKind::SpaceHeight, NAN, NAN, 0, 20},  {TFrameKind::SpaceWidth, 0, 40, NAN, NAN},
+      {TFrameKind::SpaceBoth, 0, 40, 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    text.Clear();
+    Build(0);
+    const TBox before = CornerBox(text);
+    ASSERT_TRUE(FitInFrame(text, c.kind, {40, 20}, {0, 0}));
+    const TBox b = CornerBox(text);
+    const double w = before.Max.x - before.Min.x, h = before.Max.y - before.Min.y;
+    const auto near = [](double got, double want) { return std::isnan(want) || std::fabs(got - want) < 1e-9; };
+    EXPECT_TRUE(near(b.Min.x, c.xmin)) << b.Min.x;
+    EXPECT_TRUE(near(b.Max.x, c.xmax)) << b.Max.x;
+    EXPECT_TRUE(near(b.Min.y, c.ymin)) << b.Min.y;
+    EXPECT_TRUE(near(b.Max.y, c.ymax)) << b.Max.y;
+    switch (c.kind) {
+      case TFrameKind::ScaleHeight:  // centred across, in proportion
+        EXPECT_NEAR((b.Min.x + b.Max.x) / 2, 20, 1e-9);
+        EXPECT_NEAR((b.Max.x - b.Min.x) / w, 20 / h, 1e-9);
+        break;
+      case TFrameKind::Center:
+        EXPECT_NEAR((b.Min.x + b.Max.x) / 2, 20, 1e-9);
+        EXPECT_NEAR((b.Min.y + b.Max.y) / 2, 10, 1e-9);
+        EXPECT_NEAR(b.Max.x - b.Min.x, w, 1e-9);
+        break;
+      case TFrameKind::StretchHeight:
+      case TFrameKind::SpaceHeight:  // the characters keep their width
+        EXPECT_NEAR(b.Max.x - b.Min.x, w, 1e-9);
+        break;
+      default: break;
+    }
+  }
+}
+
+TEST_F(AlignTest, DegenerateFramesAndOneLine) {
+  // A zero-width frame stretches the height only, centred on the frame.
+  Build(0);
+  const TBox before = CornerBox(text);
+  ASSERT_TRUE(FitInFrame(text, TFrameKind::StretchBoth, {5, 0}, {5, 20}));
+  TBox b = CornerBox(text);
+  EXPECT_NEAR(b.Max.x - b.Min.x, before.Max.x - before.Min.x, 1e-9);
+  EXPECT_NEAR((b.Min.x + b.Max.x) / 2, 5, 1e-9);
+  EXPECT_NEAR(b.Max.y, 20, 1e-9);
+  EXPECT_NEAR(b.Min.y, 0, 1e-9);
+  // One line spaced to the height: its top on the frame's top.
+  text.Clear();
+  text.StartLine(0, 0, 10, 20);
+  text.Key('H');
+  text.Mark();
+  ASSERT_TRUE(FitInFrame(text, TFrameKind::SpaceHeight, {0, 0}, {40, 30}));
+  b = CornerBox(text);
+  EXPECT_NEAR(b.Max.y, 30, 1e-9);
+  EXPECT_TRUE(std::isfinite(b.Min.y));
+}
+
 }  // namespace
 }  // namespace qm::text
