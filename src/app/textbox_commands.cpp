@@ -5,10 +5,12 @@
 #include <optional>
 #include <ostream>
 
+#include "app/json.h"
 #include "app/workspace.h"
 #include "model/layout.h"
 #include "text/text_layout.h"
 #include "text/tools/arrange.h"
+#include "text/tools/ellipse.h"
 #include "text/tools/text_toolbox.h"
 
 namespace qm::app {
@@ -48,7 +50,9 @@ constexpr TAlignWord kAlign[] = {
 TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
   TTextBoxCommandResult r;
   const std::string& c = w[0];
-  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign" && c != "textframe") return r;
+  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign" && c != "textframe" &&
+      c != "textellipse")
+    return r;
   auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
   if (!text) return r;
   r.handled = true;
@@ -113,6 +117,82 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
       return r;
     }
     Changed(ws, "Apply Text Parameters");
+    return r;
+  }
+  if (c == "textellipse") {
+    static const char* const kAnchors[] = {"free",        "lower-left", "bottom", "lower-right", "right",
+                                           "upper-right", "top",        "upper-left", "left",    "center"};
+    text::TEllipseSettings e = ws.EllipseSettings();
+    std::string end = "ok";
+    TPointD at{e.x, e.y};
+    const auto num = [&](std::size_t i, double lo, double hi, double& v) -> bool {
+      double x = 0;
+      if (i >= w.size() || !Number(w[i], x) || !std::isfinite(x) || x < lo || x > hi) {
+        r.bad = "textellipse " + w[i - 1] + " lies between " + JsonNumber(lo) + " and " + JsonNumber(hi);
+        return false;
+      }
+      v = x;
+      return true;
+    };
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const std::string& k = w[i];
+      if (k == "ok" || k == "cancel") {
+        end = k;
+        if (i + 1 != w.size()) r.bad = "textellipse: " + k + " comes last";
+      } else if (k == "point-at") {
+        end = k;
+        if (i + 3 != w.size() || !Number(w[i + 1], at.x) || !Number(w[i + 2], at.y) ||
+            !std::isfinite(at.x + at.y))
+          r.bad = "textellipse point-at wants X Y, last";
+        i += 2;
+      } else if (k == "anchor" && i + 1 < w.size()) {
+        int found = -1;
+        for (int a = 0; a < 10; ++a)
+          if (w[i + 1] == kAnchors[a] || (a == 9 && w[i + 1] == "centre")) found = a;
+        if (found < 0) r.bad = "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, "
+                               "upper-left, left, center or free";
+        e.anchor = found;
+        ++i;
+      } else if (k == "x" || k == "y") {
+        if (!num(++i, -1e6, 1e6, k == "x" ? e.x : e.y)) return r;
+      } else if (k == "width" || k == "height") {
+        if (!num(++i, 0.001, 999, k == "width" ? e.width : e.height)) return r;
+      } else if (k == "angle") {
+        if (!num(++i, -360, 360, e.angleDeg)) return r;
+      } else if (k == "length") {
+        if (!num(++i, 0.001, 9999, e.length)) return r;
+        e.forceLength = true;
+        e.forceAngle = false;
+      } else if (k == "included") {
+        if (!num(++i, 0.001, 9999, e.includedDeg)) return r;
+        e.forceAngle = true;
+        e.forceLength = false;
+      } else if (k == "force" && i + 1 < w.size() && w[i + 1] == "none") {
+        e.forceLength = e.forceAngle = false;
+        ++i;
+      } else if (k == "side" && i + 1 < w.size() && (w[i + 1] == "in" || w[i + 1] == "out")) {
+        e.inward = w[++i] == "in";
+      } else if (k == "stretch" && i + 1 < w.size() && (w[i + 1] == "on" || w[i + 1] == "off")) {
+        e.stretch = w[++i] == "on";
+      } else {
+        r.bad = "textellipse: unknown key \"" + k + "\"";
+      }
+      if (!r.bad.empty()) return r;
+    }
+    if (end == "cancel") return r;
+    if (!box.AnyMarked()) {
+      r.bad = "textellipse: no text is marked";
+      return r;
+    }
+    ws.EllipseSettings() = e;
+    if (end == "ok") at = {e.x, e.y};
+    ws.ResetActivity(false);
+    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at);
+    if (rep.leftStraight > 0)
+      ws.Host().ShowError(std::to_string(rep.leftStraight) +
+                          (rep.leftStraight == 1 ? " line stays" : " lines stay") +
+                          " straight: its ellipse would shrink to nothing");
+    Changed(ws, "Set Text on Ellipse");
     return r;
   }
   if (c == "textframe") {

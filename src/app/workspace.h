@@ -28,6 +28,7 @@
 #include "generators/transform.h"
 #include "model/undo.h"
 #include "text/rulers/ruler_wizard.h"
+#include "text/tools/ellipse.h"
 #include "view/grid.h"
 
 namespace qm::view {
@@ -187,6 +188,8 @@ class TWorkspace {
 
   // The dials and rulers wizard's pages and lists, kept for the run.
   text::TRulerWizard& RulerWizard() { return rulerWizard_; }
+  // "Position On Ellipse"'s values, kept for the run after OK.
+  text::TEllipseSettings& EllipseSettings() { return ellipseSettings_; }
 
  private:
   class LayoutHost;
@@ -216,6 +219,7 @@ class TWorkspace {
   std::string mailDir_;
   std::array<TCommandHandler, kCommandCount> commands_;
   text::TRulerWizard rulerWizard_;
+  text::TEllipseSettings ellipseSettings_;
 };
 
 }  // namespace qm::app

@@ -99,5 +99,22 @@ TEST_F(TextBoxScriptTest, AlignAndFetch) {
   EXPECT_EQ(Run("textframe center 5 0 5 10"), app::kScriptUsage);
 }
 
+TEST_F(TextBoxScriptTest, EllipseRemembersItsValuesAfterOk) {
+  ASSERT_EQ(Run("font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HH\nkey enter\ntype HH\nkey enter\ntype HH\n"
+                "escape\ndrag 5 5 40 30"),
+            app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(Run("textellipse width 0"), app::kScriptUsage);
+  EXPECT_EQ(Run("textellipse width 30 cancel"), app::kScriptOk);
+  EXPECT_EQ(runner->Workspace().EllipseSettings().width, 10);  // a cancel keeps nothing
+  // 10 × 10 with line space 4: the third line has no ellipse left.
+  ASSERT_EQ(Run("textellipse anchor bottom angle 90 point-at 20 20"), app::kScriptOk);
+  EXPECT_NE(err.str().find("1 line stays straight"), std::string::npos) << err.str();
+  EXPECT_EQ(Text().Paragraphs[0]->Lines[0]->Mode, 1);
+  EXPECT_EQ(Text().Paragraphs[0]->Lines[2]->Mode, 0);
+  const TPointD c = Char(0, 0).Corners[0];
+  EXPECT_NEAR(std::hypot(c.x - 20, c.y - 20), 5, 1e-9);
+}
+
 }  // namespace
 }  // namespace qm::test
