@@ -261,4 +261,127 @@ bool FitInFrame(TTextLayout& text, TFrameKind kind, TPointD a, TPointD b) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// Along a curve
+// ---------------------------------------------------------------------------
+
+void TCurvePath::AddLine(TPointD a, TPointD b) {
+  Piece p;
+  p.a = a;
+  p.b = b;
+  p.length = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(p.length > 0)) return;
+  pieces_.push_back(p);
+  ends_.push_back(Length() + p.length);
+}
+
+void TCurvePath::AddArc(TPointD centre, double radius, double a0, double sweep) {
+  Piece p;
+  p.arc = true;
+  p.centre = centre;
+  p.radius = std::fabs(radius);
+  p.a0 = a0;
+  p.sweep = sweep;
+  p.length = p.radius * std::fabs(sweep);
+  if (!(p.length > 0)) return;
+  pieces_.push_back(p);
+  ends_.push_back(Length() + p.length);
+}
+
+TPointD TCurvePath::PointIn(const Piece& p, double t) const {
+  if (!p.arc) {
+    const double f = t / p.length;
+    return {p.a.x + f * (p.b.x - p.a.x), p.a.y + f * (p.b.y - p.a.y)};
+  }
+  const double a = p.a0 + (p.sweep < 0 ? -1 : 1) * t / p.radius;
+  return {p.centre.x + p.radius * std::cos(a), p.centre.y + p.radius * std::sin(a)};
+}
+
+TPointD TCurvePath::Tangent(const Piece& p, double t) const {
+  if (!p.arc) return {(p.b.x - p.a.x) / p.length, (p.b.y - p.a.y) / p.length};
+  const double s = p.sweep < 0 ? -1 : 1;
+  const double a = p.a0 + s * t / p.radius;
+  return {-s * std::sin(a), s * std::cos(a)};
+}
+
+TPointD TCurvePath::At(double d) const {
+  if (pieces_.empty()) return {0, 0};
+  if (d <= 0) {
+    const TPointD t = Tangent(pieces_.front(), 0), p = PointIn(pieces_.front(), 0);
+    return {p.x + d * t.x, p.y + d * t.y};
+  }
+  if (d >= Length()) {
+    const Piece& last = pieces_.back();
+    const TPointD t = Tangent(last, last.length), p = PointIn(last, last.length);
+    const double over = d - Length();
+    return {p.x + over * t.x, p.y + over * t.y};
+  }
+  const auto it = std::lower_bound(ends_.begin(), ends_.end(), d);
+  const std::size_t i = static_cast<std::size_t>(it - ends_.begin());
+  const double start = i == 0 ? 0 : ends_[i - 1];
+  return PointIn(pieces_[i], std::clamp(d - start, 0.0, pieces_[i].length));
+}
+
+void PlaceOnChord(TCadChar& slot, TPointD S, TPointD E, int vAlign) {
+  TCharacter& ch = slot.Character();
+  const std::array<TPointD, 4> c = ch.Corners;
+  const double width = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+  const TPointD ub = width > 0 ? TPointD{(c[1].x - c[0].x) / width, (c[1].y - c[0].y) / width} : TPointD{1, 0};
+  const TPointD nb{-ub.y, ub.x};
+  const double chord = std::hypot(E.x - S.x, E.y - S.y);
+  const TPointD uc = chord > 0 ? TPointD{(E.x - S.x) / chord, (E.y - S.y) / chord} : ub;
+  const TPointD nc{-uc.y, uc.x};
+  const double scale = width > 0 ? chord / width : 1;
+  const double h = (c[3].x - c[0].x) * nb.x + (c[3].y - c[0].y) * nb.y;
+  const double lift = vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
+  std::array<TPointD, 4> q;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const TPointD r{c[i].x - c[0].x, c[i].y - c[0].y};
+    const double along = (r.x * ub.x + r.y * ub.y) * scale, across = r.x * nb.x + r.y * nb.y + lift;
+    q[i] = {S.x + along * uc.x + across * nc.x, S.y + along * uc.y + across * nc.y};
+  }
+  slot.SetCorners(q);
+  slot.UpdateEntityBox();
+}
+
+int PutAlongCurve(TTextLayout& text, const TCurvePath& path) {
+  if (path.Empty()) return 0;
+  for (auto& para : text.Paragraphs) {
+    bool any = false;
+    for (const auto& l : para->Lines) any = any || l->AnyMarked();
+    if (!any) continue;
+    int n = 0;
+    for (auto& l : para->Lines) {
+      if (l->Chars.empty() || !l->AllMarked()) continue;
+      l->Mode = 0;
+      l->Relayout();
+      for (auto& c : l->Chars) {
+        const double d0 = l->OffsetAlong(c->Character().Corners[0]);
+        const double d1 = l->OffsetAlong(c->Character().Corners[1]);
+        PlaceOnChord(*c, path.At(d0), path.At(d1), 1);
+      }
+      l->Mode = 2;
+      l->UpdateBox();
+      ++n;
+    }
+    para->UpdateBox();
+    return n;  // later paragraphs are left as they are
+  }
+  return 0;
+}
+
+int SetStraight(TTextLayout& text) {
+  int n = 0;
+  for (auto& para : text.Paragraphs) {
+    for (auto& l : para->Lines) {
+      if (l->Chars.empty() || !l->AllMarked()) continue;
+      l->Mode = 0;
+      l->Relayout();
+      ++n;
+    }
+    para->UpdateBox();
+  }
+  return n;
+}
+
 }  // namespace qm::text

@@ -1,6 +1,8 @@
 #pragma once
 // Arranging the marked text: alignment of lines to the current line's
 // marked span, and justification of a line to a width.
+#include <vector>
+
 #include "text/text_layout.h"
 
 namespace qm::text {
@@ -35,6 +37,47 @@ enum class TFrameKind {
 // direction) leaves that direction unscaled and unspaced. Answers false
 // when nothing is marked.
 bool FitInFrame(TTextLayout& text, TFrameKind kind, TPointD a, TPointD b);
+
+// A curve of lines and circular arcs, measured along its length, for text
+// laid along it. Beyond its ends it continues straight along the end
+// tangents, so text longer than the curve runs on.
+class TCurvePath {
+ public:
+  void AddLine(TPointD a, TPointD b);
+  // An arc about `centre` from angle a0 turning by `sweep` (negative
+  // clockwise).
+  void AddArc(TPointD centre, double radius, double a0, double sweep);
+  double Length() const { return ends_.empty() ? 0 : ends_.back(); }
+  bool Empty() const { return pieces_.empty(); }
+  // The point at arc length d from the start (a binary search over the
+  // pieces' running lengths).
+  TPointD At(double d) const;
+
+ private:
+  struct Piece {
+    bool arc = false;
+    TPointD a, b;  // line ends
+    TPointD centre;
+    double radius = 0, a0 = 0, sweep = 0;
+    double length = 0;
+  };
+  TPointD PointIn(const Piece& p, double t) const;  // t in [0, length]
+  TPointD Tangent(const Piece& p, double t) const;
+  std::vector<Piece> pieces_;
+  std::vector<double> ends_;  // running length at each piece's end
+};
+
+// Lays the fully marked lines of the first paragraph with marked
+// characters along the path (each from its start); answers how many.
+int PutAlongCurve(TTextLayout& text, const TCurvePath& path);
+
+// Every fully marked line straight again; answers how many.
+int SetStraight(TTextLayout& text);
+
+// Places a character's box on the chord from s to e: its bottom edge on
+// the chord (vAlign 1), its middle (2) or its top (3); the box keeps its
+// height and slant and is scaled along to the chord's length.
+void PlaceOnChord(TCadChar& c, TPointD s, TPointD e, int vAlign);
 
 // The marked span [left, right] of a line along its direction from its
 // origin; false when nothing on it is marked.

@@ -158,5 +158,51 @@ TEST_F(AlignTest, DegenerateFramesAndOneLine) {
   EXPECT_TRUE(std::isfinite(b.Min.y));
 }
 
+TEST(CurvePath, PointsAlongLinesAndArcs) {
+  TCurvePath p;
+  p.AddLine({0, 0}, {10, 0});
+  p.AddArc({10, 5}, 5, -HalfPi, Pi);  // a half turn up to (10, 10)
+  EXPECT_NEAR(p.Length(), 10 + 5 * Pi, 1e-12);
+  const struct {
+    double d;
+    TPointD want;
+  } cases[] = {{-2, {-2, 0}}, {4, {4, 0}}, {10 + 2.5 * Pi, {15, 5}}, {10 + 5 * Pi + 3, {7, 10}}};
+  for (const auto& c : cases) {
+    const TPointD q = p.At(c.d);
+    EXPECT_NEAR(q.x, c.want.x, 1e-9) << c.d;
+    EXPECT_NEAR(q.y, c.want.y, 1e-9) << c.d;
+  }
+}
+
+TEST_F(AlignTest, TextTurnsTheCornerAndRunsOnStraight) {
+  text.Params.font = test::Vector("Box7");
+  text.Params.height = 2;
+  text.StartLine(0, 0, 0, 0);
+  for (int i = 0; i < 20; ++i) text.Key('H');
+  text.Mark();
+  TCurvePath p;
+  p.AddLine({0, 0}, {10, 0});
+  p.AddLine({10, 0}, {10, 10});
+  EXPECT_EQ(PutAlongCurve(text, p), 1);
+  const TBaseLine& l = *text.Paragraphs[0]->Lines[0];
+  EXPECT_EQ(l.Mode, 2);
+  int up = 0;
+  for (const auto& c : l.Chars) {
+    const TPointD a = c->Character().Corners[0], b = c->Character().Corners[1];
+    if (a.x < 10 - 1e-9) {
+      EXPECT_NEAR(a.y, 0, 1e-9);  // along the first leg
+    } else {
+      EXPECT_NEAR(a.x, 10, 1e-9);  // up the second leg and on past its end
+      EXPECT_NEAR(b.x, 10, 1e-9);
+      ++up;
+    }
+  }
+  EXPECT_GT(up, 0);
+  EXPECT_GT(l.Chars.back()->Character().Corners[1].y, 10);
+  EXPECT_EQ(SetStraight(text), 1);
+  EXPECT_EQ(l.Mode, 0);
+  EXPECT_NEAR(l.Chars.back()->Character().Corners[1].y, 0, 1e-9);
+}
+
 }  // namespace
 }  // namespace qm::text
