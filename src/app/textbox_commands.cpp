@@ -7,7 +7,11 @@
 
 #include "app/json.h"
 #include "app/workspace.h"
+#include "model/arc.h"
+#include "model/circle.h"
 #include "model/layout.h"
+#include "model/line.h"
+#include "view/open_canvas.h"
 #include "text/text_layout.h"
 #include "text/tools/arrange.h"
 #include "text/tools/ellipse.h"
@@ -45,13 +49,68 @@ constexpr TAlignWord kAlign[] = {
     {"middle", 11, "Align to Character Middle"}, {"bottom", 12, "Align to Character Bottom"},
 };
 
+// One piece of the curve in the direction it is walked.
+bool AddPiece(text::TCurvePath& path, const TCadObj& e, bool forward) {
+  const TPointD a = forward ? e.P1() : e.P2(), b = forward ? e.P2() : e.P1();
+  if (const auto* arc = dynamic_cast<const TCadArc*>(&e)) {
+    TArcRec rec;
+    if (arc->GetArcData(rec) && std::fabs(arc->Bulge()) > 1e-4) {
+      const double sweep = 4 * std::atan(std::fabs(arc->Bulge())) * (arc->Bulge() < 0 ? -1 : 1);
+      path.AddArc(rec.Center, rec.Radius, Angle(rec.Center, a), forward ? sweep : -sweep);
+      return true;
+    }
+  } else if (!dynamic_cast<const TCadLine*>(&e)) {
+    return false;
+  }
+  path.AddLine(a, b);
+  return true;
+}
+
+bool Meets(TPointD p, TPointD q) { return std::fabs(p.x - q.x) <= 1e-4 && std::fabs(p.y - q.y) <= 1e-4; }
+
+// The curve from the picked entity: from its end nearer the pick (P1 at
+// the exact middle) through the entities whose ends meet, on the shown
+// layers; a circle is one closed turn from its point nearest the pick.
+text::TCurvePath WalkCurve(TCadLayout& layout, TCadObj& picked, TPointD pick) {
+  text::TCurvePath path;
+  if (const auto* c = dynamic_cast<const TCadCirc*>(&picked)) {
+    path.AddArc(c->Center(), c->Radius(), Angle(c->Center(), pick), TwoPi);
+    return path;
+  }
+  const double d1 = std::hypot(pick.x - picked.P1().x, pick.y - picked.P1().y);
+  const double d2 = std::hypot(pick.x - picked.P2().x, pick.y - picked.P2().y);
+  bool forward = d1 <= d2;
+  if (!AddPiece(path, picked, forward)) return path;
+  std::vector<TCadObj*> pool;
+  for (int i = 0; i < layout.LayerCount(); ++i) {
+    TCadGroup* g = layout.LayerAt(i);
+    if (!g || !g->IsVisible()) continue;
+    for (TCadObj* m : g->MemberList())
+      if (m && m != &picked && !dynamic_cast<TCadCirc*>(m)) pool.push_back(m);
+  }
+  TPointD end = forward ? picked.P2() : picked.P1();
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (TCadObj*& m : pool) {
+      if (!m) continue;
+      const bool f = Meets(m->P1(), end);
+      if (!f && !Meets(m->P2(), end)) continue;
+      if (AddPiece(path, *m, f)) end = f ? m->P2() : m->P1();
+      m = nullptr;
+      grown = true;
+      break;
+    }
+  }
+  return path;
+}
+
 }  // namespace
 
 TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
   TTextBoxCommandResult r;
   const std::string& c = w[0];
   if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign" && c != "textframe" &&
-      c != "textellipse")
+      c != "textellipse" && c != "textcurve" && c != "textstraight")
     return r;
   auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
   if (!text) return r;
@@ -193,6 +252,34 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
                           (rep.leftStraight == 1 ? " line stays" : " lines stay") +
                           " straight: its ellipse would shrink to nothing");
     Changed(ws, "Set Text on Ellipse");
+    return r;
+  }
+  if (c == "textstraight" || c == "textcurve") {
+    TPointD p;
+    if (c == "textstraight" ? w.size() != 1
+                            : w.size() != 3 || !Number(w[1], p.x) || !Number(w[2], p.y) || !std::isfinite(p.x + p.y)) {
+      r.bad = c == "textstraight" ? "textstraight takes no arguments" : "textcurve wants X Y";
+      return r;
+    }
+    if (!box.AnyMarked()) {
+      r.bad = c + ": no text is marked";
+      return r;
+    }
+    ws.ResetActivity(false);
+    if (c == "textstraight") {
+      text::SetStraight(*text);
+      box.Apply(text::kParamDirection | text::kParamRotation | text::kParamCharSpace, false);
+      Changed(ws, "Set Text on Straight Line");
+      return r;
+    }
+    const double perUnit = std::fabs(ws.View().WorldToPixelX(1) - ws.View().WorldToPixelX(0));
+    TCadObj* e = ws.Layout().FindNearest(nullptr, perUnit > 0 ? 10 / perUnit : 1, p);
+    if (!e || e->IsCharacter()) {
+      ws.Host().ShowError("No curve was picked there");
+      return r;
+    }
+    const text::TCurvePath path = WalkCurve(ws.Layout(), *e, p);
+    if (text::PutAlongCurve(*text, path) > 0) Changed(ws, "Text Along Curve");
     return r;
   }
   if (c == "textframe") {

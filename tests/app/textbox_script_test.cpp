@@ -116,5 +116,24 @@ TEST_F(TextBoxScriptTest, EllipseRemembersItsValuesAfterOk) {
   EXPECT_NEAR(std::hypot(c.x - 20, c.y - 20), 5, 1e-9);
 }
 
+TEST_F(TextBoxScriptTest, TextAlongTwoLinesAndBack) {
+  ASSERT_EQ(Run("view -20 -20 44 44\ntool \"Diagonal Straight Line\"\nsnap xy\ninput x 0\ninput y 0\napply\n"
+                "input x 10\napply\napply\ninput y 10\napply\nescape\nescape\n"
+                "font \"Box7\"\ntextparam height 2\ntext 0 -10\ntype HHHHHHHHHHHHHHHHHHHH\nescape\n"
+                "drag -5 -15 40 -5\ntextcurve 1 0"),
+            app::kScriptOk)
+      << err.str();
+  const auto& line = *Text().Paragraphs[0]->Lines[0];
+  EXPECT_EQ(line.Mode, 2);
+  EXPECT_NEAR(Char(0, 0).Corners[0].x, 0, 1e-9);
+  EXPECT_NEAR(Char(0, 0).Corners[0].y, 0, 1e-9);
+  const TPointD last = line.Chars.back()->Character().Corners[1];
+  EXPECT_NEAR(last.x, 10, 1e-9);
+  EXPECT_GT(last.y, 10);  // on past the corner and the curve's end
+  ASSERT_EQ(Run("textstraight"), app::kScriptOk) << err.str();
+  EXPECT_EQ(line.Mode, 0);
+  EXPECT_NEAR(line.Chars.back()->Character().Corners[1].y, Char(0, 0).Corners[0].y, 1e-9);
+}
+
 }  // namespace
 }  // namespace qm::test
