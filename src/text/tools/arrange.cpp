@@ -322,6 +322,20 @@ TPointD TCurvePath::At(double d) const {
   return PointIn(pieces_[i], std::clamp(d - start, 0.0, pieces_[i].length));
 }
 
+void TCurvePath::Walk(const std::vector<double>& ascending, std::vector<TPointD>& out) const {
+  out.clear();
+  std::size_t i = 0;
+  for (double d : ascending) {
+    if (d <= 0 || d >= Length()) {
+      out.push_back(At(d));
+      continue;
+    }
+    while (i + 1 < ends_.size() && ends_[i] < d) ++i;
+    const double start = i == 0 ? 0 : ends_[i - 1];
+    out.push_back(PointIn(pieces_[i], std::clamp(d - start, 0.0, pieces_[i].length)));
+  }
+}
+
 void PlaceOnChord(TCadChar& slot, TPointD S, TPointD E, int vAlign) {
   TCharacter& ch = slot.Character();
   const std::array<TPointD, 4> c = ch.Corners;

@@ -52,6 +52,8 @@ class TCurvePath {
   // The point at arc length d from the start (a binary search over the
   // pieces' running lengths).
   TPointD At(double d) const;
+  // The points at increasing distances in one pass along the pieces.
+  void Walk(const std::vector<double>& ascending, std::vector<TPointD>& out) const;
 
  private:
   struct Piece {

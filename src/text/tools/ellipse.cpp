@@ -7,6 +7,10 @@
 
 namespace qm::text {
 
+namespace {
+constexpr int kNodes = 1024;
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Measuring the ellipse
 // ---------------------------------------------------------------------------
@@ -16,6 +20,38 @@ TEllipseMeasure::TEllipseMeasure(double a, double b) : a_(std::fabs(a)), b_(std:
   const double major = bMajor_ ? b_ : a_, minor = bMajor_ ? a_ : b_;
   k_ = major > 0 ? std::sqrt(std::max(0.0, 1 - (minor * minor) / (major * major))) : 0;
   quarter_ = major * std::comp_ellint_2(k_);
+  table_.resize(kNodes + 1);
+  for (int i = 0; i <= kNodes; ++i) table_[static_cast<std::size_t>(i)] = InQuarter(i * HalfPi / kNodes);
+  table_[kNodes] = quarter_;
+}
+
+double TEllipseMeasure::Speed(double t) const {
+  const double x = a_ * std::sin(t), y = b_ * std::cos(t);
+  return std::sqrt(x * x + y * y);
+}
+
+double TEllipseMeasure::InvertQuarter(double x) const {
+  const double h = HalfPi / kNodes;
+  const auto it = std::upper_bound(table_.begin(), table_.end(), x);
+  const std::size_t i = std::min<std::size_t>(kNodes - 1, it == table_.begin() ? 0 : static_cast<std::size_t>(it - table_.begin()) - 1);
+  const double t0 = static_cast<double>(i) * h, v0 = table_[i], v1 = table_[i + 1];
+  double t = v1 > v0 ? t0 + (x - v0) / (v1 - v0) * h : t0;
+  // Three-point Gauss-Legendre over [t0, t]: on so short a stretch of a
+  // smooth integrand its error lies far below rounding.
+  static constexpr double xg[] = {0, 0.7745966692414834, -0.7745966692414834};
+  static constexpr double wg[] = {0.8888888888888889, 0.5555555555555556, 0.5555555555555556};
+  for (int it2 = 0; it2 < 4; ++it2) {
+    const double m = (t0 + t) / 2, r = (t - t0) / 2;
+    double integral = 0;
+    for (int j = 0; j < 3; ++j) integral += wg[j] * Speed(m + r * xg[j]);
+    const double f = v0 + r * integral - x;
+    const double sp = Speed(t);
+    if (!(sp > 0)) break;
+    const double step = f / sp;
+    t -= step;
+    if (std::fabs(step) < 1e-13) break;
+  }
+  return std::clamp(t, 0.0, HalfPi);
 }
 
 double TEllipseMeasure::InQuarter(double t) const {
@@ -37,14 +73,11 @@ double TEllipseMeasure::LengthTo(double t) const {
 double TEllipseMeasure::ParameterAt(double s) const {
   if (!(quarter_ > 0)) return 0;
   const double n = std::floor(s / quarter_);
-  double lo = n * HalfPi, hi = lo + HalfPi;
-  // Bisection with a Newton start: the length grows strictly with t.
-  for (int i = 0; i < 200 && hi - lo > 1e-15 * std::max(1.0, std::fabs(hi)); ++i) {
-    const double mid = (lo + hi) / 2;
-    if (LengthTo(mid) < s) lo = mid;
-    else hi = mid;
-  }
-  return (lo + hi) / 2;
+  const double x = std::clamp(s - n * quarter_, 0.0, quarter_);
+  const long q = static_cast<long>(n);
+  // Odd quarters are mirror images of the first.
+  const double r = q % 2 == 0 ? InvertQuarter(x) : HalfPi - InvertQuarter(quarter_ - x);
+  return n * HalfPi + r;
 }
 
 double TEllipseMeasure::ParameterOfPolar(double angle) const {
@@ -201,7 +234,15 @@ int VAlignOf(int a) {
 
 TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre) {
   TEllipseReport report;
-  text.ApplyParameters(kParamRotation);  // the marked characters take the tool box's rotation
+  // The marked characters take the tool box's rotation (remade only when
+  // one of them has another).
+  const double rotation = text.Params.rotation * RadPerDeg;
+  bool differs = false;
+  for (const auto& para : text.Paragraphs)
+    for (const auto& l : para->Lines)
+      for (const auto& c : l->Chars)
+        differs = differs || (c->Character().Marked && std::fabs(c->Character().Angle - rotation) > 1e-12);
+  if (differs) text.ApplyParameters(kParamRotation);
   for (auto& para : text.Paragraphs) {
     if (!para->Shown()) continue;
     TArcBlock b;

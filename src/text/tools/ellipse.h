@@ -5,6 +5,7 @@
 // Lengths along the ellipse are measured exactly (elliptic integrals), so
 // the anchor lies at exactly half the perimeter from the start.
 #include <string>
+#include <vector>
 
 #include "text/text_layout.h"
 
@@ -39,8 +40,13 @@ class TEllipseMeasure {
 
  private:
   double InQuarter(double t) const;  // 0 ≤ t ≤ π/2
+  // The t in [0, π/2] where InQuarter(t) = x: the table's node below it,
+  // then Newton steps on the integral from that node.
+  double InvertQuarter(double x) const;
+  double Speed(double t) const;
   double a_, b_, k_, quarter_;
   bool bMajor_;
+  std::vector<double> table_;  // InQuarter at kNodes + 1 even steps
 };
 
 struct TEllipseReport {
