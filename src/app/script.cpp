@@ -238,7 +238,11 @@ class TCommandRunner {
     if (c == "ruler") return Ruler();
     if (TTextBoxCommandResult t = RunTextBoxCommand(*s_.ws, w, s_.out); t.handled)
       return t.bad.empty() ? TStop{} : Bad(t.bad);
-    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) return {t.status, t.message};
+    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) {
+      // The font chooser's OK applies the font to marked text at once.
+      if (c == "font" && t.status == kScriptOk) FontToMarkedText(*s_.ws);
+      return {t.status, t.message};
+    }
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 

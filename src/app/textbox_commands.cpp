@@ -330,4 +330,14 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
   return r;
 }
 
+void FontToMarkedText(TWorkspace& ws) {
+  auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
+  if (!text) return;
+  text::TTextToolBox box(*text);
+  if (!box.AnyMarked()) return;
+  ws.ResetActivity(false);
+  box.Apply(text::kParamFont, std::nullopt);
+  Changed(ws, "Apply Text Parameters");
+}
+
 }  // namespace qm::app

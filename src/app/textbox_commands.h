@@ -17,4 +17,8 @@ struct TTextBoxCommandResult {
 
 TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& words, std::ostream& out);
 
+// After the font was chosen: with text marked it is applied to it (flag
+// 512) as one undo step.
+void FontToMarkedText(TWorkspace& ws);
+
 }  // namespace qm::app

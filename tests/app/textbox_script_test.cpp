@@ -63,6 +63,14 @@ TEST_F(TextBoxScriptTest, ApplyAsksAboutTheRotationAndIsOneStep) {
   EXPECT_NEAR(Char(0, 1).Angle, 0, 1e-12);
 }
 
+TEST_F(TextBoxScriptTest, ChoosingAFontAppliesItToMarkedText) {
+  auto hebr = MakeHebr();
+  ASSERT_TRUE(fonts::SaveVekFont(dir.path() + "/fonts/hebr.vek", hebr.get()).ok());
+  runner = std::make_unique<app::TScriptRunner>(out, err, dir.path(), &config);
+  ASSERT_EQ(Run(std::string(kTwoLines) + "font \"Hebr\""), app::kScriptOk) << err.str();
+  EXPECT_EQ(Char(1, 0).Rec.Name, "Hebr");
+}
+
 TEST_F(TextBoxScriptTest, BadValuesAndDisabledButtonsStop) {
   ASSERT_EQ(Run("font \"Box7\""), app::kScriptOk);
   const char* bad[] = {"textparam slant 90", "textparam aspect 0", "textparam height nan", "textparam colour 2",
