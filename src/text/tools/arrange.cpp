@@ -358,6 +358,36 @@ void PlaceOnChord(TCadChar& slot, TPointD S, TPointD E, int vAlign) {
   slot.UpdateEntityBox();
 }
 
+TBaseLine* SplitOffMarked(TParagraph& para, std::size_t index) {
+  if (index >= para.Lines.size()) return nullptr;
+  TBaseLine& src = *para.Lines[index];
+  if (!src.AnyMarked()) return nullptr;
+  if (src.AllMarked()) return &src;
+  auto fresh = std::make_unique<TBaseLine>(&para);
+  fresh->Origin = src.Origin;
+  fresh->Angle = src.Angle;
+  fresh->WordSpace = src.WordSpace;
+  fresh->Layer = src.Layer;  // the split-off line stays on its source line's layer
+  std::vector<std::unique_ptr<TCadChar>> kept;
+  for (auto& c : src.Chars) {
+    if (c->Character().Marked) {
+      c->SetLine(fresh.get());
+      fresh->Chars.push_back(std::move(c));
+    } else {
+      kept.push_back(std::move(c));
+    }
+  }
+  src.Chars = std::move(kept);
+  src.CurrentChar = std::min(src.CurrentChar, static_cast<int>(src.Chars.size()) - 1);
+  src.Relayout();
+  fresh->CurrentChar = static_cast<int>(fresh->Chars.size()) - 1;
+  TBaseLine* raw = fresh.get();
+  para.Lines.insert(para.Lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(fresh));
+  if (para.CurrentLine >= static_cast<int>(index)) ++para.CurrentLine;
+  raw->Relayout();
+  return raw;
+}
+
 int PutAlongCurve(TTextLayout& text, const TCurvePath& path) {
   if (path.Empty()) return 0;
   for (auto& para : text.Paragraphs) {
@@ -365,8 +395,9 @@ int PutAlongCurve(TTextLayout& text, const TCurvePath& path) {
     for (const auto& l : para->Lines) any = any || l->AnyMarked();
     if (!any) continue;
     int n = 0;
-    for (auto& l : para->Lines) {
-      if (l->Chars.empty() || !l->AllMarked()) continue;
+    for (std::size_t i = 0; i < para->Lines.size(); ++i) {
+      TBaseLine* l = SplitOffMarked(*para, i);
+      if (!l || l->Chars.empty()) continue;
       l->Mode = 0;
       l->Relayout();
       for (auto& c : l->Chars) {

@@ -73,6 +73,12 @@ class TCurvePath {
 // characters along the path (each from its start); answers how many.
 int PutAlongCurve(TTextLayout& text, const TCurvePath& path);
 
+// A partly marked line gives its marked characters, in order, to a new line
+// inserted before it (same origin, angle, word space and layer); answers
+// the new line, or the line itself when it is fully marked, or none when
+// nothing on it is marked.
+TBaseLine* SplitOffMarked(TParagraph& paragraph, std::size_t index);
+
 // Every fully marked line straight again; answers how many.
 int SetStraight(TTextLayout& text);
 

@@ -1,5 +1,7 @@
 #include "text/tools/ellipse.h"
 
+#include "text/tools/arrange.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -257,7 +259,11 @@ TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPoint
     b.hAlign = HAlignOf(s.anchor);
     b.vAlign = VAlignOf(s.anchor);
     bool first = true;
-    for (auto& l : para->Lines) {
+    for (std::size_t i = 0; i < para->Lines.size(); ++i) {
+      // A partly marked line first gives its marked characters to a line
+      // of their own.
+      TBaseLine* l = SplitOffMarked(*para, i);
+      if (!l || l->Chars.empty()) continue;
       if (!first) {
         // Concentric: one line space smaller; an ellipse that would vanish
         // or turn over leaves its line straight.
@@ -265,7 +271,6 @@ TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPoint
         b.semiX -= para->LineSpace;
       }
       first = false;
-      if (l->Chars.empty() || !l->AllMarked()) continue;
       if (!(b.semiX > 0 && b.semiY > 0)) {
         l->Mode = 0;
         l->Relayout();

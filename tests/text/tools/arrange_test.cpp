@@ -204,5 +204,25 @@ TEST_F(AlignTest, TextTurnsTheCornerAndRunsOnStraight) {
   EXPECT_NEAR(l.Chars.back()->Character().Corners[1].y, 0, 1e-9);
 }
 
+TEST_F(AlignTest, PartlyMarkedLineSplitsOffOnItsLayer) {
+  text.Params.font = test::Vector("Box7");
+  text.Params.height = 2;
+  text.StartLine(3, 0, 0, 0);
+  for (int i = 0; i < 6; ++i) text.Key('H');
+  TBaseLine& l = *text.Paragraphs[0]->Lines[0];
+  for (std::size_t i = 2; i < 4; ++i) l.Chars[i]->Mark();
+  TCurvePath p;
+  p.AddLine({0, 10}, {50, 10});
+  EXPECT_EQ(PutAlongCurve(text, p), 1);
+  const auto& lines = text.Paragraphs[0]->Lines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->Chars.size(), 2u);  // the marked two, on the curve
+  EXPECT_EQ(lines[0]->Layer, 3);
+  EXPECT_EQ(lines[0]->Mode, 2);
+  EXPECT_NEAR(lines[0]->Chars[0]->Character().Corners[0].y, 10, 1e-9);
+  EXPECT_EQ(lines[1]->Chars.size(), 4u);  // the rest stays straight
+  EXPECT_EQ(lines[1]->Mode, 0);
+}
+
 }  // namespace
 }  // namespace qm::text
