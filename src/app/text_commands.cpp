@@ -68,6 +68,62 @@ std::uint16_t TypedCode(char32_t ch, bool rightToLeft) {
   return 0;
 }
 
+std::string MarkedTextForClipboard(const text::TTextLayout& t) {
+  std::string out;
+  int count = 0;
+  bool firstLine = true;
+  for (const auto& para : t.Paragraphs)
+    for (const auto& line : para->Lines) {
+      if (!line->AnyMarked()) continue;
+      if (!firstLine && count < 1023) {
+        out += '\n';
+        ++count;
+      }
+      firstLine = false;
+      for (const auto& c : line->Chars) {
+        const text::TCharacter& ch = c->Character();
+        if (!ch.Marked || count >= 1023) continue;
+        const std::uint16_t code = ch.Code;
+        const bool rtl = ch.FontRef && ch.FontRef->IsRightToLeft();
+        if (code >= 256) {
+          out += Utf8Of(code);
+        } else if (rtl && code >= 0xE0 && code <= 0xFA) {
+          out += Utf8Of(0x05D0 + (code - 0xE0));
+        } else {
+          const char byte = static_cast<char>(code);
+          out += platform::Cp1252ToUtf8(std::string_view(&byte, 1));
+        }
+        ++count;
+      }
+    }
+  return out;
+}
+
+bool PasteIntoText(TWorkspace& ws, const std::string& utf8) {
+  std::u32string chars;
+  if (!DecodeUtf8(utf8, chars) || chars.empty()) return false;
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  fonts::TFont* font = doc.Fonts().Find(t.Params.font);
+  const bool rtl = font && font->IsRightToLeft();
+  bool typed = false;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char32_t ch = chars[i];
+    std::uint16_t code = 0;
+    if (ch == U'\r' || ch == U'\n') {
+      if (ch == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
+      code = text::kKeyEnter;
+    } else if (ch >= 32) {
+      code = TypedCode(ch, rtl);
+    }
+    if (code && t.Key(code)) typed = true;
+  }
+  if (!typed) return false;
+  ws.Layout().UpdateExtents();
+  ws.Actions().RecordAction("Paste");
+  return true;
+}
+
 void TextDoubleClick(TWorkspace& ws, TPointD p) {
   TDrawingDocument& doc = ws.Document();
   text::TTextLayout& t = doc.Text();

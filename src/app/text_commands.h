@@ -2,11 +2,16 @@
 // The script commands of the text: the text tool box shown or hidden, its
 // parameters and font, a double click for text, typed characters, editing
 // keys and the editing position (docs/script.md).
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "geom/geometry.h"
+
+namespace qm::text {
+class TTextLayout;
+}
 
 namespace qm::app {
 
@@ -26,6 +31,14 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
 // Windows-1255 for a right-to-left font), else the code point from 256 up;
 // 0 when the character cannot be stored.
 std::uint16_t TypedCode(char32_t ch, bool rightToLeft);
+
+// The marked characters as clipboard text (UTF-8): line by line, one "\n"
+// between lines, at most 1023 characters; codes below 256 through the
+// character's font code page.
+std::string MarkedTextForClipboard(const text::TTextLayout& t);
+// Clipboard text typed at the text cursor: "\r\n", "\n" and a lone "\r"
+// are each one Enter. One undo step "Paste"; false when nothing was typed.
+bool PasteIntoText(TWorkspace& ws, const std::string& utf8);
 
 // The text tool's double click at exactly (x, y): on a character its layer
 // becomes active and the cursor goes there; elsewhere the text opens and a

@@ -269,6 +269,16 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::Undo, [this] { Undo(); });
   RegisterCommand(C::Redo, [this] { Redo(); });
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
+  // Until the text tool box exists, F6 only opens and closes the text.
+  RegisterCommand(C::ViewTextToolBox, [this] {
+    text::TTextLayout& t = document_->Text();
+    if (document_->TextOpen()) {
+      t.Purge();
+      t.CurrentParagraph = -1;
+    }
+    document_->SetTextOpen(!document_->TextOpen());
+    host_.CommandsChanged();
+  });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
     frame_->Hide();

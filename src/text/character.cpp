@@ -67,10 +67,18 @@ void TCharacter::UpdateBox() {
   }
 }
 
+void TCharacter::SetCornersUnmapped(const std::array<TPointD, 4>& corners) {
+  Corners = corners;
+  Center = CenterOf(corners);
+  UpdateBox();
+  mapped_ = false;
+}
+
 void TCharacter::MapToQuad(const std::array<TPointD, 4>& corners) {
   Corners = corners;
   Center = CenterOf(corners);
   UpdateBox();
+  mapped_ = true;
   Contours.clear();
   KernOutline.clear();
   if (!Glyph) return;
@@ -148,6 +156,7 @@ void TCadChar::AdoptMembers(std::vector<std::unique_ptr<TCadObj>> members) {
 void TCadChar::RebuildMembers() {
   StorePoints(character_->BoxMin, character_->BoxMax);
   if (storedOutline_) return;  // the stored outline is all there is
+  character_->EnsureMapped();
   members_.clear();
   const std::uint16_t flags = static_cast<std::uint16_t>(ofVisible | (Flags() & ofMarked));
   for (const auto& chain : character_->Contours) {

@@ -55,6 +55,12 @@ class TCharacter : public fonts::TLetter {
   // Maps the glyph's contours and kerning outline onto the corners; without
   // a glyph only the corners, centre and box change.
   void MapToQuad(const std::array<TPointD, 4>& corners);
+  // Takes the corners (centre, box) and leaves the mapping of the glyph
+  // until it is needed (EnsureMapped): reading many characters maps none.
+  void SetCornersUnmapped(const std::array<TPointD, 4>& corners);
+  void EnsureMapped() {
+    if (!mapped_) MapToQuad(Corners);
+  }
   void UpdateBox();
   // The midpoint of the midpoints of the bottom and top edges.
   static TPointD CenterOf(const std::array<TPointD, 4>& c);
@@ -73,6 +79,9 @@ class TCharacter : public fonts::TLetter {
   double CharSpace = 0;
   std::int16_t FieldNo = 0;
   fonts::TFont* FontRef = nullptr;  // not owned, not stored
+
+ private:
+  bool mapped_ = false;
 };
 
 // A line, arc or circle record of an outline as the file stores it.

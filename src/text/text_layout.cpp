@@ -113,7 +113,9 @@ void TBaseLine::Straighten() {
   Relayout();
 }
 
-static std::optional<double> KernGapOf(const TCharacter& p, const TCharacter& c, double theta) {
+static std::optional<double> KernGapOf(TCharacter& p, TCharacter& c, double theta) {
+  p.EnsureMapped();
+  c.EnsureMapped();
   if (p.KernOutline.empty() || c.KernOutline.empty()) return std::nullopt;
   const double cs = std::cos(-theta), sn = std::sin(-theta);
   auto rot = [&](TPointD q) { return TPointD{q.x * cs - q.y * sn, q.x * sn + q.y * cs}; };
@@ -486,6 +488,22 @@ void TTextLayout::MoveCursor(int delta) {
   line->CurrentChar = std::clamp(line->CurrentChar + delta, -1, static_cast<int>(line->Chars.size()) - 1);
 }
 
+bool TTextLayout::CaretAt(TPointD& point, double& angle, double& height) const {
+  const TBaseLine* line = CurrentLine();
+  if (!line) return false;
+  angle = line->Angle;
+  height = Params.height;
+  point = line->Origin;
+  if (line->CurrentChar >= 0 && line->CurrentChar < static_cast<int>(line->Chars.size())) {
+    const TCharacter& c = line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character();
+    // The foot of the character's trailing edge on the line.
+    const TPointD end = c.Aspect < 0 ? c.Corners[0] : c.Corners[1];
+    point = line->PointAt(line->OffsetAlong(end));
+    height = c.Height;
+  }
+  return true;
+}
+
 void TTextLayout::CursorHome() {
   if (TBaseLine* line = CurrentLine()) line->CurrentChar = -1;
 }
@@ -724,6 +742,9 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   std::map<std::tuple<std::uint8_t, std::string, std::uint8_t, std::uint8_t, std::int16_t>, fonts::TFont*> cache;
   std::map<std::string, int> missing;
   std::vector<std::string> missingOrder;
+  FontRec lastRec;
+  fonts::TFont* lastFont = nullptr;
+  bool haveLast = false;
   for (const TParagraphRecord& pr : records.paragraphs) {
     auto para = std::make_unique<TParagraph>(this);
     para->Flags = pr.flags;
@@ -752,10 +773,19 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         rec.Weight = cr.font.weight;
         rec.Italic = cr.font.italic;
         rec.Height = cr.font.height;
-        auto key = std::make_tuple(rec.Kind, rec.Name, rec.Weight, rec.Italic, rec.Height);
-        auto it = cache.find(key);
-        if (it == cache.end()) it = cache.emplace(key, fonts_ ? fonts_->Find(rec) : nullptr).first;
-        fonts::TFont* font = it->second;
+        // Neighbours mostly share their font: the last one is tried first.
+        fonts::TFont* font = nullptr;
+        if (haveLast && rec == lastRec) {
+          font = lastFont;
+        } else {
+          auto key = std::make_tuple(rec.Kind, rec.Name, rec.Weight, rec.Italic, rec.Height);
+          auto it = cache.find(key);
+          if (it == cache.end()) it = cache.emplace(key, fonts_ ? fonts_->Find(rec) : nullptr).first;
+          font = it->second;
+          lastRec = rec;
+          lastFont = font;
+          haveLast = true;
+        }
         TCharParams p;
         p.fieldNo = cr.fieldNo;
         p.kernMode = cr.kernMode;
@@ -773,7 +803,7 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         ch.FontRef = font;
         ch.Font = font;
         ch.Glyph = font && cr.code != 32 ? font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0) : nullptr;
-        ch.MapToQuad(cr.corners);
+        ch.SetCornersUnmapped(cr.corners);
         if (cr.code != 32 && !ch.Glyph) {
           c->SetShownFromStoredOutline(true);
           if (!font) {
@@ -885,6 +915,8 @@ TTextRecords TTextLayout::ToRecords() const {
       if (a == fresh) return;
     added.push_back(std::move(fresh));
   };
+  const FontRec* lastNoted = nullptr;
+  out.paragraphs.reserve(Paragraphs.size());
   for (const auto& para : Paragraphs) {
     TParagraphRecord pr;
     pr.flags = para->Flags;
@@ -909,7 +941,11 @@ TTextRecords TTextLayout::ToRecords() const {
       br.chars.reserve(line->Chars.size());
       for (const auto& c : line->Chars) {
         const TCharacter& ch = c->Character();
-        note(ch.Rec);
+        // Neighbours mostly share their font.
+        if (!lastNoted || !(*lastNoted == ch.Rec)) {
+          note(ch.Rec);
+          lastNoted = &ch.Rec;
+        }
         TCharacterRecord cr;
         cr.p1 = ch.BoxMin;
         cr.p2 = ch.BoxMax;

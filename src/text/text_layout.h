@@ -194,6 +194,10 @@ class TTextLayout : public TLayoutText {
   void CursorHome();
   void CursorEnd();
   void LineUpDown(int delta);
+  // Where the cursor stands: the insertion point on the current line, the
+  // line's direction and the height of the character before it (or of the
+  // parameters); false without a current line.
+  bool CaretAt(TPointD& point, double& angle, double& height) const;
   void NextParagraph(int step);
   // The character hit at the point (or the nearest on a line it projects
   // onto); it becomes current.

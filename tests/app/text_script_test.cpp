@@ -10,6 +10,8 @@
 #include "app/cli/verbs.h"
 #include "app/config.h"
 #include "app/script.h"
+#include "app/text_commands.h"
+#include "app/workspace.h"
 #include "fonts/vek_file.h"
 #include "persist/drawing_file.h"
 #include "test_support.h"
@@ -160,6 +162,21 @@ TEST_F(TextScriptTest, UndoAndRedoBringTextBack) {
     ASSERT_EQ(ParseDrawing(ReadAll(file), d).result, kLoadOk);
     EXPECT_EQ(d.text.CharacterCount(), count) << file;
   }
+}
+
+TEST_F(TextScriptTest, ClipboardTextGoesOutAndComesBackLineByLine) {
+  app::TConfig config;
+  config.FontsDir = fontsDir();
+  app::TScriptRunner runner(out, err, dir.path(), &config);
+  std::istringstream in(std::string(kSetup) + "text 0 0\ntype \"HA\"\nkey enter\ntype \"V\"\n");
+  ASSERT_EQ(runner.Run(in, "t.qms", dir.path()), 0) << err.str();
+  app::TWorkspace& ws = runner.Workspace();
+  text::TTextLayout& t = ws.Document().Text();
+  t.Mark();
+  EXPECT_EQ(app::MarkedTextForClipboard(t), "HA\nV");
+  // Every kind of line end is one Enter.
+  ASSERT_TRUE(app::PasteIntoText(ws, "H\r\nA\nV\rH"));
+  EXPECT_EQ(t.Current()->Lines.size(), 5u);
 }
 
 }  // namespace

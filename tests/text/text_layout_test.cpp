@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/common_objects.h"
+#include "model/canvas.h"
 #include "persist/drawing_file.h"
 #include "persist/text_fixtures.h"
 #include "text/text_fixtures.h"
@@ -234,6 +235,33 @@ TEST(CharacterTransforms, MovingMovesBoxCentreAndMembers) {
   EXPECT_NEAR(c.Character().Angle, angle + 2 * Pi, 1e-12);
 }
 
+TEST(CharacterDrawing, DataFieldsDrawWideAndTheBandTestsCorners) {
+  Fixture f;
+  TBaseLine& line = f.Line(0, 0);
+  f.Type(u"H");
+  TCadChar& c = *line.Chars[0];
+  c.Character().FieldNo = 2;
+  RecordingCanvas canvas;
+  c.Draw(canvas, 1, 0);
+  ASSERT_EQ(canvas.LineCount(), 3);
+  for (const auto& r : canvas.records) EXPECT_EQ(r.bufferPen.width, 3);
+  EXPECT_EQ(canvas.PenOf(Surface::Buffer).width, 1);
+  // Whole: every corner in the band; touching: a band inside the character.
+  struct Case {
+    double band[4];
+    bool entirely, inside;
+  } cases[] = {
+      {{-1, -1, 3, 3}, true, true},
+      {{-1, -1, 1, 3}, true, false},
+      {{0.2, 0.2, 0.4, 0.4}, false, true},
+      {{5, 5, 6, 6}, false, false},
+  };
+  for (const Case& k : cases) {
+    std::copy(std::begin(k.band), std::end(k.band), canvas.band);
+    EXPECT_EQ(c.InFrame(canvas, k.entirely), k.inside) << k.band[0] << " " << k.band[2];
+  }
+}
+
 TEST(Baseline, UpsideDownOnNormalisedDirections) {
   struct Case {
     double degrees;
@@ -289,6 +317,21 @@ TEST(Editing, KeysEditLinesAndParagraphs) {
   f.text.Key(kKeyBackspace);
   EXPECT_EQ(p.Lines[0]->Chars.size(), 2u);
   ExpectNear(p.Lines[0]->Chars[0]->Character().Corners[0], {0, 0}, 1e-9, "re-placed");
+}
+
+TEST(Editing, TheCaretStandsAfterTheCurrentCharacter) {
+  Fixture f;
+  TBaseLine& line = f.Line(10, 20);
+  TPointD p;
+  double angle = 1, height = 0;
+  ASSERT_TRUE(f.text.CaretAt(p, angle, height));
+  ExpectNear(p, {10, 20}, 1e-12, "before the first");
+  f.Type(u"HH");
+  line.CurrentChar = 0;
+  ASSERT_TRUE(f.text.CaretAt(p, angle, height));
+  ExpectNear(p, {11.4, 20}, 1e-6, "after the first");
+  EXPECT_EQ(angle, 0);
+  EXPECT_EQ(height, 2);
 }
 
 TEST(Editing, DataFieldCharactersResistDeletion) {

@@ -76,6 +76,12 @@ TVerbText LoadVerbText(const std::string& verb, const std::string& path, const O
   if (d.droppedCharacters > 0)
     err << "quillmar-cli " << verb << ": " << path << ": " << d.droppedCharacters
         << " characters with impossible numbers were left out\n";
+  if (d.staleOutlines > 0)
+    err << "quillmar-cli " << verb << ": " << path << ": " << d.staleOutlines
+        << " layer members duplicating a character's outline were left out\n";
+  if (d.badOutlineIndexes > 0)
+    err << "quillmar-cli " << verb << ": " << path << ": " << d.badOutlineIndexes
+        << " character outline references outside their layer were skipped\n";
   if (d.addedTextLayer)
     err << "quillmar-cli " << verb << ": " << path << ": the text had no layer; \"Layer 1\" was added\n";
   return t;

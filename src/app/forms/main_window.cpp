@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QLineEdit>
@@ -30,7 +31,9 @@
 #include "app/forms/layer_tabs.h"
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
+#include "app/exchange_commands.h"
 #include "app/startup.h"
+#include "app/text_commands.h"
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
@@ -385,6 +388,22 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
       [this](TDecodedPicture&& picture, const std::string&) { return AdoptPicture(std::move(picture)); });
   view::TOpenCanvas& v = canvas_->View();
   v.SetHighlightColour({255, 127, 0});
+  // The text cursor: drawn over the picture, never into it, so blinking
+  // needs no exclusive-or.
+  v.SetOverlay(view::Overlay::TextCursor, [this](view::TOpenCanvas& c) {
+    TPointD p;
+    double angle = 0, height = 0;
+    if (!caretShown_ || !Document().TextOpen() || !Document().Text().CaretAt(p, angle, height)) return;
+    Pen& pen = c.PenOf(Surface::Screen);
+    const Pen saved = pen;
+    pen = Pen{};
+    pen.width = 3;
+    const TPointD along{std::cos(angle), std::sin(angle)};
+    c.DrawLineOnScreen(p, {p.x + along.x * height, p.y + along.y * height});
+    const double tick = 5 * c.PixelSize();
+    c.DrawLineOnScreen(p, {p.x - along.y * tick, p.y + along.x * tick});
+    pen = saved;
+  });
   v.SetOverlay(view::Overlay::CaptionAndLayout, [this](view::TOpenCanvas&) { UpdateCaption(); });
   v.SetOverlay(view::Overlay::StatusPanel, [this](view::TOpenCanvas&) { WriteSizePanel(); });
   v.SetOverlay(view::Overlay::CommandStates, [this](view::TOpenCanvas&) { UpdateCommands(); });
@@ -449,6 +468,7 @@ TCADChild::~TCADChild() {
   // view before the view goes.
   delete toolBoxForm_;
   toolBoxForm_ = nullptr;
+  canvas_->View().SetOverlay(view::Overlay::TextCursor, {});
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
   canvas_->View().SetOverlay(view::Overlay::CommandStates, {});
@@ -536,7 +556,12 @@ void TCADChild::BuildTimers() {
   // The text cursor blinks only while the text tool box is shown; until the
   // tool box was first used the timer barely runs.
   tcTimer_.setObjectName("TCTimer");
-  tcTimer_.setInterval(5000000);
+  tcTimer_.setInterval(500);
+  connect(&tcTimer_, &QTimer::timeout, this, [this] {
+    if (!Document().TextOpen() && !caretShown_) return;
+    caretShown_ = Document().TextOpen() && !caretShown_;
+    canvas_->View().Refresh();
+  });
   tcTimer_.start();
   charDrawTimer_.setObjectName("charDrawtimer");
   charDrawTimer_.setInterval(250);
@@ -653,8 +678,52 @@ bool TCADChild::HandleKey(QKeyEvent* e) {
     ResetActivity(true);
     return true;
   }
+  if (Document().TextOpen() && TypeKey(e)) {
+    Layout().UpdateExtents();
+    ws_->Redraw();
+    return true;
+  }
   canvas_->View().Refresh();
   return false;
+}
+
+bool TCADChild::TypeKey(QKeyEvent* e) {
+  text::TTextLayout& t = Document().Text();
+  auto edit = [&](std::uint16_t code) {
+    if (t.Key(code)) Actions().TypedKey(code == text::kKeyDelete ? 127 : code);
+    return true;
+  };
+  switch (e->key()) {
+    case Qt::Key_Backspace: return edit(text::kKeyBackspace);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return edit(text::kKeyEnter);
+    case Qt::Key_Delete: return edit(text::kKeyDelete);
+    case Qt::Key_Left: t.MoveCursor(-1); return true;
+    case Qt::Key_Right: t.MoveCursor(1); return true;
+    case Qt::Key_Up: t.LineUpDown(-1); return true;
+    case Qt::Key_Down: t.LineUpDown(1); return true;
+    case Qt::Key_Home: t.CursorHome(); return true;
+    case Qt::Key_End: t.CursorEnd(); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      t.NextParagraph(e->key() == Qt::Key_PageUp ? -1 : 1);
+      if (text::TParagraph* p = t.Current()) {
+        ws_->SetActiveLayer(p->Layer);
+        if (!p->Lines.empty()) p->CurrentLine = 0;
+      }
+      return true;
+    default: break;
+  }
+  // Whole characters, as the keyboard or an input method delivers them.
+  const std::u32string typed = e->text().toStdU32String();
+  if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  fonts::TFont* font = Document().Fonts().Find(t.Params.font);
+  const bool rtl = font && font->IsRightToLeft();
+  for (char32_t ch : typed) {
+    if (ch < 32) continue;
+    if (const std::uint16_t code = TypedCode(ch, rtl)) edit(code);
+  }
+  return true;
 }
 
 void TCADChild::keyPressEvent(QKeyEvent* e) {
@@ -816,6 +885,24 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
   w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
+  // With the text open, Copy also puts the marked text on the clipboard
+  // and Paste types the clipboard's text at the text cursor.
+  w.RegisterCommand(C::Copy, [this] {
+    if (Document().TextOpen()) {
+      const std::string text = MarkedTextForClipboard(Document().Text());
+      if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+    const TExchangeOutcome out = CopyMarked(*ws_);
+    if (!out.message.empty()) ws_->Host().ShowError(out.message);
+  });
+  w.RegisterCommand(C::Paste, [this] {
+    if (Document().TextOpen()) {
+      if (PasteIntoText(*ws_, QGuiApplication::clipboard()->text().toStdString())) ws_->Redraw();
+      return;
+    }
+    const TExchangeOutcome out = PasteMailBox(*ws_, true);
+    if (!out.message.empty()) ws_->Host().ShowError(out.message);
+  });
   w.RegisterCommand(C::ViewGrid, [this] { GridCommand(); });
   w.RegisterCommand(C::Arrows, [this] {
     showArrows_ = !showArrows_;

@@ -164,6 +164,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void ApplyLoadedSettings();
   void Dispatch(TCommandId id);
   bool HandleKey(QKeyEvent* e);
+  // A key for the open text: editing keys and typed characters.
+  bool TypeKey(QKeyEvent* e);
   QString Message(int number, std::string_view fallback) const;
   QString CaptionText(int number, std::string_view fallback) const { return Message(number, fallback); }
 
@@ -238,6 +240,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   QAction* chainMarkedKey_ = nullptr;
 
   QTimer tcTimer_, charDrawTimer_, markingFrameTimer_;
+  bool caretShown_ = false;  // the blinking text cursor's phase
 
   // Window state.
   bool shownOnce_ = false;
