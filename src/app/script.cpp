@@ -22,6 +22,8 @@
 #include "app/stretch_command.h"
 #include "common/settings.h"
 #include "exchange/engines/stretch_engine.h"
+#include "app/ruler_commands.h"
+#include "app/textbox_commands.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
@@ -279,7 +281,14 @@ class TCommandRunner {
     if (c == "ridge") return Args(0) ? Processed(s_.ws->Processing().Ridge(), "ridge") : Bad("ridge takes no arguments");
     if (c == "shadow") return Shadow();
     if (c == "combine") return Combine();
-    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) return {t.status, t.message};
+    if (c == "ruler") return Ruler();
+    if (TTextBoxCommandResult t = RunTextBoxCommand(*s_.ws, w, s_.out); t.handled)
+      return t.bad.empty() ? TStop{} : Bad(t.bad);
+    if (TTextCommandResult t = RunTextCommand(*s_.ws, w, s_.out, s_.err); t.handled) {
+      // The font chooser's OK applies the font to marked text at once.
+      if (c == "font" && t.status == kScriptOk) FontToMarkedText(*s_.ws);
+      return {t.status, t.message};
+    }
     return {kScriptUsage, "unknown command \"" + c + "\""};
   }
 
@@ -1018,6 +1027,9 @@ class TCommandRunner {
       else return Bad("combine: unknown word \"" + w[i] + "\" (current, new, delete-originals)");
     }
     return Processed(s_.ws->Processing().Combine(st), "combine");
+  TStop Ruler() {
+    const std::string bad = RulerCommand(*s_.ws, *words_, s_.out);
+    return bad.empty() ? TStop{} : Bad(bad);
   }
 
   TStop Echo() {

@@ -29,6 +29,8 @@
 #include "drafting/marking_frame.h"
 #include "generators/transform.h"
 #include "model/undo.h"
+#include "text/rulers/ruler_wizard.h"
+#include "text/tools/ellipse.h"
 #include "view/grid.h"
 
 namespace qm::view {
@@ -200,6 +202,11 @@ class TWorkspace {
   // drawing changed.
   bool RunTransform(const gen::TTransformRequest& request, const gen::TApplyLimits& limits = {});
 
+  // The dials and rulers wizard's pages and lists, kept for the run.
+  text::TRulerWizard& RulerWizard() { return rulerWizard_; }
+  // "Position On Ellipse"'s values, kept for the run after OK.
+  text::TEllipseSettings& EllipseSettings() { return ellipseSettings_; }
+
  private:
   class LayoutHost;
   class DraftingUndo;
@@ -230,6 +237,8 @@ class TWorkspace {
   std::unique_ptr<exchange::TProcessingHost> processingHost_;
   std::unique_ptr<exchange::TProcessing> processing_;
   std::array<TCommandHandler, kCommandCount> commands_;
+  text::TRulerWizard rulerWizard_;
+  text::TEllipseSettings ellipseSettings_;
 };
 
 }  // namespace qm::app

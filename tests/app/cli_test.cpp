@@ -49,7 +49,7 @@ TEST(CliInfo, ListsLayersAndEntitiesAsJson) {
   EXPECT_NE(j.find("\"visible\": false, \"entityCount\": 2"), std::string::npos);
   EXPECT_NE(j.find("{\"kind\": \"line\""), std::string::npos);
   EXPECT_NE(j.find("\"p2\": [10, 5]"), std::string::npos);
-  EXPECT_NE(j.find("\"bulge\": 1}"), std::string::npos);
+  EXPECT_NE(j.find("\"bulge\": 1, \"center\": ["), std::string::npos);
   EXPECT_NE(j.find("\"radius\": 1.5}"), std::string::npos);
 
   WriteFile(dir / "broken.qmd", "not a drawing at all");
@@ -108,7 +108,7 @@ TEST(CliInfo, ReadsDrawingsBuiltByHand) {
   } cases[] = {
       {"walls.qmd", qm::test::File508(),
        {"\"version\": 5.08", "\"activeLayer\": 0", "\"name\": \"Walls\", \"colorIndex\": 3",
-        "{\"kind\": \"line\", \"id\": 500, \"flags\": 1", "\"bulge\": 1}", "\"radius\": 2}"}},
+        "{\"kind\": \"line\", \"id\": 500, \"flags\": 1", "\"bulge\": 1, \"center\": [", "\"radius\": 2}"}},
       // A native drawing saved under the old extension is still native.
       {"walls.cad", qm::test::File508(), {"\"version\": 5.08", "\"entityCount\": 3"}},
       {"old.qmd", qm::test::File507(), {"\"version\": 5.07", "\"name\": \"Old\", \"colorIndex\": 1"}},

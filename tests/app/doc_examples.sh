@@ -93,4 +93,10 @@ grep -q '^save ' "$work/border.qms" || { echo "FAIL docs/script.md border: examp
 run "docs/script.md border" "$work/border" quillmar-cli script "$work/border.qms"
 check "docs/script.md border" "$work/border/border.qmd" "arc=8 line=12"
 
+# docs/script.md: a 50 long ruler, ticks and band in one contour.
+block "$src/docs/script.md" "For example, a 50 long ruler" >"$work/scale.qms"
+grep -q '^save ' "$work/scale.qms" || { echo "FAIL docs/script.md ruler: example not found"; exit 1; }
+run "docs/script.md ruler" "$work/scale" quillmar-cli script "$work/scale.qms"
+check "docs/script.md ruler" "$work/scale/scale.qmd" "arc=51 line=155"
+
 exit $((failures > 0))

@@ -1,4 +1,5 @@
 // quillmar-cli info: what a drawing holds, as text or JSON.
+#include <cmath>
 #include <cstdio>
 
 #include "app/cli/drawing_summary.h"
@@ -102,7 +103,13 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
           << ", \"flags\": " << e->Flags() << ", \"p1\": [" << Num(e->P1().x) << ", " << Num(e->P1().y) << "]";
       if (const auto* c = TagCast<TCadCirc>(e)) out << ", \"radius\": " << Num(c->Radius());
       else out << ", \"p2\": [" << Num(e->P2().x) << ", " << Num(e->P2().y) << "]";
-      if (const auto* a = TagCast<TCadArc>(e)) out << ", \"bulge\": " << Num(a->Bulge());
+      if (const auto* a = TagCast<TCadArc>(e)) {
+        out << ", \"bulge\": " << Num(a->Bulge());
+        // The arc's circle, when it has one (a flat arc is drawn as its chord).
+        if (TArcRec rec; a->GetArcData(rec))
+          out << ", \"center\": [" << Num(rec.Center.x) << ", " << Num(rec.Center.y) << "], \"radius\": "
+              << Num(std::fabs(rec.Radius));
+      }
       out << "}";
       first = false;
     }

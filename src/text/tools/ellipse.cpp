@@ -1,0 +1,294 @@
+#include "text/tools/ellipse.h"
+
+#include "text/tools/arrange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qm::text {
+
+namespace {
+constexpr int kNodes = 1024;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Measuring the ellipse
+// ---------------------------------------------------------------------------
+
+TEllipseMeasure::TEllipseMeasure(double a, double b) : a_(std::fabs(a)), b_(std::fabs(b)) {
+  bMajor_ = b_ >= a_;
+  const double major = bMajor_ ? b_ : a_, minor = bMajor_ ? a_ : b_;
+  k_ = major > 0 ? std::sqrt(std::max(0.0, 1 - (minor * minor) / (major * major))) : 0;
+  quarter_ = major * std::comp_ellint_2(k_);
+  table_.resize(kNodes + 1);
+  for (int i = 0; i <= kNodes; ++i) table_[static_cast<std::size_t>(i)] = InQuarter(i * HalfPi / kNodes);
+  table_[kNodes] = quarter_;
+}
+
+double TEllipseMeasure::Speed(double t) const {
+  const double x = a_ * std::sin(t), y = b_ * std::cos(t);
+  return std::sqrt(x * x + y * y);
+}
+
+double TEllipseMeasure::InvertQuarter(double x) const {
+  const double h = HalfPi / kNodes;
+  const auto it = std::upper_bound(table_.begin(), table_.end(), x);
+  const std::size_t i = std::min<std::size_t>(kNodes - 1, it == table_.begin() ? 0 : static_cast<std::size_t>(it - table_.begin()) - 1);
+  const double t0 = static_cast<double>(i) * h, v0 = table_[i], v1 = table_[i + 1];
+  double t = v1 > v0 ? t0 + (x - v0) / (v1 - v0) * h : t0;
+  // Three-point Gauss-Legendre over [t0, t]: on so short a stretch of a
+  // smooth integrand its error lies far below rounding.
+  static constexpr double xg[] = {0, 0.7745966692414834, -0.7745966692414834};
+  static constexpr double wg[] = {0.8888888888888889, 0.5555555555555556, 0.5555555555555556};
+  for (int it2 = 0; it2 < 4; ++it2) {
+    const double m = (t0 + t) / 2, r = (t - t0) / 2;
+    double integral = 0;
+    for (int j = 0; j < 3; ++j) integral += wg[j] * Speed(m + r * xg[j]);
+    const double f = v0 + r * integral - x;
+    const double sp = Speed(t);
+    if (!(sp > 0)) break;
+    const double step = f / sp;
+    t -= step;
+    if (std::fabs(step) < 1e-13) break;
+  }
+  return std::clamp(t, 0.0, HalfPi);
+}
+
+double TEllipseMeasure::InQuarter(double t) const {
+  // ds = √(a² sin² t + b² cos² t) dt, written with the major axis so the
+  // modulus stays below 1.
+  if (bMajor_) return b_ * std::ellint_2(k_, t);
+  return quarter_ - a_ * std::ellint_2(k_, HalfPi - t);
+}
+
+double TEllipseMeasure::LengthTo(double t) const {
+  const double n = std::floor(t / HalfPi);
+  const double r = t - n * HalfPi;
+  const long q = static_cast<long>(n);
+  // Odd quarters are mirror images of the first.
+  const double part = (q % 2 == 0) ? InQuarter(r) : quarter_ - InQuarter(HalfPi - r);
+  return n * quarter_ + part;
+}
+
+double TEllipseMeasure::ParameterAt(double s) const {
+  if (!(quarter_ > 0)) return 0;
+  const double n = std::floor(s / quarter_);
+  const double x = std::clamp(s - n * quarter_, 0.0, quarter_);
+  const long q = static_cast<long>(n);
+  // Odd quarters are mirror images of the first.
+  const double r = q % 2 == 0 ? InvertQuarter(x) : HalfPi - InvertQuarter(quarter_ - x);
+  return n * HalfPi + r;
+}
+
+double TEllipseMeasure::ParameterOfPolar(double angle) const {
+  // The point (a cos t, b sin t) lies on the ray when tan t = (a/b) tan α.
+  double t = std::atan2(a_ * std::sin(angle), b_ * std::cos(angle));
+  if (t < 0) t += TwoPi;
+  return t;
+}
+
+TPointD TEllipseMeasure::Point(double t) const { return {a_ * std::cos(t), b_ * std::sin(t)}; }
+
+// ---------------------------------------------------------------------------
+// Arranging
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct TArcBlock {
+  TPointD center;
+  double semiX = 0, semiY = 0;
+  std::int32_t hAlign = 2, vAlign = 1;
+  double forcedLength = -1;
+  double startAngle = 0;
+  std::int32_t stretch = 0;
+};
+
+// The block as the baseline's Arc bytes store it.
+void Store(TBaseLine& line, const TArcBlock& b) {
+  std::array<std::uint8_t, 60>& a = line.Arc;
+  std::size_t at = 0;
+  const auto put = [&](const void* p, std::size_t n) {
+    std::memcpy(a.data() + at, p, n);
+    at += n;
+  };
+  put(&b.center.x, 8);
+  put(&b.center.y, 8);
+  put(&b.semiX, 8);
+  put(&b.semiY, 8);
+  put(&b.hAlign, 4);
+  put(&b.vAlign, 4);
+  put(&b.forcedLength, 8);
+  put(&b.startAngle, 8);
+  put(&b.stretch, 4);
+}
+
+TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
+double Dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
+double Len(TPointD a) { return std::hypot(a.x, a.y); }
+
+// Arranges one fully marked line; false when it has no characters.
+bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
+  if (line.Chars.empty()) return false;
+  line.Mode = 0;
+  line.Relayout();
+  const bool upside = line.IsUpsideDown();
+  const TPointD u{std::cos(line.Angle), std::sin(line.Angle)};
+  double lo = FarValue, hi = -FarValue;
+  for (const auto& c : line.Chars)
+    for (int k : {0, 1}) {
+      const double d = line.OffsetAlong(c->Character().Corners[static_cast<std::size_t>(k)]);
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+  const double L = (hi - lo) / 2;
+  const TEllipseMeasure e(b.semiX, b.semiY);
+  const double P = e.Perimeter(), K = P / 4;
+  double k = b.forcedLength > 0 && L > 0 ? b.forcedLength / (2 * L) : 1;
+  if (L * k > 2 * K && L > 0) k = 2 * K / L;  // longer than the perimeter: compressed to exactly it
+  double s0 = 2 * K - L * k;
+  switch (b.hAlign) {
+    case 1: s0 = upside ? 2 * K - 2 * L * k : 2 * K; break;
+    case 3: s0 = upside ? 2 * K : 2 * K - 2 * L * k; break;
+    default: break;  // 2, and 0 without a marking frame: centred on the anchor
+  }
+  // The chain starts opposite the anchor angle and runs clockwise ("Out")
+  // or counter-clockwise ("In", hAlign unchanged); distances wrap round.
+  const double t0 = e.ParameterOfPolar(b.startAngle + Pi);
+  const double f0 = e.LengthTo(t0);
+  const auto at = [&](double s, bool inward) {
+    s = std::fmod(s, P);
+    if (s < 0) s += P;
+    const TPointD p = e.Point(e.ParameterAt(inward ? f0 + s : f0 - s));
+    return TPointD{b.center.x + p.x, b.center.y + p.y};
+  };
+  const bool inward = (b.vAlign & 0x100) != 0;
+  const int vAlign = b.vAlign & 0xFF;
+  const TCharacter& first = line.Chars.front()->Character();
+  const double ref = line.OffsetAlong(first.Corners[upside ? 1 : 0]);
+  for (auto& slot : line.Chars) {
+    TCharacter& ch = slot->Character();
+    const std::array<TPointD, 4> c = ch.Corners;
+    const double width = Len(Sub(c[1], c[0]));
+    const double d = std::fabs(line.OffsetAlong(c[upside ? 1 : 0]) - ref);
+    const double start = d * k + s0;
+    double end = start + (width > 0.001 ? width : 0.001 * ch.Height) * k;
+    if (std::fabs(end - start) < 1e-5) end = start + 1e-5;
+    TPointD S = at(start, inward), E = at(end, inward);
+    if (upside) std::swap(S, E);
+    // The character's shape in its own frame: along the bottom edge and
+    // across it.
+    const TPointD ub = width > 0 ? TPointD{(c[1].x - c[0].x) / width, (c[1].y - c[0].y) / width} : u;
+    const TPointD nb{-ub.y, ub.x};
+    const double chord = Len(Sub(E, S));
+    const TPointD uc = chord > 0 ? TPointD{(E.x - S.x) / chord, (E.y - S.y) / chord} : ub;
+    const TPointD nc{-uc.y, uc.x};
+    const double scale = width > 0 ? chord / width : 1;
+    const double h = Dot(Sub(c[3], c[0]), nb);
+    const double lift = vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
+    std::array<TPointD, 4> q;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const TPointD r = Sub(c[i], c[0]);
+      const double along = Dot(r, ub) * scale, across = Dot(r, nb) + lift;
+      q[i] = {S.x + along * uc.x + across * nc.x, S.y + along * uc.y + across * nc.y};
+    }
+    if (b.stretch == 1) {
+      // Wedge: corners 0 and 3 on the ray through the chord's start, 1 and
+      // 2 on the ray through its end, each keeping its distance.
+      const auto onRay = [&](TPointD p, TPointD through) {
+        const TPointD r = Sub(through, b.center);
+        const double lr = Len(r), lp = Len(Sub(p, b.center));
+        return lr > 0 ? TPointD{b.center.x + r.x / lr * lp, b.center.y + r.y / lr * lp} : p;
+      };
+      q[0] = onRay(q[0], S);
+      q[3] = onRay(q[3], S);
+      q[1] = onRay(q[1], E);
+      q[2] = onRay(q[2], E);
+    }
+    slot->SetCorners(q);
+    slot->UpdateEntityBox();
+  }
+  line.UpdateBox();
+  return true;
+}
+
+int HAlignOf(int a) {
+  switch (a) {
+    case 1: case 7: case 8: return 1;
+    case 2: case 6: case 9: return 2;
+    case 3: case 4: case 5: return 3;
+    default: return 0;
+  }
+}
+
+int VAlignOf(int a) {
+  switch (a) {
+    case 1: case 2: case 3: return 1;
+    case 4: case 8: case 9: return 2;
+    case 5: case 6: case 7: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre) {
+  TEllipseReport report;
+  // The marked characters take the tool box's rotation (remade only when
+  // one of them has another).
+  const double rotation = text.Params.rotation * RadPerDeg;
+  bool differs = false;
+  for (const auto& para : text.Paragraphs)
+    for (const auto& l : para->Lines)
+      for (const auto& c : l->Chars)
+        differs = differs || (c->Character().Marked && std::fabs(c->Character().Angle - rotation) > 1e-12);
+  if (differs) text.ApplyParameters(kParamRotation);
+  for (auto& para : text.Paragraphs) {
+    if (!para->Shown()) continue;
+    TArcBlock b;
+    b.center = centre;
+    b.semiX = s.width / 2;
+    b.semiY = s.height / 2;
+    b.startAngle = s.angleDeg * RadPerDeg;
+    b.forcedLength = s.forceLength ? s.length
+                     : s.forceAngle ? s.includedDeg * RadPerDeg * (s.width + s.height) / 4
+                                    : -1;
+    b.stretch = s.stretch ? 1 : 0;
+    b.hAlign = HAlignOf(s.anchor);
+    b.vAlign = VAlignOf(s.anchor);
+    bool first = true;
+    for (std::size_t i = 0; i < para->Lines.size(); ++i) {
+      // A partly marked line first gives its marked characters to a line
+      // of their own.
+      TBaseLine* l = SplitOffMarked(*para, i);
+      if (!l || l->Chars.empty()) continue;
+      if (!first) {
+        // Concentric: one line space smaller; an ellipse that would vanish
+        // or turn over leaves its line straight.
+        b.semiY -= para->LineSpace;
+        b.semiX -= para->LineSpace;
+      }
+      first = false;
+      if (!(b.semiX > 0 && b.semiY > 0)) {
+        l->Mode = 0;
+        l->Relayout();
+        ++report.leftStraight;
+        continue;
+      }
+      TArcBlock lb = b;
+      if (s.inward) lb.vAlign |= 0x100;
+      if (ArrangeLine(*l, lb)) {
+        lb.vAlign &= 0xFF;
+        Store(*l, lb);
+        l->Mode = 1;
+        ++report.arranged;
+      }
+    }
+    para->UpdateBox();
+  }
+  return report;
+}
+
+}  // namespace qm::text
