@@ -1027,6 +1027,8 @@ class TCommandRunner {
       else return Bad("combine: unknown word \"" + w[i] + "\" (current, new, delete-originals)");
     }
     return Processed(s_.ws->Processing().Combine(st), "combine");
+  }
+
   TStop Ruler() {
     const std::string bad = RulerCommand(*s_.ws, *words_, s_.out);
     return bad.empty() ? TStop{} : Bad(bad);
