@@ -12,6 +12,9 @@
 //   (marking, chains, mail.cnv, converter) under 1 s.
 //   one LWPOLYLINE of 1,000,000 vertices through reader and chaining: < 3 s.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string_view>
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 #include <unistd.h>
@@ -258,5 +261,17 @@ void BM_LongPolyline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LongPolyline)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Ten times the vertices, only when asked for (`scripts/bench --long`): the
+// file alone is about 300 MB. Target: at most 12 times the 1,000,000 case.
+const bool kLongCase = [] {
+  const char* v = std::getenv("QM_BENCH_LONG");
+  if (v && std::string_view(v) == "1")
+    benchmark::RegisterBenchmark("BM_LongPolyline", BM_LongPolyline)
+        ->Arg(10'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  return true;
+}();
 
 }  // namespace
