@@ -7,7 +7,9 @@
 
 #include "app/config.h"
 #include "app/script.h"
+#include "app/textbox_commands.h"
 #include "app/workspace.h"
+#include "fonts/open_font_controller.h"
 #include "fonts/vek_file.h"
 #include "model/layout.h"
 #include "test_support.h"
@@ -69,6 +71,48 @@ TEST_F(TextBoxScriptTest, ChoosingAFontAppliesItToMarkedText) {
   runner = std::make_unique<app::TScriptRunner>(out, err, dir.path(), &config);
   ASSERT_EQ(Run(std::string(kTwoLines) + "font \"Hebr\""), app::kScriptOk) << err.str();
   EXPECT_EQ(Char(1, 0).Rec.Name, "Hebr");
+}
+
+// The chooser's OK as the text tool box's font button takes it: the sample
+// is the marked text (at most 10 codes below 256), the choice becomes the
+// current font and goes onto the marked characters in one step.
+TEST_F(TextBoxScriptTest, TheFontChoosersOkSetsTheFontAndAppliesIt) {
+  ASSERT_EQ(Run("font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HHHHHHHHHHHH\nescape\n"), app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "");
+  ASSERT_EQ(Run("drag 5 10 40 30\n"), app::kScriptOk) << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "HHHHHHHHHH");
+  runner = std::make_unique<app::TScriptRunner>(out, err, dir.path(), &config);
+  ASSERT_EQ(Run(kTwoLines), app::kScriptOk) << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "HHHHHH");
+
+  struct Case {
+    bool isVector;
+    const char* name;
+    std::int32_t weight, height;
+    std::uint8_t italic;
+    text::FontRec expected;
+  };
+  const Case cases[] = {
+      {false, "Liberation Sans", 700, -2048, 1, {0, "Liberation Sans", 7, 1, 2048}},
+      {false, "Liberation Sans", 400, 0, 0, {0, "Liberation Sans", 4, 0, 2048}},  // no em size: 2048
+      {true, "Box7", 700, 0, 1, {1, "Box7", 0, 0, 1}},  // weight and slant are TrueType's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fonts::TFontChoice choice;
+    choice.isVector = c.isVector;
+    choice.faceName = c.name;
+    choice.height = c.height;
+    choice.logFont.lfWeight = c.weight;
+    choice.logFont.lfItalic = c.italic;
+    const int steps = runner->Workspace().UndoList()->Count();
+    app::ApplyChosenFont(runner->Workspace(), choice);
+    EXPECT_EQ(Text().Params.font, c.expected);
+    EXPECT_EQ(Char(0, 1).Rec, c.expected);
+    EXPECT_EQ(Char(1, 3).Rec, c.expected);
+    EXPECT_EQ(runner->Workspace().UndoList()->Count(), steps + 1);
+  }
 }
 
 TEST_F(TextBoxScriptTest, BadValuesAndDisabledButtonsStop) {

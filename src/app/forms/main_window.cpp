@@ -47,6 +47,9 @@
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
+#include "app/textbox_commands.h"
+#include "fonts/forms/open_font_form.h"
+#include "fonts/vek_file.h"
 
 namespace qm::app {
 
@@ -730,10 +733,10 @@ bool TCADChild::TypeKey(QKeyEvent* e) {
   const std::u32string typed = e->text().toStdU32String();
   if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
   fonts::TFont* font = Document().Fonts().Find(t.Params.font);
-  const bool rtl = font && font->IsRightToLeft();
+  const std::uint8_t charSet = TextCharSet(font);
   for (char32_t ch : typed) {
     if (ch < 32) continue;
-    if (const std::uint16_t code = TypedCode(ch, rtl)) edit(code);
+    if (const std::uint16_t code = TypedCode(ch, charSet)) edit(code);
   }
   return true;
 }
@@ -1383,6 +1386,22 @@ void TCADChild::OptionsCommand() {
   for (const auto* w : {&config_.Family().sorvel, &config_.Family().imgel, &config_.Family().tornak})
     if (w->valid()) platform::SendFamilyMessage(*w, kMsgSettingsChanged, 0, 0);
   ReloadConfiguration();
+}
+
+bool TCADChild::ChooseTextFont() {
+  fonts::TFontList catalogue;
+  fonts::TCatalogueOptions options;
+  options.fontsDir = config_.Record().FontsDir;
+  options.shippedDir = fonts::ShippedFontsDir();
+  catalogue.Rescan(options);
+  const text::TTextLayout& t = Document().Text();
+  const std::optional<fonts::TFontChoice> choice =
+      fonts::RunOpenFontForm(this, catalogue, t.Params.font.Name, MarkedFontSample(t),
+                             [this](std::string_view keyword) { ShowHelpTopic(keyword); });
+  if (!choice) return false;
+  ApplyChosenFont(*ws_, *choice);
+  UpdateCommands();
+  return true;
 }
 
 void TCADChild::ShowHelpTopic(std::string_view keyword) {

@@ -118,6 +118,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void OpenCommandLine(const std::string& argument, const std::string& workingDir = {});
   // Opens the help page of a keyword (the contents when none matches).
   void ShowHelpTopic(std::string_view keyword);
+  // The font chooser "Fonts" (the text tool box's font button): the
+  // catalogue is rebuilt, the current text font preselected and the marked
+  // text shown as the sample; on OK the chosen font becomes current and is
+  // applied to marked text. False when cancelled.
+  bool ChooseTextFont();
 
   // ---- messages ---------------------------------------------------------------------------------
   // Any of the messages the window accepts (others are ignored).

@@ -1006,3 +1006,45 @@ TEST_F(TransformWindowTest, HelpButtonsOpenTheDialogsTopics) {
 
 }  // namespace
 }  // namespace qm::test
+
+#include <QListWidget>
+
+#include "fonts/vek_file.h"
+#include "text/text_fixtures.h"
+
+namespace qm::test {
+namespace {
+
+// The text tool box's font button: the chooser opens on the current font;
+// OK makes the chosen one current, Cancel leaves it.
+TEST_F(WindowTest, TheFontChooserSetsTheTextFont) {
+  const std::string fontsDir = tmp / "fonts";
+  ::mkdir(fontsDir.c_str(), 0700);
+  auto box7 = MakeBox7();
+  ASSERT_TRUE(fonts::SaveVekFont(fontsDir + "/box7.vek", box7.get()).ok());
+  app::TCADChild& w = Start();
+  config->Record().FontsDir = fontsDir;  // the window read its configuration when it was made
+  std::vector<std::string> shown;
+  auto chooser = [&](bool ok) {
+    WhenDialogShown([&shown, ok](QWidget& d) {
+      shown.push_back(d.windowTitle().toStdString() + ": " +
+                      d.findChild<QLineEdit*>("FontEdit")->text().toStdString());
+      auto* names = d.findChild<QListWidget*>("FontListBox1");
+      const auto found = names->findItems("Box7", Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      names->setCurrentItem(found[0]);
+      ClickIn(d, ok ? "OKBtn" : "CancelBtn");
+    });
+    return w.ChooseTextFont();
+  };
+  w.Document().Text().Params.font = text::FontRec{0, "Liberation Sans", 4, 0, 2048};
+  EXPECT_TRUE(chooser(true));
+  EXPECT_EQ(w.Document().Text().Params.font, (text::FontRec{1, "Box7", 0, 0, 1}));
+  w.Document().Text().Params.font = text::FontRec{0, "Liberation Sans", 4, 0, 2048};
+  EXPECT_FALSE(chooser(false));
+  EXPECT_EQ(w.Document().Text().Params.font.Name, "Liberation Sans");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Fonts: Liberation Sans", "Fonts: Liberation Sans"}));
+}
+
+}  // namespace
+}  // namespace qm::test
