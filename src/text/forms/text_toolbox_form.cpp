@@ -160,7 +160,11 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   connect(font_, &QToolButton::clicked, this, [this] { emit fontRequested(); });
   fetch_ = Button("SBFetch", QStringLiteral("Get active character's parameters"), QStringLiteral("Fetch"));
   connect(fetch_, &QToolButton::clicked, this, [this] {
-    if (toolBox_.Fetch()) Refresh();
+    if (toolBox_.Fetch()) {
+      // The fetched values replace whatever was being typed.
+      for (Row& r : rows_) r.field->RevertText();
+      Refresh();
+    }
     Acted();
   });
   fontRow->addWidget(font_);
@@ -272,7 +276,8 @@ void TTextToolBoxForm::Refresh() {
   syncing_ = true;
   for (Row& r : rows_) {
     const double v = toolBox_.Value(r.info->field);
-    if (r.field->Value() != v || r.field->Modified()) {
+    // A text the user is typing stays until the field is left.
+    if (r.field->Value() != v && !r.field->Modified()) {
       r.field->SetValue(v);
       r.widget->Refresh();
     }
