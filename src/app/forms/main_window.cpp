@@ -1391,6 +1391,8 @@ void TCADChild::ShowTextToolBox(bool show) {
         if (RunTextCommand(*ws_, {"font", name}, out, err).status == 0) break;
     }
     // Marking takes characters partly inside the window while writing.
+    // Delete edits the text while the tool box is shown.
+    if (QAction* del = Action(TCommandId::Delete)) del->setShortcut(QKeySequence());
     markModeBeforeText_ = tb.MarkMode();
     tb.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
     ws_->RunCommand(TCommandId::UnmarkAll);
@@ -1411,6 +1413,10 @@ void TCADChild::ShowTextToolBox(bool show) {
     Layout().UpdateExtents();
     RedrawAll();
     RecordAction("Close");
+    // "&Delete" has its key back.
+    for (const TCommand& c : CommandTable())
+      if (c.id == TCommandId::Delete)
+        Action(c.id)->setShortcut(QKeySequence::fromString(Q(c.shortcut), QKeySequence::PortableText));
   }
   UpdateCommands();
 }

@@ -1028,7 +1028,9 @@ TEST_F(TransformWindowTest, TheTextToolBoxComesAndGoesWithF6) {
   EXPECT_TRUE(w.Action(C::ViewTextToolBox)->isChecked());
   EXPECT_TRUE(w.DraftToolBox().IsDown(TDraftButton::btnText));
   EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkPartIn);
+  EXPECT_TRUE(w.Action(C::Delete)->shortcut().isEmpty());  // Delete edits the text
   w.TextToolBoxForm()->close();
+  EXPECT_EQ(Text(w.Action(C::Delete)->shortcut().toString(QKeySequence::PortableText)), "Del");
   EXPECT_FALSE(w.TextToolBoxForm()->isVisible());
   EXPECT_FALSE(w.Document().TextOpen());
   EXPECT_FALSE(w.Action(C::ViewTextToolBox)->isChecked());
