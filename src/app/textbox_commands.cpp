@@ -248,7 +248,9 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
     ws.EllipseSettings() = e;
     if (end == "ok") at = {e.x, e.y};
     ws.ResetActivity(false);
-    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at);
+    // The free anchor sits in the text as the marking frame's anchor sits
+    // in the frame; without a frame the text's centre serves.
+    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at, ws.Frame().ReferencePoint());
     if (rep.leftStraight > 0)
       ws.Host().ShowError(std::to_string(rep.leftStraight) +
                           (rep.leftStraight == 1 ? " line stays" : " lines stay") +

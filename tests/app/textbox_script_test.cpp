@@ -2,6 +2,7 @@
 // question, apply as one undo step, fetch and alignment.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -166,6 +167,24 @@ TEST_F(TextBoxScriptTest, EllipseRemembersItsValuesAfterOk) {
   EXPECT_EQ(Text().Paragraphs[0]->Lines[2]->Mode, 0);
   const TPointD c = Char(0, 0).Corners[0];
   EXPECT_NEAR(std::hypot(c.x - 20, c.y - 20), 5, 1e-9);
+}
+
+// The free anchor takes the marking frame's anchor (bottom left after a
+// band): the text starts at the top, standing on the circle; with the frame
+// hidden it is centred there instead.
+TEST_F(TextBoxScriptTest, FreeAnchorOnEllipseTakesTheFramesAnchor) {
+  ASSERT_EQ(Run("font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HHH\nescape\ndrag 5 10 40 30"), app::kScriptOk)
+      << err.str();
+  ASSERT_TRUE(runner->Workspace().Frame().Shown());
+  const std::string put = "textellipse anchor free width 20 height 20 angle 90 point-at 0 0";
+  ASSERT_EQ(Run(put), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 0).Corners[0].x, 0, 1e-4);
+  EXPECT_NEAR(std::hypot(Char(0, 0).Corners[0].x, Char(0, 0).Corners[0].y), 10, 1e-4);
+  runner->Workspace().Frame().Hide();
+  ASSERT_EQ(Run(put), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 0).Corners[0].x, -Char(0, 2).Corners[1].x, 1e-9);
+  const auto& q = Char(0, 1).Corners;
+  EXPECT_NEAR(std::hypot((q[0].x + q[3].x) / 2, (q[0].y + q[3].y) / 2), 10, 1e-9);
 }
 
 TEST_F(TextBoxScriptTest, TextAlongTwoLinesAndBack) {

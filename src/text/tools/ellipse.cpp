@@ -129,8 +129,18 @@ TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 double Dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
 double Len(TPointD a) { return std::hypot(a.x, a.y); }
 
+// Where the free anchor (align 0) puts the text: across the marked area
+// the reference point's place from its left edge over half the width
+// (0 starts the text at the anchor angle, 1 centres it, 2 ends it), and up
+// from its bottom edge over the height (how much of each character lies
+// below its chord).
+struct TFreeAnchor {
+  double along = 1;
+  double below = 0.5;
+};
+
 // Arranges one fully marked line; false when it has no characters.
-bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
+bool ArrangeLine(TBaseLine& line, const TArcBlock& b, const TFreeAnchor& free) {
   if (line.Chars.empty()) return false;
   line.Mode = 0;
   line.Relayout();
@@ -152,7 +162,8 @@ bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
   switch (b.hAlign) {
     case 1: s0 = upside ? 2 * K - 2 * L * k : 2 * K; break;
     case 3: s0 = upside ? 2 * K : 2 * K - 2 * L * k; break;
-    default: break;  // 2, and 0 without a marking frame: centred on the anchor
+    case 0: s0 = 2 * K - free.along * L * k; break;
+    default: break;  // 2: centred on the anchor
   }
   // The chain starts opposite the anchor angle and runs clockwise ("Out")
   // or counter-clockwise ("In", hAlign unchanged); distances wrap round.
@@ -187,7 +198,7 @@ bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
     const TPointD nc{-uc.y, uc.x};
     const double scale = width > 0 ? chord / width : 1;
     const double h = Dot(Sub(c[3], c[0]), nb);
-    const double lift = vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
+    const double lift = vAlign == 0 ? -free.below * h : vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
     std::array<TPointD, 4> q;
     for (std::size_t i = 0; i < 4; ++i) {
       const TPointD r = Sub(c[i], c[0]);
@@ -234,8 +245,31 @@ int VAlignOf(int a) {
 
 }  // namespace
 
-TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre) {
+TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre,
+                            std::optional<TPointD> reference) {
   TEllipseReport report;
+  // The free anchor is measured on the marked text as it stands, before
+  // any of it moves; without a reference point it is the text's centre.
+  TFreeAnchor free;
+  if (reference && std::isfinite(reference->x) && std::isfinite(reference->y)) {
+    double x0 = FarValue, y0 = FarValue, x1 = -FarValue, y1 = -FarValue;
+    for (const auto& para : text.Paragraphs) {
+      if (!para->Shown()) continue;
+      for (const auto& l : para->Lines)
+        for (const auto& c : l->Chars) {
+          if (!c->Character().Marked) continue;
+          for (const TPointD& q : c->Character().Corners) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+          }
+        }
+    }
+    // A direction without extent keeps the centre there.
+    if (x1 - x0 > Tol4) free.along = (reference->x - x0) / ((x1 - x0) / 2);
+    if (y1 - y0 > Tol4) free.below = (reference->y - y0) / (y1 - y0);
+  }
   // The marked characters take the tool box's rotation (remade only when
   // one of them has another).
   const double rotation = text.Params.rotation * RadPerDeg;
@@ -279,7 +313,7 @@ TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPoint
       }
       TArcBlock lb = b;
       if (s.inward) lb.vAlign |= 0x100;
-      if (ArrangeLine(*l, lb)) {
+      if (ArrangeLine(*l, lb, free)) {
         lb.vAlign &= 0xFF;
         Store(*l, lb);
         l->Mode = 1;

@@ -4,6 +4,7 @@
 // ellipse, the text centred on, starting at or ending at the anchor angle.
 // Lengths along the ellipse are measured exactly (elliptic integrals), so
 // the anchor lies at exactly half the perimeter from the start.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,12 @@ struct TEllipseReport {
 // Arranges every fully marked line of the shown paragraphs on the ellipse
 // centred at `centre` (the dialog's X, Y or a clicked point); the lines
 // after the first of a paragraph go on concentric ellipses one line space
-// smaller.
-TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre);
+// smaller. With the free anchor (anchor 0) the text sits on the anchor
+// angle as `reference` (the marking frame's anchor) sits in the marked
+// text: its place across gives where along the ellipse, its height how
+// deep the characters sink. Without a reference point the marked text's
+// centre serves: centred, each character's middle on the ellipse.
+TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre,
+                            std::optional<TPointD> reference = std::nullopt);
 
 }  // namespace qm::text

@@ -65,11 +65,12 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands of parts not built yet are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::ViewTextToolBox, C::Parallel,
+  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
-               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste})
+               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste,
+               C::ViewTextToolBox})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 
@@ -1011,6 +1012,7 @@ TEST_F(TransformWindowTest, HelpButtonsOpenTheDialogsTopics) {
 
 #include "fonts/vek_file.h"
 #include "text/text_fixtures.h"
+#include "text/forms/text_toolbox_form.h"
 
 namespace qm::test {
 namespace {
@@ -1044,6 +1046,48 @@ TEST_F(WindowTest, TheFontChooserSetsTheTextFont) {
   EXPECT_FALSE(chooser(false));
   EXPECT_EQ(w.Document().Text().Params.font.Name, "Liberation Sans");
   EXPECT_EQ(shown, (std::vector<std::string>{"Fonts: Liberation Sans", "Fonts: Liberation Sans"}));
+}
+
+// F6 shows the text tool box with the text open, the menu item checked and
+// marking by part-in window; closing it (its close box) puts the marking
+// mode back.
+TEST_F(TransformWindowTest, TheTextToolBoxComesAndGoesWithF6) {
+  app::TCADChild& w = Start();
+  ASSERT_NE(w.TextToolBoxForm(), nullptr);
+  EXPECT_FALSE(w.TextToolBoxForm()->isVisible());
+  w.DraftToolBox().ChooseMarkItem(TMarkMenuItem::MarkChain);
+  ASSERT_TRUE(w.Action(C::ViewTextToolBox)->isEnabled());
+  w.RunCommand(C::ViewTextToolBox);
+  EXPECT_TRUE(w.TextToolBoxForm()->isVisible());
+  EXPECT_TRUE(w.Document().TextOpen());
+  EXPECT_TRUE(w.Action(C::ViewTextToolBox)->isChecked());
+  EXPECT_TRUE(w.DraftToolBox().IsDown(TDraftButton::btnText));
+  EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkPartIn);
+  EXPECT_TRUE(w.Action(C::Delete)->shortcut().isEmpty());  // Delete edits the text
+  w.TextToolBoxForm()->close();
+  EXPECT_EQ(Text(w.Action(C::Delete)->shortcut().toString(QKeySequence::PortableText)), "Del");
+  EXPECT_FALSE(w.TextToolBoxForm()->isVisible());
+  EXPECT_FALSE(w.Document().TextOpen());
+  EXPECT_FALSE(w.Action(C::ViewTextToolBox)->isChecked());
+  EXPECT_FALSE(w.DraftToolBox().IsDown(TDraftButton::btnText));
+  EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkChained);
+
+  // "Set Text on Ellipse" opens "Position On Ellipse"; Cancel keeps the
+  // values of the run, OK keeps what was entered.
+  std::vector<std::string> titles;
+  for (bool ok : {false, true}) {
+    WhenDialogShown([&, ok](QWidget& d) {
+      titles.push_back(Text(d.windowTitle()));
+      TypeIn(d, "CEWidth", "30");
+      d.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    emit w.TextToolBoxForm()->ellipseRequested();
+    EXPECT_EQ(w.Workspace().EllipseSettings().width, ok ? 30 : 10);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Position On Ellipse", "Position On Ellipse"}));
+  // Nothing is marked: OK says so.
+  ASSERT_FALSE(prompts.told.empty());
+  EXPECT_NE(prompts.told.back().find("no text is marked"), std::string::npos) << prompts.told.back();
 }
 
 }  // namespace
