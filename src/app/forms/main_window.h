@@ -118,6 +118,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void OpenCommandLine(const std::string& argument, const std::string& workingDir = {});
   // Opens the help page of a keyword (the contents when none matches).
   void ShowHelpTopic(std::string_view keyword);
+  // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
+  // the drawing as one undo step.
+  void RulerWizardCommand();
+  // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
+  // the frame's two corners clicked in the view (tool states 31 and 32).
+  void FrameAlignCommand();
 
   // ---- messages ---------------------------------------------------------------------------------
   // Any of the messages the window accepts (others are ignored).
@@ -259,6 +265,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   int cursorShape_ = 0, previousCursorShape_ = 0;
   std::string lastPath_;    // the file the current file command works on
   std::array<bool, 4> scaleVisible_{true, true, true, true};
+  int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 
 }  // namespace qm::app
