@@ -836,6 +836,7 @@ void TDraftingController::LeftPress(int x, int y, TMouseMods mods) {
     ArmBand(x, y, false);
   } else if (toolState_ != kToolStateNormal) {
     ArmBand(x, y, false);
+    pickPress_ = true;
     PickingStatePress(x, y);
   } else if (editMode_) {
     ArmBand(x, y, false);
@@ -1018,6 +1019,14 @@ void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
   view_.LeftRelease(x, y);
   if (doubleClicked_) {
     doubleClicked_ = false;
+    return;
+  }
+  if (pickPress_) {
+    // The press gave a dialog its point; its release marks nothing (the
+    // marking the dialog worked on, or left, stays).
+    pickPress_ = false;
+    lastHandleCode_ = handleCode_;
+    window_.StartFrameTimer();
     return;
   }
   if (releaseToBox_) {

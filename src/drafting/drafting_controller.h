@@ -220,6 +220,7 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   TEOptions candidates_;
 
   int toolState_ = kToolStateNormal;
+  bool pickPress_ = false;  // the left button's press went to a picking state
   bool editMode_ = false;
   bool zoomWindowMode_ = false;
   bool doubleClicked_ = false;

@@ -3,6 +3,7 @@
 // installed keeps its text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,6 +233,35 @@ TEST_F(TextScriptTest, TypedCharactersTakeTheFontsCodePage) {
     t.Mark();
     EXPECT_EQ(app::MarkedTextForClipboard(t), c.clipboard);
   }
+}
+
+// A line bent onto an ellipse keeps its ellipse in the file, and info
+// shows it with the characters' layers and centres.
+TEST_F(TextScriptTest, InfoShowsTheEllipseOfABentLine) {
+  const std::string file = path("e.qmd");
+  ASSERT_EQ(Run(std::string(kSetup) + "text 10 20\ntype HH\nescape\ndrag 5 15 40 30\n"
+                    "textellipse anchor bottom angle 90 width 20 height 16 point-at 20 20\nsave " + file + "\n",
+                fontsDir()),
+            0)
+      << err.str();
+  std::string errors;
+  const std::string json = Info(file, fontsDir(), errors);
+  const std::size_t arc = json.find("\"arc\": {");
+  ASSERT_NE(arc, std::string::npos) << json;
+  const std::string block = json.substr(arc, json.find('}', arc) - arc + 1);
+  EXPECT_NE(block.find("\"center\": [20, 20], \"semiX\": 10, \"semiY\": 8, \"hAlign\": "), std::string::npos) << block;
+  for (const char* key : {"\"vAlign\": ", "\"forcedLength\": -1", "\"startAngle\": ", "\"stretch\": 0"})
+    EXPECT_NE(block.find(key), std::string::npos) << key << " in " << block;
+  EXPECT_NE(json.find("\"mode\": 1"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"code\": 72, \"layer\": 0, "), std::string::npos) << json;
+  // The characters' centres lie on or near the ellipse's top, not at the
+  // straight line's place.
+  const std::size_t centre = json.find("], \"center\": [", json.find("\"chars\""));
+  ASSERT_NE(centre, std::string::npos) << json;
+  double cx = 0, cy = 0;
+  ASSERT_EQ(std::sscanf(json.c_str() + centre, "], \"center\": [%lf, %lf]", &cx, &cy), 2);
+  EXPECT_NEAR(cx, 20, 3);
+  EXPECT_NEAR(cy, 29, 1.5);
 }
 
 }  // namespace

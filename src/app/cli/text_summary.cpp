@@ -7,6 +7,7 @@
 #include "fonts/ttf_font.h"
 #include "fonts/vek_file.h"
 #include "platform/codepage.h"
+#include "text/tools/ellipse.h"
 
 namespace qm::cli {
 
@@ -132,14 +133,23 @@ void WriteTextJson(std::ostream& out, const TLoadedDrawing& d, const TVerbText& 
     for (const auto& l : p->Lines) {
       out << (firstL ? "\n" : ",\n") << "      {\"mode\": " << l->Mode << ", \"layer\": " << l->Layer
           << ", \"origin\": [" << Num(l->Origin.x) << ", " << Num(l->Origin.y) << "], \"angle\": " << Num(l->Angle)
-          << ", \"wordSpace\": " << Num(l->WordSpace) << ", \"string\": " << app::JsonString(LineString(*l))
-          << ",\n       \"chars\": [";
+          << ", \"wordSpace\": " << Num(l->WordSpace);
+      if (l->Mode == 1) {
+        // The ellipse the line was bent onto.
+        const text::TArcBlock a = text::LoadArcBlock(*l);
+        out << ", \"arc\": {\"center\": [" << Num(a.center.x) << ", " << Num(a.center.y)
+            << "], \"semiX\": " << Num(a.semiX) << ", \"semiY\": " << Num(a.semiY) << ", \"hAlign\": " << a.hAlign
+            << ", \"vAlign\": " << a.vAlign << ", \"forcedLength\": " << Num(a.forcedLength)
+            << ", \"startAngle\": " << Num(a.startAngle) << ", \"stretch\": " << a.stretch << "}";
+      }
+      out << ", \"string\": " << app::JsonString(LineString(*l)) << ",\n       \"chars\": [";
       firstL = false;
       bool firstC = true;
       for (const auto& c : l->Chars) {
         const text::TCharacter& ch = c->Character();
         const char* glyph = ch.Glyph ? "font" : c->ShownFromStoredOutline() ? "fallback" : "none";
-        out << (firstC ? "\n" : ",\n") << "        {\"code\": " << ch.Code << ", \"font\": ";
+        out << (firstC ? "\n" : ",\n") << "        {\"code\": " << ch.Code << ", \"layer\": " << c->Layer()
+            << ", \"font\": ";
         FontJson(out, ch.Rec);
         out << "}, \"glyph\": \"" << glyph << "\", \"height\": " << Num(ch.Height) << ", \"aspect\": "
             << Num(ch.Aspect) << ", \"kernMode\": \"" << static_cast<char>(ch.KernMode) << "\", \"slant\": "
@@ -148,7 +158,7 @@ void WriteTextJson(std::ostream& out, const TLoadedDrawing& d, const TVerbText& 
             << ", \"width\": " << Num(ch.Width) << ", \"corners\": [";
         for (int k = 0; k < 4; ++k)
           out << (k ? ", " : "") << "[" << Num(ch.Corners[k].x) << ", " << Num(ch.Corners[k].y) << "]";
-        out << "], \"outlineEntities\": " << c->Members().size() << "}";
+        out << "], \"center\": [" << Num(ch.Center.x) << ", " << Num(ch.Center.y) << "], \"outlineEntities\": " << c->Members().size() << "}";
         firstC = false;
       }
       out << (firstC ? "]}" : "\n       ]}");

@@ -33,6 +33,8 @@
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/exchange_commands.h"
+#include "app/frame_align_command.h"
+#include "app/ruler_commands.h"
 #include "app/startup.h"
 #include "app/text_commands.h"
 #include "app/textbox_commands.h"
@@ -44,12 +46,14 @@
 #include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
+#include "generators/forms/frame_align_form.h"
 #include "generators/forms/transform_forms.h"
 #include "app/stretch_command.h"
 #include "exchange/forms/stretch_form.h"
 #include "exchange/forms/processing_forms.h"
 #include "generators/transform_dialogs.h"
 #include "platform/paths.h"
+#include "text/forms/ruler_forms.h"
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
@@ -304,6 +308,11 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   bool ToggleTextToolBox() override {
     w_.ShowTextToolBox(!w_.TextToolBoxShown());
     return w_.TextToolBoxShown();
+  }
+  // The second corner of "Position Text in Frame".
+  void FitTextInFrame(TPointD corner1, TPointD corner2) override {
+    FitMarkedTextInFrame(*w_.ws_, w_.frameAlignKind_, corner1, corner2);
+    w_.SetCursorShape(kCursorArrow);
   }
   // The numeric box over the frame's width (9) or height (10) label: Enter
   // takes the value, Escape or a click elsewhere cancels.
@@ -1063,6 +1072,34 @@ void TCADChild::TransformCommand(TCommandId id) {
   pendingTransform_ = std::move(dialog);
   ws_->Drafting().SetToolState(result);
   // The mark tool snaps to nothing: the pick takes the free point then.
+  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
+  SetCursorShape(kCursorFinger);
+}
+
+void TCADChild::RulerWizardCommand() {
+  ws_->ResetActivity(false);
+  text::TRulerFormHooks hooks;
+  hooks.help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
+  hooks.refuse = [this](const std::string& message) { prompts_->Tell("Error", Q(message), TNoteIcon::Error); };
+  if (!text::RunRulerWizard(this, ws_->RulerWizard(), hooks)) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TRulerMakeResult r = MakeRulerInDrawing(*ws_, ws_->RulerWizard());
+  QApplication::restoreOverrideCursor();
+  if (!r.made) ws_->Host().ShowError(r.message);
+  UpdateCommands();
+  activateWindow();
+  canvas_->setFocus();
+}
+
+void TCADChild::FrameAlignCommand() {
+  ws_->ResetActivity(true);
+  if (!Document().Text().HasMarkedText()) return;
+  int kind = frameAlignKind_;
+  const auto help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
+  if (gen::RunFrameAlignForm(this, kind, help) != gen::kFrameAlignCorners) return;
+  frameAlignKind_ = kind;
+  ws_->Drafting().SetToolState(31);
+  // The mark tool snaps to nothing: the corners take the free point then.
   if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
   SetCursorShape(kCursorFinger);
 }

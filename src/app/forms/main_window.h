@@ -133,6 +133,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // text shown as the sample; on OK the chosen font becomes current and is
   // applied to marked text. False when cancelled.
   bool ChooseTextFont();
+  // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
+  // the drawing as one undo step.
+  void RulerWizardCommand();
+  // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
+  // the frame's two corners clicked in the view (tool states 31 and 32).
+  void FrameAlignCommand();
 
   // ---- messages ---------------------------------------------------------------------------------
   // Any of the messages the window accepts (others are ignored).
@@ -283,6 +289,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   int cursorShape_ = 0, previousCursorShape_ = 0;
   std::string lastPath_;    // the file the current file command works on
   std::array<bool, 4> scaleVisible_{true, true, true, true};
+  int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 
 }  // namespace qm::app

@@ -95,16 +95,27 @@ TPointD TEllipseMeasure::Point(double t) const { return {a_ * std::cos(t), b_ * 
 // Arranging
 // ---------------------------------------------------------------------------
 
-namespace {
+TArcBlock LoadArcBlock(const TBaseLine& line) {
+  TArcBlock b;
+  const std::array<std::uint8_t, 60>& a = line.Arc;
+  std::size_t at = 0;
+  const auto get = [&](void* p, std::size_t n) {
+    std::memcpy(p, a.data() + at, n);
+    at += n;
+  };
+  get(&b.center.x, 8);
+  get(&b.center.y, 8);
+  get(&b.semiX, 8);
+  get(&b.semiY, 8);
+  get(&b.hAlign, 4);
+  get(&b.vAlign, 4);
+  get(&b.forcedLength, 8);
+  get(&b.startAngle, 8);
+  get(&b.stretch, 4);
+  return b;
+}
 
-struct TArcBlock {
-  TPointD center;
-  double semiX = 0, semiY = 0;
-  std::int32_t hAlign = 2, vAlign = 1;
-  double forcedLength = -1;
-  double startAngle = 0;
-  std::int32_t stretch = 0;
-};
+namespace {
 
 // The block as the baseline's Arc bytes store it.
 void Store(TBaseLine& line, const TArcBlock& b) {

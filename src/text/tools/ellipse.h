@@ -55,6 +55,21 @@ struct TEllipseReport {
   int leftStraight = 0;  // lines whose ellipse shrank to nothing
 };
 
+// What a line on an ellipse keeps of its arrangement (the baseline's Arc
+// bytes, in this order): the centre, the semi-axes, the alignments, the
+// forced length (−1 none), the start angle (radians) and the stretch flag.
+struct TArcBlock {
+  TPointD center;
+  double semiX = 0, semiY = 0;
+  std::int32_t hAlign = 2, vAlign = 1;
+  double forcedLength = -1;
+  double startAngle = 0;
+  std::int32_t stretch = 0;
+};
+
+// The block as the line's Arc bytes hold it.
+TArcBlock LoadArcBlock(const TBaseLine& line);
+
 // Arranges every fully marked line of the shown paragraphs on the ellipse
 // centred at `centre` (the dialog's X, Y or a clicked point); the lines
 // after the first of a paragraph go on concentric ellipses one line space
