@@ -1,6 +1,10 @@
 // Text: typing at the end of a long line against placing one character on
 // an empty line, loading and saving many characters against their outline
 // entities as plain layer members, and finding a character among many.
+//
+// Loading and saving run in Liberation Sans (argument 0, the file of
+// text_fixtures.h) and in the small vector font "Box7" (argument 1, one to five
+// strokes a letter: the characters' own records weigh most there).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -68,9 +72,21 @@ void BM_TypeMidLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeMidLine)->Unit(benchmark::kMillisecond);
 
+// The test fonts and Liberation Sans.
+struct TBenchFonts : test::TFakeFonts {
+  TBenchFonts() {
+    if (auto f = test::MakeLiberationSans()) Install(std::move(f));
+  }
+};
+
+text::FontRec BenchFont(std::int64_t which) { return which == 1 ? test::Vector("Box7") : test::LiberationSans(); }
+
 // 100,000 characters in lines of 100.
-TTextRecords ManyCharacters() {
+TTextRecords ManyCharacters(std::int64_t font = 1) {
   Setup s;
+  TBenchFonts fonts;
+  s.text.SetFonts(&fonts);
+  s.text.Params.font = BenchFont(font);
   for (int l = 0; l < 1000; ++l) {
     s.text.CurrentParagraph = -1;
     Fill(s.text, 100, -3.0 * l);
@@ -104,10 +120,10 @@ std::string Serialized(const std::vector<const TCadGroup*>& layers, const TTextR
 }
 
 void BM_LoadCharacters100k(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   TCadGroup empty(nullptr, 1, "Layer 1");
   const std::string bytes = Serialized({&empty}, &r);
-  test::TFakeFonts fonts;
+  TBenchFonts fonts;
   for (auto _ : state) {
     TLoadedDrawing d;
     ParseDrawing(bytes, d);
@@ -117,10 +133,10 @@ void BM_LoadCharacters100k(benchmark::State& state) {
   }
   state.counters["characters"] = static_cast<double>(r.CharacterCount());
 }
-BENCHMARK(BM_LoadCharacters100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCharacters100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadOutlinesAsMembers(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   const auto g = OutlinesAsMembers(r);
   const std::string bytes = Serialized({g.get()}, nullptr);
   for (auto _ : state) {
@@ -130,27 +146,33 @@ void BM_LoadOutlinesAsMembers(benchmark::State& state) {
   }
   state.counters["entities"] = g->MemberCount();
 }
-BENCHMARK(BM_LoadOutlinesAsMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOutlinesAsMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCharacters100k(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
-  test::TFakeFonts fonts;
+  const TTextRecords r = ManyCharacters(state.range(0));
+  TBenchFonts fonts;
   text::TTextLayout t(&fonts);
   t.LoadRecords(r, 1);
   TCadGroup empty(nullptr, 1, "Layer 1");
   for (auto _ : state) {
-    const TTextRecords now = t.ToRecords();
-    benchmark::DoNotOptimize(Serialized({&empty}, &now).size());
+    // As a document saves: the text writes itself into the file image.
+    TDrawingToSave d;
+    d.layers = {&empty};
+    d.textSource = &t;
+    std::uint32_t px = 0;
+    std::string bytes;
+    SerializeDrawing(d, TPreviewSource{1, 1, 1, &px}, bytes);
+    benchmark::DoNotOptimize(bytes.size());
   }
 }
-BENCHMARK(BM_SaveCharacters100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCharacters100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveOutlinesAsMembers(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   const auto g = OutlinesAsMembers(r);
   for (auto _ : state) benchmark::DoNotOptimize(Serialized({g.get()}, nullptr).size());
 }
-BENCHMARK(BM_SaveOutlinesAsMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOutlinesAsMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FindAmong100k(benchmark::State& state) {
   const TTextRecords r = ManyCharacters();
