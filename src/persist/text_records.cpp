@@ -1,5 +1,6 @@
 #include "persist/text_records.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -190,18 +191,18 @@ class TRecordBuffer {
   explicit TRecordBuffer(TDrawingWriter& w) : w_(w) {}
   ~TRecordBuffer() { Flush(); }
   void UInt8(std::uint8_t v) { buf_[n_++] = static_cast<char>(v); }
-  void Int16(std::int16_t v) { Put(static_cast<std::uint16_t>(v), 2); }
-  void UInt16(std::uint16_t v) { Put(v, 2); }
-  void Int32(std::int32_t v) { Put(static_cast<std::uint32_t>(v), 4); }
+  void Int16(std::int16_t v) { Put<2>(static_cast<std::uint16_t>(v)); }
+  void UInt16(std::uint16_t v) { Put<2>(v); }
+  void Int32(std::int32_t v) { Put<4>(static_cast<std::uint32_t>(v)); }
   void Single(float v) {
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
-    Put(u, 4);
+    Put<4>(u);
   }
   void Double(double v) {
     std::uint64_t u;
     std::memcpy(&u, &v, 8);
-    Put(u, 8);
+    Put<8>(u);
   }
   void Point(const TPointD& p) {
     Double(p.x);
@@ -228,9 +229,15 @@ class TRecordBuffer {
   static constexpr std::size_t kSize = 512;
 
  private:
-  void Put(std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) buf_[n_ + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    n_ += static_cast<std::size_t>(bytes);
+  // Little-endian: the low `bytes` bytes of v, lowest first.
+  template <int bytes>
+  void Put(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buf_ + n_, &v, bytes);
+    } else {
+      for (int i = 0; i < bytes; ++i) buf_[n_ + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    n_ += bytes;
   }
   TDrawingWriter& w_;
   char buf_[kSize];
