@@ -180,10 +180,6 @@ bool ReadParagraph(TDrawingReader& r, const std::vector<std::vector<TStoredMembe
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A character record is some forty fields: they are gathered here and
 // appended a few hundred bytes at a time. Same byte order as the writer.
 class TRecordBuffer {

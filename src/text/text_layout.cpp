@@ -746,17 +746,10 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   FontRec lastRec;
   fonts::TFont* lastFont = nullptr;
   bool haveLast = false;
-  // Glyphs are fetched once per font, code, weight and slant.
-  std::unordered_map<fonts::TFont*, int> fontIndex;
-  std::unordered_map<std::uint64_t, const fonts::TLetter*> glyphs;
-  auto glyphOf = [&](fonts::TFont* font, std::uint16_t code, std::uint8_t weight, bool italic) {
-    const auto fi = fontIndex.emplace(font, static_cast<int>(fontIndex.size())).first->second;
-    const std::uint64_t key = (static_cast<std::uint64_t>(fi) << 32) | (static_cast<std::uint64_t>(weight) << 17) |
-                              (italic ? 1u << 16 : 0u) | code;
-    auto [it, fresh] = glyphs.emplace(key, nullptr);
-    if (fresh) it->second = font->GetLetter(code, weight * 100, italic);
-    return it->second;
-  };
+  // Glyphs are fetched once per font, code, weight and slant: a table per
+  // font, the last font's at hand.
+  std::unordered_map<fonts::TFont*, std::unordered_map<std::uint32_t, const fonts::TLetter*>> glyphs;
+  std::unordered_map<std::uint32_t, const fonts::TLetter*>* lastGlyphs = nullptr;
   for (const TParagraphRecord& pr : records.paragraphs) {
     auto para = std::make_unique<TParagraph>(this);
     para->Flags = pr.flags;
@@ -796,6 +789,7 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
           font = it->second;
           lastRec = rec;
           lastFont = font;
+          lastGlyphs = font ? &glyphs[font] : nullptr;
           haveLast = true;
         }
         TCharParams p;
@@ -814,7 +808,13 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         ch.Width = cr.width;
         ch.FontRef = font;
         ch.Font = font;
-        ch.Glyph = font && cr.code != 32 ? glyphOf(font, cr.code, rec.Weight, rec.Italic != 0) : nullptr;
+        ch.Glyph = nullptr;
+        if (font && cr.code != 32) {
+          const std::uint32_t key = (static_cast<std::uint32_t>(rec.Weight) << 17) | (rec.Italic ? 1u << 16 : 0u) | cr.code;
+          auto [it, fresh] = lastGlyphs->emplace(key, nullptr);
+          if (fresh) it->second = font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0);
+          ch.Glyph = it->second;
+        }
         ch.SetCornersUnmapped(cr.corners);
         if (cr.code != 32 && !ch.Glyph) {
           c->SetShownFromStoredOutline(true);
