@@ -1,9 +1,14 @@
 // Text: typing at the end of a long line against placing one character on
 // an empty line, loading and saving many characters against their outline
 // entities as plain layer members, and finding a character among many.
+//
+// Loading and saving run in Liberation Sans (argument 0, the file of
+// text_fixtures.h) and in the small vector font "Box7" (argument 1, one to five
+// strokes a letter: the characters' own records weigh most there).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "model/arc.h"
@@ -68,9 +73,21 @@ void BM_TypeMidLine(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeMidLine)->Unit(benchmark::kMillisecond);
 
+// The test fonts and Liberation Sans.
+struct TBenchFonts : test::TFakeFonts {
+  TBenchFonts() {
+    if (auto f = test::MakeLiberationSans()) Install(std::move(f));
+  }
+};
+
+text::FontRec BenchFont(std::int64_t which) { return which == 1 ? test::Vector("Box7") : test::LiberationSans(); }
+
 // 100,000 characters in lines of 100.
-TTextRecords ManyCharacters() {
+TTextRecords ManyCharacters(std::int64_t font = 1) {
   Setup s;
+  TBenchFonts fonts;
+  s.text.SetFonts(&fonts);
+  s.text.Params.font = BenchFont(font);
   for (int l = 0; l < 1000; ++l) {
     s.text.CurrentParagraph = -1;
     Fill(s.text, 100, -3.0 * l);
@@ -104,10 +121,10 @@ std::string Serialized(const std::vector<const TCadGroup*>& layers, const TTextR
 }
 
 void BM_LoadCharacters100k(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   TCadGroup empty(nullptr, 1, "Layer 1");
   const std::string bytes = Serialized({&empty}, &r);
-  test::TFakeFonts fonts;
+  TBenchFonts fonts;
   for (auto _ : state) {
     TLoadedDrawing d;
     ParseDrawing(bytes, d);
@@ -117,10 +134,10 @@ void BM_LoadCharacters100k(benchmark::State& state) {
   }
   state.counters["characters"] = static_cast<double>(r.CharacterCount());
 }
-BENCHMARK(BM_LoadCharacters100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCharacters100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadOutlinesAsMembers(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   const auto g = OutlinesAsMembers(r);
   const std::string bytes = Serialized({g.get()}, nullptr);
   for (auto _ : state) {
@@ -130,27 +147,118 @@ void BM_LoadOutlinesAsMembers(benchmark::State& state) {
   }
   state.counters["entities"] = g->MemberCount();
 }
-BENCHMARK(BM_LoadOutlinesAsMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOutlinesAsMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveCharacters100k(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
-  test::TFakeFonts fonts;
+  const TTextRecords r = ManyCharacters(state.range(0));
+  TBenchFonts fonts;
   text::TTextLayout t(&fonts);
   t.LoadRecords(r, 1);
   TCadGroup empty(nullptr, 1, "Layer 1");
   for (auto _ : state) {
-    const TTextRecords now = t.ToRecords();
-    benchmark::DoNotOptimize(Serialized({&empty}, &now).size());
+    // As a document saves: the text writes itself into the file image.
+    TDrawingToSave d;
+    d.layers = {&empty};
+    d.textSource = &t;
+    std::uint32_t px = 0;
+    std::string bytes;
+    SerializeDrawing(d, TPreviewSource{1, 1, 1, &px}, bytes);
+    benchmark::DoNotOptimize(bytes.size());
   }
 }
-BENCHMARK(BM_SaveCharacters100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCharacters100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveOutlinesAsMembers(benchmark::State& state) {
-  const TTextRecords r = ManyCharacters();
+  const TTextRecords r = ManyCharacters(state.range(0));
   const auto g = OutlinesAsMembers(r);
   for (auto _ : state) benchmark::DoNotOptimize(Serialized({g.get()}, nullptr).size());
 }
-BENCHMARK(BM_SaveOutlinesAsMembers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOutlinesAsMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The targets side by side: each round loads (saves) the characters and
+// their outline entities as layer members in turn and compares processor
+// times of this process, so that the ratio holds on a shared machine.
+// Targets: loading and saving each at most 2 × (Liberation Sans); loading
+// is also compared with 100,000 lines.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double Seconds(F&& f) {
+  const double t0 = CpuSeconds();
+  f();
+  return CpuSeconds() - t0;
+}
+
+void BM_LoadRatio(benchmark::State& state) {
+  const TTextRecords r = ManyCharacters(state.range(0));
+  TCadGroup empty(nullptr, 1, "Layer 1");
+  const std::string text = Serialized({&empty}, &r);
+  const auto g = OutlinesAsMembers(r);
+  const std::string members = Serialized({g.get()}, nullptr);
+  // And as many lines as there are characters.
+  TCadGroup lines(nullptr, 1, "Lines");
+  for (int i = 0; i < 100000; ++i)
+    lines.InsertMember(std::make_unique<TCadLine>(0, nullptr, ofVisible, TPointD{i * 0.01, 0}, TPointD{i * 0.01, 1}));
+  const std::string lineBytes = Serialized({&lines}, nullptr);
+  TBenchFonts fonts;
+  double ours = 0, plain = 0, plainLines = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] {
+      TLoadedDrawing d;
+      ParseDrawing(text, d);
+      text::TTextLayout t(&fonts);
+      t.LoadRecords(d.text, 1);
+      benchmark::DoNotOptimize(t.CharacterCount());
+    });
+    plain += Seconds([&] {
+      TLoadedDrawing d;
+      ParseDrawing(members, d);
+      benchmark::DoNotOptimize(d.layers.size());
+    });
+    plainLines += Seconds([&] {
+      TLoadedDrawing d;
+      ParseDrawing(lineBytes, d);
+      benchmark::DoNotOptimize(d.layers.size());
+    });
+  }
+  state.SetLabel(state.range(0) == 0 ? "Liberation Sans" : "Box7");
+  state.counters["ms_characters"] = ours / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["ms_members"] = plain / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["ratio"] = ours / plain;
+  state.counters["ratio_100k_lines"] = ours / plainLines;
+}
+BENCHMARK(BM_LoadRatio)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+void BM_SaveRatio(benchmark::State& state) {
+  const TTextRecords r = ManyCharacters(state.range(0));
+  TBenchFonts fonts;
+  text::TTextLayout t(&fonts);
+  t.LoadRecords(r, 1);
+  TCadGroup empty(nullptr, 1, "Layer 1");
+  const auto g = OutlinesAsMembers(r);
+  std::uint32_t px = 0;
+  double ours = 0, plain = 0;
+  for (auto _ : state) {
+    ours += Seconds([&] {
+      TDrawingToSave d;
+      d.layers = {&empty};
+      d.textSource = &t;
+      std::string bytes;
+      SerializeDrawing(d, TPreviewSource{1, 1, 1, &px}, bytes);
+      benchmark::DoNotOptimize(bytes.size());
+    });
+    plain += Seconds([&] { benchmark::DoNotOptimize(Serialized({g.get()}, nullptr).size()); });
+  }
+  state.SetLabel(state.range(0) == 0 ? "Liberation Sans" : "Box7");
+  state.counters["ms_characters"] = ours / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["ms_members"] = plain / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["ratio"] = ours / plain;
+}
+BENCHMARK(BM_SaveRatio)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_FindAmong100k(benchmark::State& state) {
   const TTextRecords r = ManyCharacters();

@@ -102,8 +102,8 @@ class TCadChar : public TCadNonShape {
            std::uint16_t code, std::uint16_t flags);
   ~TCadChar() override;
 
-  TCharacter& Character() { return *character_; }
-  const TCharacter& Character() const { return *character_; }
+  TCharacter& Character() { return character_; }
+  const TCharacter& Character() const { return character_; }
   TBaseLine* Line() const { return line_; }
   void SetLine(TBaseLine* line) { line_ = line; }
   const std::vector<std::unique_ptr<TCadObj>>& Members() const { return members_; }
@@ -114,7 +114,7 @@ class TCadChar : public TCadNonShape {
   // Replaces the members by stored outline entities (owned from now on).
   void AdoptMembers(std::vector<std::unique_ptr<TCadObj>> members);
   // P1/P2 := the box of the corners.
-  void UpdateEntityBox() { StorePoints(character_->BoxMin, character_->BoxMax); }
+  void UpdateEntityBox() { StorePoints(character_.BoxMin, character_.BoxMax); }
   // The point lies inside the quadrilateral of the corners.
   bool HitTest(TPointD p) const;
   // Places the glyph on new corners, maps it and rebuilds the members.
@@ -151,7 +151,7 @@ class TCadChar : public TCadNonShape {
   void Refresh();
 
   TBaseLine* line_ = nullptr;
-  std::unique_ptr<TCharacter> character_;
+  TCharacter character_;
   std::vector<std::unique_ptr<TCadObj>> members_;
   bool storedOutline_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "common/common_objects.h"
 #include "common/settings.h"
@@ -745,6 +746,10 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   FontRec lastRec;
   fonts::TFont* lastFont = nullptr;
   bool haveLast = false;
+  // Glyphs are fetched once per font, code, weight and slant: a table per
+  // font, the last font's at hand.
+  std::unordered_map<fonts::TFont*, std::unordered_map<std::uint32_t, const fonts::TLetter*>> glyphs;
+  std::unordered_map<std::uint32_t, const fonts::TLetter*>* lastGlyphs = nullptr;
   for (const TParagraphRecord& pr : records.paragraphs) {
     auto para = std::make_unique<TParagraph>(this);
     para->Flags = pr.flags;
@@ -784,6 +789,7 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
           font = it->second;
           lastRec = rec;
           lastFont = font;
+          lastGlyphs = font ? &glyphs[font] : nullptr;
           haveLast = true;
         }
         TCharParams p;
@@ -802,7 +808,13 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         ch.Width = cr.width;
         ch.FontRef = font;
         ch.Font = font;
-        ch.Glyph = font && cr.code != 32 ? font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0) : nullptr;
+        ch.Glyph = nullptr;
+        if (font && cr.code != 32) {
+          const std::uint32_t key = (static_cast<std::uint32_t>(rec.Weight) << 17) | (rec.Italic ? 1u << 16 : 0u) | cr.code;
+          auto [it, fresh] = lastGlyphs->emplace(key, nullptr);
+          if (fresh) it->second = font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0);
+          ch.Glyph = it->second;
+        }
         ch.SetCornersUnmapped(cr.corners);
         if (cr.code != 32 && !ch.Glyph) {
           c->SetShownFromStoredOutline(true);
@@ -893,10 +905,79 @@ int TTextLayout::LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std
   return made;
 }
 
-TTextRecords TTextLayout::ToRecords() const {
-  TTextRecords out;
-  // The font table: entries as read while characters name them, in their
-  // order, then the fonts new text uses.
+namespace {
+
+void FillParagraph(const TParagraph& para, TParagraphRecord& pr) {
+  pr.flags = para.Flags;
+  pr.lineSpace = para.LineSpace;
+  pr.feedAngle = para.FeedAngle;
+  pr.boxMin = para.BoxMin;
+  pr.boxMax = para.BoxMax;
+  pr.origin = para.Origin;
+  pr.layer = para.Layer;
+  pr.colorIndex = para.ColorIndex;
+}
+
+void FillLine(const TBaseLine& line, TBaseLineRecord& br) {
+  br.mode = line.Mode;
+  br.boxMin = line.BoxMin;
+  br.boxMax = line.BoxMax;
+  br.origin = line.Origin;
+  br.angle = line.Angle;
+  br.wordSpace = line.WordSpace;
+  br.arc = line.Arc;
+  br.layer = line.Layer;
+}
+
+// Every field of the record; the outline's storage is reused.
+void FillCharacter(const TCadChar& c, TCharacterRecord& cr) {
+  const TCharacter& ch = c.Character();
+  cr.p1 = ch.BoxMin;
+  cr.p2 = ch.BoxMax;
+  cr.layer = c.Layer();
+  cr.flags = static_cast<std::uint16_t>(c.Flags() & (ofVisible | ofMarked));
+  cr.id = c.Id();
+  cr.outline.resize(c.Members().size());
+  std::size_t k = 0;
+  for (const auto& m : c.Members()) {
+    TOutlineRecord& o = cr.outline[k++];
+    const TClassTag tag = m->ClassTag();
+    o.tag = static_cast<std::int16_t>(tag);
+    o.p1 = m->P1();
+    o.p2 = m->P2();
+    o.layer = m->Layer();
+    o.flags = static_cast<std::uint16_t>((m->Flags() & (ofVisible | ofMarked)) | ofInChar);
+    o.id = m->Id();
+    const auto* arc = TagCast<TCadArc>(m.get());
+    o.bulge = arc ? arc->Bulge() : 0;
+  }
+  cr.code = ch.Code;
+  cr.width = ch.Width;
+  cr.corners = ch.Corners;
+  cr.boxMin = ch.BoxMin;
+  cr.boxMax = ch.BoxMax;
+  cr.center = ch.Center;
+  cr.font.name = ch.Rec.Name;
+  cr.font.kind = ch.Rec.Kind;
+  cr.font.weight = ch.Rec.Weight;
+  cr.font.italic = ch.Rec.Italic;
+  cr.font.height = ch.Rec.Height;
+  cr.height = ch.Height;
+  cr.aspect = ch.Aspect;
+  cr.kernMode = ch.KernMode;
+  cr.slant = ch.Slant;
+  cr.angle = ch.Angle;
+  cr.marked = ch.Marked;
+  cr.rise = ch.Rise;
+  cr.charSpace = ch.CharSpace;
+  cr.fieldNo = ch.FieldNo;
+}
+
+}  // namespace
+
+std::vector<TFontRecord> TTextLayout::FontTable(std::size_t* bytes) const {
+  // The entries as read while characters name them, in their order, then
+  // the fonts new text uses.
   std::vector<bool> readUsed(readFonts_.size(), false);
   std::vector<TFontRecord> added;
   auto note = [&](const FontRec& rec) {
@@ -916,80 +997,80 @@ TTextRecords TTextLayout::ToRecords() const {
     added.push_back(std::move(fresh));
   };
   const FontRec* lastNoted = nullptr;
+  std::size_t size = 0;
+  for (const auto& para : Paragraphs)
+    for (const auto& line : para->Lines) {
+      size += 250;
+      for (const auto& c : line->Chars) {
+        const FontRec& rec = c->Character().Rec;
+        // Neighbours mostly share their font.
+        if (!lastNoted || !(*lastNoted == rec)) {
+          note(rec);
+          lastNoted = &rec;
+        }
+        size += 260 + rec.Name.size() + 50 * c->Members().size();
+      }
+    }
+  if (bytes) *bytes = size;
+  std::vector<TFontRecord> out;
+  for (std::size_t i = 0; i < readFonts_.size(); ++i)
+    if (readUsed[i]) out.push_back(readFonts_[i]);
+  for (auto& a : added) out.push_back(std::move(a));
+  return out;
+}
+
+TTextRecords TTextLayout::ToRecords() const {
+  TTextRecords out;
+  out.fonts = FontTable();
   out.paragraphs.reserve(Paragraphs.size());
   for (const auto& para : Paragraphs) {
     TParagraphRecord pr;
-    pr.flags = para->Flags;
-    pr.lineSpace = para->LineSpace;
-    pr.feedAngle = para->FeedAngle;
-    pr.boxMin = para->BoxMin;
-    pr.boxMax = para->BoxMax;
-    pr.origin = para->Origin;
-    pr.layer = para->Layer;
-    pr.colorIndex = para->ColorIndex;
+    FillParagraph(*para, pr);
     for (const auto& line : para->Lines) {
       if (line->Chars.empty()) continue;
       TBaseLineRecord br;
-      br.mode = line->Mode;
-      br.boxMin = line->BoxMin;
-      br.boxMax = line->BoxMax;
-      br.origin = line->Origin;
-      br.angle = line->Angle;
-      br.wordSpace = line->WordSpace;
-      br.arc = line->Arc;
-      br.layer = line->Layer;
-      br.chars.reserve(line->Chars.size());
-      for (const auto& c : line->Chars) {
-        const TCharacter& ch = c->Character();
-        // Neighbours mostly share their font.
-        if (!lastNoted || !(*lastNoted == ch.Rec)) {
-          note(ch.Rec);
-          lastNoted = &ch.Rec;
-        }
-        TCharacterRecord cr;
-        cr.p1 = ch.BoxMin;
-        cr.p2 = ch.BoxMax;
-        cr.layer = c->Layer();
-        cr.flags = static_cast<std::uint16_t>(c->Flags() & (ofVisible | ofMarked));
-        cr.id = c->Id();
-        cr.outline.reserve(c->Members().size());
-        for (const auto& m : c->Members()) {
-          TOutlineRecord o;
-          o.tag = static_cast<std::int16_t>(m->ClassTag());
-          o.p1 = m->P1();
-          o.p2 = m->P2();
-          o.layer = m->Layer();
-          o.flags = static_cast<std::uint16_t>((m->Flags() & (ofVisible | ofMarked)) | ofInChar);
-          o.id = m->Id();
-          if (const auto* arc = TagCast<TCadArc>(m.get())) o.bulge = arc->Bulge();
-          cr.outline.push_back(o);
-        }
-        cr.code = ch.Code;
-        cr.width = ch.Width;
-        cr.corners = ch.Corners;
-        cr.boxMin = ch.BoxMin;
-        cr.boxMax = ch.BoxMax;
-        cr.center = ch.Center;
-        cr.font = {ch.Rec.Name, ch.Rec.Kind, ch.Rec.Weight, ch.Rec.Italic, ch.Rec.Height};
-        cr.height = ch.Height;
-        cr.aspect = ch.Aspect;
-        cr.kernMode = ch.KernMode;
-        cr.slant = ch.Slant;
-        cr.angle = ch.Angle;
-        cr.marked = ch.Marked;
-        cr.rise = ch.Rise;
-        cr.charSpace = ch.CharSpace;
-        cr.fieldNo = ch.FieldNo;
-        br.chars.push_back(std::move(cr));
-      }
+      FillLine(*line, br);
+      br.chars.resize(line->Chars.size());
+      for (std::size_t i = 0; i < line->Chars.size(); ++i) FillCharacter(*line->Chars[i], br.chars[i]);
       pr.lines.push_back(std::move(br));
     }
     if (!pr.lines.empty()) out.paragraphs.push_back(std::move(pr));
   }
-  for (std::size_t i = 0; i < readFonts_.size(); ++i)
-    if (readUsed[i]) out.fonts.push_back(readFonts_[i]);
-  for (auto& a : added) out.fonts.push_back(std::move(a));
   return out;
+}
+
+void TTextLayout::WriteText(TDrawingWriter& w) const {
+  std::size_t bytes = 0;
+  const std::vector<TFontRecord> fonts = FontTable(&bytes);
+  w.Buffer().reserve(w.Size() + bytes + 4096);
+  WriteFontTable(w, fonts);
+  // Empty lines and paragraphs are left out, as ToRecords leaves them.
+  auto lineCount = [](const TParagraph& p) {
+    std::int32_t n = 0;
+    for (const auto& line : p.Lines) n += line->Chars.empty() ? 0 : 1;
+    return n;
+  };
+  std::int32_t paragraphs = 0;
+  for (const auto& para : Paragraphs) paragraphs += lineCount(*para) > 0 ? 1 : 0;
+  WriteTextLayoutStart(w, paragraphs);
+  TParagraphRecord pr;
+  TBaseLineRecord br;
+  TCharacterRecord cr;  // one record for all, its outline's storage reused
+  for (const auto& para : Paragraphs) {
+    const std::int32_t lines = lineCount(*para);
+    if (lines == 0) continue;
+    FillParagraph(*para, pr);
+    WriteParagraphStart(w, pr, lines);
+    for (const auto& line : para->Lines) {
+      if (line->Chars.empty()) continue;
+      FillLine(*line, br);
+      WriteBaseLineStart(w, br, static_cast<std::int32_t>(line->Chars.size()));
+      for (const auto& c : line->Chars) {
+        FillCharacter(*c, cr);
+        WriteCharacterRecord(w, cr);
+      }
+    }
+  }
 }
 
 // ---- the layout's interface ---------------------------------------------------------

@@ -156,7 +156,7 @@ struct TTextLoadReport {
   std::vector<std::pair<std::string, int>> missingFonts;
 };
 
-class TTextLayout : public TLayoutText {
+class TTextLayout : public TLayoutText, public TTextWriteSource {
  public:
   explicit TTextLayout(TFontSource* fonts) : fonts_(fonts) {}
 
@@ -228,6 +228,12 @@ class TTextLayout : public TLayoutText {
   int LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer);
   // The records to write (empty lines and paragraphs left out).
   TTextRecords ToRecords() const;
+  // The font-usage table of ToRecords; `bytes`, when given, about the size
+  // of the text's records.
+  std::vector<TFontRecord> FontTable(std::size_t* bytes = nullptr) const;
+  // The bytes of ToRecords' records, written from the characters one at a
+  // time (how a drawing is saved).
+  void WriteText(TDrawingWriter& w) const override;
 
   // ---- the layout's interface ----------------------------------------------------
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
