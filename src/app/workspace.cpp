@@ -439,6 +439,17 @@ void TWorkspace::Redraw() {
   host_.Redrawn();
 }
 
+void TWorkspace::RedrawTextChanges() {
+  std::vector<TBox> boxes;
+  if (!document_->Text().TakeDirtyRegion(boxes)) {
+    Redraw();
+    return;
+  }
+  if (boxes.empty()) return;
+  for (const TBox& b : boxes) view_.RebuildRegion(b);
+  view_.Refresh();
+}
+
 void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }
 
 exchange::TImportReport TWorkspace::ImportToActiveLayer(const std::string& path, bool zoom) {
