@@ -434,6 +434,9 @@ void TWorkspace::ShowLayers(TCommandId id) {
 }
 
 void TWorkspace::Redraw() {
+  // Everything is drawn: what text changed before is drawn too.
+  std::vector<TBox> drawn;
+  document_->Text().TakeDirtyRegion(drawn);
   view_.RebuildView();
   view_.Refresh();
   host_.Redrawn();
