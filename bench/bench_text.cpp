@@ -124,6 +124,7 @@ void BM_TypeAtEndWithTick(benchmark::State& state) {
     line.Chars.pop_back();  // keep the line's length
     line.CurrentChar = static_cast<int>(line.Chars.size()) - 1;
     s.text->TakeDirtyRegion(boxes);
+    s.layout.UpdateExtents();  // the extents shrank back: measured again here
     state.ResumeTiming();
   }
 }
@@ -253,7 +254,10 @@ void BM_FindAtAmong100k(benchmark::State& state) {
   t.FindAt({0, 0});  // the index is built outside the timing
   int i = 0, found = 0;
   for (auto _ : state) {
-    const TPointD p{(i * 37) % 150 * 1.0 + 0.5, -((i * 53) % 3000) * 1.0 + 0.5};
+    // Within the lines' length (about 93): between characters the point
+    // projects onto the first line. (A point beyond every line's ends finds
+    // none after asking each line.)
+    const TPointD p{(i * 37) % 90 * 1.0 + 1, -((i * 53) % 3000) * 1.0 + 0.5};
     text::TCadChar* c = t.FindAt(p);
     found += c != nullptr;
     benchmark::DoNotOptimize(c);

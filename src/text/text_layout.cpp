@@ -114,17 +114,21 @@ int PositionOn(const TBaseLine& l, const TCadChar& c) {
 bool TTextLayout::LocateLine(const TBaseLine* l, int& paragraph, int& line) const {
   if (!l || !l->Paragraph) return false;
   const TParagraph* p = l->Paragraph;
-  for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
-    if (Paragraphs[static_cast<std::size_t>(pi)].get() != p) continue;
-    for (int li = 0; li < static_cast<int>(p->Lines.size()); ++li) {
-      if (p->Lines[static_cast<std::size_t>(li)].get() != l) continue;
-      paragraph = pi;
-      line = li;
-      return true;
-    }
-    return false;
-  }
-  return false;
+  // Where they were found last time, else searched (and remembered).
+  auto find = [](const auto& list, const auto* item, int& hint) {
+    const int n = static_cast<int>(list.size());
+    if (hint >= 0 && hint < n && list[static_cast<std::size_t>(hint)].get() == item) return hint;
+    for (int i = 0; i < n; ++i)
+      if (list[static_cast<std::size_t>(i)].get() == item) return hint = i;
+    return -1;
+  };
+  const int pi = find(Paragraphs, p, p->PositionHint);
+  if (pi < 0) return false;
+  const int li = find(p->Lines, l, l->PositionHint);
+  if (li < 0) return false;
+  paragraph = pi;
+  line = li;
+  return true;
 }
 
 bool TTextLayout::Locate(const TCadChar& c, int& paragraph, int& line, int& index) const {

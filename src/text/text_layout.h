@@ -89,6 +89,8 @@ class TBaseLine {
   int CurrentChar = -1;  // the character after which typing inserts; −1 before the first
   std::array<std::uint8_t, 60> Arc{};
   std::int16_t Layer = 0;
+  // Where the line was last found in its paragraph (a hint, checked).
+  mutable int PositionHint = -1;
 
   // Places the character at `index` (clamped) from its predecessor.
   void PlaceChar(int index);
@@ -131,6 +133,8 @@ class TParagraph : public TTextCopy {
   TPointD Origin;
   std::int16_t Layer = 0;
   std::int16_t ColorIndex = 0;
+  // Where the paragraph was last found in the text (a hint, checked).
+  mutable int PositionHint = -1;
 
   bool Shown() const { return (Flags & 1) != 0; }
   TBaseLine* Current() const {
