@@ -229,6 +229,15 @@ void BM_SaveOutlinesAsMembers(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOutlinesAsMembers)->Unit(benchmark::kMillisecond);
 
+// The points of the lookups: over the text's area and beyond it (x up to
+// 250), or (set 1) only within the lines' length (about 93), where a point
+// between characters projects onto the first line for FindAt. A point
+// beyond every line's ends makes FindAt ask each line in turn.
+TPointD LookupPoint(int i, int set) {
+  return set == 0 ? TPointD{(i * 37) % 250 * 1.0, -((i * 53) % 3000) * 1.0}
+                  : TPointD{(i * 37) % 90 * 1.0 + 1, -((i * 53) % 3000) * 1.0 + 0.5};
+}
+
 void BM_FindAmong100k(benchmark::State& state) {
   const TTextRecords r = ManyCharacters();
   test::TFakeFonts fonts;
@@ -236,16 +245,12 @@ void BM_FindAmong100k(benchmark::State& state) {
   t.LoadRecords(r, 1);
   t.FindNearest(nullptr, 0.5, {0, 0});  // the index is built outside the timing
   int i = 0;
-  for (auto _ : state) {
-    const TPointD p{(i * 37) % 250 * 1.0, -((i * 53) % 3000) * 1.0};
-    benchmark::DoNotOptimize(t.FindNearest(nullptr, 0.5, p));
-    ++i;
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(t.FindNearest(nullptr, 0.5, LookupPoint(i++, static_cast<int>(state.range(0)))));
 }
-BENCHMARK(BM_FindAmong100k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindAmong100k)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The same points for FindAt (on the characters or the line they project
-// onto).
+// FindAt on the points within the lines (on a character, or the nearest of
+// the line they project onto).
 void BM_FindAtAmong100k(benchmark::State& state) {
   const TTextRecords r = ManyCharacters();
   test::TFakeFonts fonts;
@@ -254,11 +259,7 @@ void BM_FindAtAmong100k(benchmark::State& state) {
   t.FindAt({0, 0});  // the index is built outside the timing
   int i = 0, found = 0;
   for (auto _ : state) {
-    // Within the lines' length (about 93): between characters the point
-    // projects onto the first line. (A point beyond every line's ends finds
-    // none after asking each line.)
-    const TPointD p{(i * 37) % 90 * 1.0 + 1, -((i * 53) % 3000) * 1.0 + 0.5};
-    text::TCadChar* c = t.FindAt(p);
+    text::TCadChar* c = t.FindAt(LookupPoint(i, 1));
     found += c != nullptr;
     benchmark::DoNotOptimize(c);
     ++i;
@@ -279,13 +280,9 @@ void BM_PickAmong100kLines(benchmark::State& state) {
   layout.UpdateExtents();
   layout.FindNearest(nullptr, 0.5, {0, 0});  // the index is built outside the timing
   int i = 0;
-  for (auto _ : state) {
-    const TPointD p{(i * 37) % 250 * 1.0, -((i * 53) % 3000) * 1.0};
-    benchmark::DoNotOptimize(layout.FindNearest(nullptr, 0.5, p));
-    ++i;
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(layout.FindNearest(nullptr, 0.5, LookupPoint(i++, static_cast<int>(state.range(0)))));
   state.counters["lines"] = layer->MemberCount();
 }
-BENCHMARK(BM_PickAmong100kLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickAmong100kLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

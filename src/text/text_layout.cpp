@@ -649,8 +649,10 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
       if (t < 0 || t > 1) continue;
       int best = 0;
       double bestD = FarValue;
+      // Squared distances order the characters as the distances do.
       for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
-        const double d = Distance(p, line.Chars[static_cast<std::size_t>(ci)]->Character().Center);
+        const TPointD c = line.Chars[static_cast<std::size_t>(ci)]->Character().Center;
+        const double d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
         if (d < bestD) {
           bestD = d;
           best = ci;
