@@ -295,6 +295,75 @@ void TCadLayout::DrawLayer(int index, TCanvas& canvas, std::int16_t mode, std::i
   }
 }
 
+void TCadLayout::DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode) {
+  if (!IsProperBox(region)) {
+    Draw(canvas, mode, fillMode_);
+    return;
+  }
+  const double px = canvas.PixelSize();
+  for (int i = 0; i < layers_.Count(); ++i) DrawLayerRegion(i, canvas, mode, fillMode_, region);
+  // Arrowheads reach a few pixels beyond their entity.
+  const TBox arrows = Widened(region, 10 * (std::isfinite(px) && px > 0 ? px : 0) + kRelativeSlack * Magnitude(region));
+  for (int i = 0; i < layers_.Count(); ++i) {
+    TCadGroup& layer = *layers_.At(i);
+    if (!layer.IsVisible()) continue;
+    if (!IndexAt(i).InSync()) {
+      layer.DrawDirection(canvas, 3);
+      continue;
+    }
+    // As the layer's DrawDirection, for the members near the region.
+    const platform::Rgb color = GroupColor(canvas, layer.ColorIndex());
+    canvas.PenOf(Surface::Buffer).color = color;
+    const bool showArrows = canvas.ShowArrows();
+    QueryLayer(i, arrows, hits_);
+    for (const TLayerIndex::Hit& h : hits_) {
+      TCadObj& member = *h.entity;
+      const std::uint16_t saved = member.Flags();
+      if (showArrows && TagCast<TCadGroup>(member.Owner())) member.SetFlag(ofShowDir, true);
+      member.DrawDirection(canvas, 3);
+      member.SetFlags(saved);
+    }
+  }
+  text_->DrawRegion(canvas, region, 1, fillMode_);
+}
+
+void TCadLayout::DrawLayerRegion(int index, TCanvas& canvas, std::int16_t mode, std::int16_t fill,
+                                 const TBox& region) {
+  TCadGroup& layer = *layers_.At(index);
+  layer.SetLayer(static_cast<std::int16_t>(index));
+  if (!layer.IsVisible()) return;
+  TLayerIndex& li = IndexAt(index);
+  const double px = canvas.PixelSize();
+  if (mode < 0 || !li.InSync() || !(px >= 0) || !std::isfinite(px)) {
+    layer.Draw(canvas, mode, fill);
+    return;
+  }
+  TBox q = Widened(region, px + kRelativeSlack * Magnitude(region));
+  // A filled layer's rows pair the edges of everything crossing them.
+  if (fill > 0) {
+    q.Min.x = -std::numeric_limits<double>::infinity();
+    q.Max.x = std::numeric_limits<double>::infinity();
+  }
+  const platform::Rgb color = GroupColor(canvas, layer.ColorIndex());
+  Pen& buffer = canvas.PenOf(Surface::Buffer);
+  buffer.style = PenStyle::Solid;
+  buffer.color = color;
+  const std::int16_t number = layer.Layer();
+  QueryLayer(index, q, hits_);
+  for (const TLayerIndex::Hit& h : hits_) {
+    h.entity->SetLayer(number);
+    h.entity->Draw(canvas, mode, fill);
+    Pen& b = canvas.PenOf(Surface::Buffer);
+    b.style = PenStyle::Solid;
+    b.width = 1;
+  }
+  if (fill > 0) {
+    canvas.PenOf(Surface::Buffer).color = color;
+    canvas.FillSpans(false);
+    canvas.ClearFillEdges();
+  }
+}
+
 void TCadLayout::DrawDirection(TCanvas& canvas, std::int16_t mode) {
   for (TCadGroup* layer : layers_) layer->DrawDirection(canvas, mode);
 }

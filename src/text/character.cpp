@@ -10,6 +10,7 @@
 #include "model/circle.h"
 #include "model/line.h"
 #include "model/shape_util.h"
+#include "text/char_index.h"
 
 namespace qm::text {
 
@@ -159,7 +160,18 @@ TCadChar::TCadChar(const TCadChar& other)
 }
 
 TCadChar::~TCadChar() {
+  if (index_) index_->Removing(*this);
   for (auto& m : members_) m->SetOwner(nullptr);
+}
+
+void TCadChar::Reindex() {
+  if (index_) index_->Changed(*this);
+}
+
+TBox TCadChar::DrawnBox() const {
+  TBox b{character_.BoxMin, character_.BoxMax};
+  for (const auto& m : members_) b = MergeBoxes(b, m->GetExtents());
+  return b;
 }
 
 std::unique_ptr<TCadObj> TCadChar::Clone() const { return std::unique_ptr<TCadObj>(new TCadChar(*this)); }
@@ -167,11 +179,15 @@ std::unique_ptr<TCadObj> TCadChar::Clone() const { return std::unique_ptr<TCadOb
 void TCadChar::AdoptMembers(std::vector<std::unique_ptr<TCadObj>> members) {
   members_ = std::move(members);
   for (auto& m : members_) m->SetOwner(this);
+  Reindex();
 }
 
 void TCadChar::RebuildMembers() {
   StorePoints(character_.BoxMin, character_.BoxMax);
-  if (storedOutline_) return;  // the stored outline is all there is
+  if (storedOutline_) {
+    Reindex();
+    return;  // the stored outline is all there is
+  }
   character_.EnsureMapped();
   members_.clear();
   const std::uint16_t flags = static_cast<std::uint16_t>(ofVisible | (Flags() & ofMarked));
@@ -193,6 +209,7 @@ void TCadChar::RebuildMembers() {
       }
     }
   }
+  Reindex();
 }
 
 void TCadChar::Refresh() {

@@ -19,6 +19,7 @@
 namespace qm::text {
 
 class TBaseLine;
+class TCharIndex;
 
 // The font reference stored with every character.
 struct FontRec {
@@ -119,6 +120,8 @@ class TCadChar : public TCadNonShape {
   bool HitTest(TPointD p) const;
   // Places the glyph on new corners, maps it and rebuilds the members.
   void SetCorners(const std::array<TPointD, 4>& corners);
+  // The box of the corners and of the outline entities: all it draws.
+  TBox DrawnBox() const;
   // Whether the glyph comes from the stored outline (its font is missing).
   bool ShownFromStoredOutline() const { return storedOutline_; }
   void SetShownFromStoredOutline(bool stored) { storedOutline_ = stored; }
@@ -146,14 +149,21 @@ class TCadChar : public TCadNonShape {
   TClassTag ClassTag() const override { return kTag; }
 
  private:
+  friend class TCharIndex;
   TCadChar(const TCadChar& other);
   // After the corners changed: map, box, members.
   void Refresh();
+  // The index holding the character hears of its new place.
+  void Reindex();
 
   TBaseLine* line_ = nullptr;
   TCharacter character_;
   std::vector<std::unique_ptr<TCadObj>> members_;
   bool storedOutline_ = false;
+  // The index that holds the character and its slot there (a copy is held
+  // by none).
+  TCharIndex* index_ = nullptr;
+  std::uint32_t indexSlot_ = 0xFFFFFFFFu;
 };
 
 // The bilinear map of the unit box onto the quadrilateral.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "common/common_objects.h"
@@ -62,6 +64,85 @@ double NormalizeAngle(double a) {
   if (r < 0) r += TwoPi;
   if (r >= TwoPi) r = 0;
   return r;
+}
+
+// ---- TTextLayout: the index and the drawing ------------------------------------------
+
+TTextLayout::~TTextLayout() {
+  // The characters go while the index they report to is still there.
+  index_.Reset();
+  Paragraphs.clear();
+}
+
+TCharIndex& TTextLayout::Index() const {
+  if (!index_.Built()) {
+    std::vector<TCadChar*> all;
+    all.reserve(static_cast<std::size_t>(CharacterCount()));
+    for (const auto& para : Paragraphs)
+      for (const auto& line : para->Lines)
+        for (const auto& c : line->Chars) all.push_back(c.get());
+    index_.Build(all);
+  }
+  return index_;
+}
+
+void TTextLayout::CharacterAdded(TCadChar& c) { index_.Inserted(c); }
+
+void TTextLayout::CharactersIn(const TBox& q, std::vector<TCadChar*>& out) { Index().Query(q, out); }
+
+bool TTextLayout::TakeDirtyRegion(std::vector<TBox>& boxes) {
+  // Built now, so that every change from here on is recorded.
+  return Index().TakeDirty(boxes);
+}
+
+namespace {
+
+// The character's position on its line, searched outwards from the cursor
+// (where edits happen); −1 when it is not there.
+int PositionOn(const TBaseLine& l, const TCadChar& c) {
+  const int n = static_cast<int>(l.Chars.size());
+  if (n == 0) return -1;
+  const int h = std::clamp(l.CurrentChar, 0, n - 1);
+  for (int d = 0; h + d < n || h - d >= 0; ++d) {
+    if (h + d < n && l.Chars[static_cast<std::size_t>(h + d)].get() == &c) return h + d;
+    if (d > 0 && h - d >= 0 && l.Chars[static_cast<std::size_t>(h - d)].get() == &c) return h - d;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TTextLayout::LocateLine(const TBaseLine* l, int& paragraph, int& line) const {
+  if (!l || !l->Paragraph) return false;
+  const TParagraph* p = l->Paragraph;
+  // Where they were found last time, else searched (and remembered).
+  auto find = [](const auto& list, const auto* item, int& hint) {
+    const int n = static_cast<int>(list.size());
+    if (hint >= 0 && hint < n && list[static_cast<std::size_t>(hint)].get() == item) return hint;
+    for (int i = 0; i < n; ++i)
+      if (list[static_cast<std::size_t>(i)].get() == item) return hint = i;
+    return -1;
+  };
+  const int pi = find(Paragraphs, p, p->PositionHint);
+  if (pi < 0) return false;
+  const int li = find(p->Lines, l, l->PositionHint);
+  if (li < 0) return false;
+  paragraph = pi;
+  line = li;
+  return true;
+}
+
+bool TTextLayout::Locate(const TCadChar& c, int& paragraph, int& line, int& index) const {
+  if (!LocateLine(c.Line(), paragraph, line)) return false;
+  index = PositionOn(*c.Line(), c);
+  return index >= 0;
+}
+
+bool TTextLayout::Before(const TCadChar& a, const TCadChar& b) const {
+  int pa = 0, la = 0, ca = 0, pb = 0, lb = 0, cb = 0;
+  if (!Locate(a, pa, la, ca)) return false;
+  if (!Locate(b, pb, lb, cb)) return true;
+  return std::tie(pa, la, ca) < std::tie(pb, lb, cb);
 }
 
 TFontRecord TFontSource::TableRecord(const FontRec& rec) const {
@@ -239,6 +320,7 @@ TCadChar* TBaseLine::InsertChar(std::unique_ptr<TCadChar> c) {
   Chars.insert(Chars.begin() + at, std::move(c));
   CurrentChar = at;
   RelayoutFrom(at);
+  if (Paragraph && Paragraph->Text) Paragraph->Text->CharacterAdded(*raw);
   return raw;
 }
 
@@ -534,20 +616,21 @@ void TTextLayout::NextParagraph(int step) {
 }
 
 TCadChar* TTextLayout::FindAt(TPointD p) {
-  for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
+  // The characters whose quad holds the point, through the index.
+  hits_.clear();
+  Index().Query({p, p}, hits_);
+  TCadChar* hit = nullptr;
+  for (TCadChar* c : hits_) {
+    if (!c->Line() || !c->Line()->Paragraph || !c->Line()->Paragraph->Shown() || !c->HitTest(p)) continue;
+    if (!hit || Before(*c, *hit)) hit = c;
+  }
+  int pi = 0, li = 0, ci = 0;
+  if (hit && Locate(*hit, pi, li, ci)) {
+    CurrentParagraph = pi;
     TParagraph& para = *Paragraphs[static_cast<std::size_t>(pi)];
-    if (!para.Shown()) continue;
-    for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
-      TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
-      if (p.x < line.BoxMin.x || p.x > line.BoxMax.x || p.y < line.BoxMin.y || p.y > line.BoxMax.y) continue;
-      for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
-        if (!line.Chars[static_cast<std::size_t>(ci)]->HitTest(p)) continue;
-        CurrentParagraph = pi;
-        para.CurrentLine = li;
-        line.CurrentChar = ci;
-        return line.Chars[static_cast<std::size_t>(ci)].get();
-      }
-    }
+    para.CurrentLine = li;
+    para.Lines[static_cast<std::size_t>(li)]->CurrentChar = ci;
+    return hit;
   }
   // Else the nearest character of a line the point projects onto.
   for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
@@ -567,8 +650,10 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
       if (t < 0 || t > 1) continue;
       int best = 0;
       double bestD = FarValue;
+      // Squared distances order the characters as the distances do.
       for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
-        const double d = Distance(p, line.Chars[static_cast<std::size_t>(ci)]->Character().Center);
+        const TPointD c = line.Chars[static_cast<std::size_t>(ci)]->Character().Center;
+        const double d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
         if (d < bestD) {
           bestD = d;
           best = ci;
@@ -585,6 +670,7 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
 
 void TTextLayout::ApplyParameters(int flags) {
   const TTextParams saved = Params;
+  std::vector<TCadChar*> made;
   for (auto& para : Paragraphs) {
     bool allMarked = !para->Lines.empty();
     for (const auto& l : para->Lines) allMarked = allMarked && !l->Chars.empty() && l->AllMarked();
@@ -636,9 +722,12 @@ void TTextLayout::ApplyParameters(int flags) {
         fresh->Character().Rise = ch.Rise;
         fresh->SetLine(line.get());
         fresh->Mark();
+        made.push_back(fresh.get());
         slot = std::move(fresh);
       }
       line->Relayout();
+      for (TCadChar* c : made) index_.Inserted(*c);
+      made.clear();
     }
     para->UpdateBox();
   }
@@ -901,6 +990,8 @@ int TTextLayout::LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std
     para->UpdateBox();
     Paragraphs.push_back(std::move(para));
   }
+  // Whole paragraphs came: the index takes them all again.
+  index_.Reset();
   Purge();
   return made;
 }
@@ -1075,39 +1166,94 @@ void TTextLayout::WriteText(TDrawingWriter& w) const {
 
 // ---- the layout's interface ---------------------------------------------------------
 
+void TTextLayout::DrawCharacter(TCanvas& canvas, TCadChar& c, std::int16_t mode, std::int16_t fill) {
+  const TParagraph* para = c.Line() ? c.Line()->Paragraph : nullptr;
+  canvas.SetPen(canvas.Colors().At(para ? para->ColorIndex : ActiveColor));
+  // Only the closed outlines of outline fonts fill; the single-line vector
+  // fonts and open strokes stay lines.
+  bool closed = fill != 0 && c.Character().Rec.Kind == 0 && !c.Members().empty();
+  if (closed) {
+    const auto& m = c.Members();
+    TPointD start = m.front()->GetStartPoint();
+    for (std::size_t i = 0; i < m.size() && closed; ++i) {
+      const TPointD end = m[i]->GetEndPoint();
+      const bool last = i + 1 == m.size();
+      const TPointD next = last ? start : m[i + 1]->GetStartPoint();
+      if (Distance(end, next) > 1e-6) {
+        if (Distance(end, start) > 1e-6) closed = false;
+        if (!last) start = next;
+      }
+    }
+  }
+  c.Draw(canvas, mode, closed ? 1 : 0);
+  if (closed) {
+    canvas.FillSpans(mode < 0);
+    canvas.ClearFillEdges();
+  }
+}
+
 void TTextLayout::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;
-    canvas.SetPen(canvas.Colors().At(para->ColorIndex));
     for (auto& line : para->Lines)
-      for (auto& c : line->Chars) {
-        // Only the closed outlines of outline fonts fill; the single-line
-        // vector fonts and open strokes stay lines.
-        bool closed = fill != 0 && c->Character().Rec.Kind == 0 && !c->Members().empty();
-        if (closed) {
-          const auto& m = c->Members();
-          TPointD start = m.front()->GetStartPoint();
-          for (std::size_t i = 0; i < m.size() && closed; ++i) {
-            const TPointD end = m[i]->GetEndPoint();
-            const bool last = i + 1 == m.size();
-            const TPointD next = last ? start : m[i + 1]->GetStartPoint();
-            if (Distance(end, next) > 1e-6) {
-              if (Distance(end, start) > 1e-6) closed = false;
-              if (!last) start = next;
-            }
-          }
-        }
-        c->Draw(canvas, mode, closed ? 1 : 0);
-        if (closed) {
-          canvas.FillSpans(mode < 0);
-          canvas.ClearFillEdges();
-        }
-      }
+      for (auto& c : line->Chars) DrawCharacter(canvas, *c, mode, fill);
+  }
+}
+
+void TTextLayout::DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode, std::int16_t fill) {
+  hits_.clear();
+  Index().Query(region, hits_);
+  if (hits_.empty()) return;
+  // In text order, as Draw paints them (later characters over earlier
+  // ones): grouped by line, the lines in text order, each line's characters
+  // in its own order.
+  const std::less<const void*> before;
+  std::sort(hits_.begin(), hits_.end(), [&](const TCadChar* a, const TCadChar* b) {
+    return a->Line() != b->Line() ? before(a->Line(), b->Line()) : before(a, b);
+  });
+  struct Group {
+    int p, l;
+    std::size_t first, count;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < hits_.size();) {
+    std::size_t e = i + 1;
+    while (e < hits_.size() && hits_[e]->Line() == hits_[i]->Line()) ++e;
+    Group g{0, 0, i, e - i};
+    if (LocateLine(hits_[i]->Line(), g.p, g.l) && Paragraphs[static_cast<std::size_t>(g.p)]->Shown())
+      groups.push_back(g);
+    i = e;
+  }
+  std::sort(groups.begin(), groups.end(),
+            [](const Group& a, const Group& b) { return std::tie(a.p, a.l) < std::tie(b.p, b.l); });
+  std::vector<std::pair<int, TCadChar*>> few;
+  for (const Group& g : groups) {
+    const TBaseLine& line = *Paragraphs[static_cast<std::size_t>(g.p)]->Lines[static_cast<std::size_t>(g.l)];
+    const auto first = hits_.begin() + static_cast<std::ptrdiff_t>(g.first);
+    const auto last = first + static_cast<std::ptrdiff_t>(g.count);
+    if (g.count <= 16) {
+      // A few characters (typing): found from the cursor outwards.
+      few.clear();
+      for (auto it = first; it != last; ++it)
+        if (const int at = PositionOn(line, **it); at >= 0) few.emplace_back(at, *it);
+      std::sort(few.begin(), few.end());
+      for (const auto& f : few) DrawCharacter(canvas, *f.second, mode, fill);
+    } else {
+      for (const auto& c : line.Chars)
+        if (std::binary_search(first, last, c.get(), before)) DrawCharacter(canvas, *c, mode, fill);
+    }
   }
 }
 
 bool TTextLayout::Extents(bool onlyMarked, TBox& box) const {
   box = EmptyBox;
+  if (!onlyMarked && std::all_of(Paragraphs.begin(), Paragraphs.end(), [](const auto& p) { return p->Shown(); })) {
+    // Every character counts: the index keeps their union as they change.
+    TCharIndex& index = Index();
+    if (index.Count() == 0) return false;
+    box = index.Extents();
+    return true;
+  }
   bool any = false;
   for (const auto& para : Paragraphs) {
     if (!para->Shown()) continue;
@@ -1211,26 +1357,21 @@ void TTextLayout::LayerRemoved(std::int16_t layer) {
 }
 
 TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
-  TCadObj* best = nullptr;
+  // Only characters whose drawn box lies within the tolerance can be nearer
+  // than it; a little slack keeps rounding from losing one.
+  const double r = std::max(tolerance, 0.0);
+  const double slack = 1e-9 * (std::fabs(p.x) + std::fabs(p.y) + r);
+  hits_.clear();
+  Index().Query({{p.x - r - slack, p.y - r - slack}, {p.x + r + slack, p.y + r + slack}}, hits_);
+  TCadChar* best = nullptr;
   double bestD = tolerance;
-  for (auto& para : Paragraphs) {
-    if (!para->Shown()) continue;
-    for (auto& line : para->Lines) {
-      // Lines whose box the point is not near are passed over whole.
-      if (p.x < line->BoxMin.x - bestD || p.x > line->BoxMax.x + bestD || p.y < line->BoxMin.y - bestD ||
-          p.y > line->BoxMax.y + bestD)
-        continue;
-      for (auto& c : line->Chars) {
-        const TCharacter& ch = c->Character();
-        if (p.x < ch.BoxMin.x - bestD || p.x > ch.BoxMax.x + bestD || p.y < ch.BoxMin.y - bestD ||
-            p.y > ch.BoxMax.y + bestD)
-          continue;
-        const double d = c->DistanceTo(p);
-        if (d < bestD || (d == 0 && !best)) {
-          bestD = d;
-          best = c.get();
-        }
-      }
+  for (TCadChar* c : hits_) {
+    if (!c->Line() || !c->Line()->Paragraph || !c->Line()->Paragraph->Shown()) continue;
+    const double d = c->DistanceTo(p);
+    // As near as the best so far: the first in text order stays.
+    if (d < bestD || (d == 0 && !best) || (best && d == bestD && Before(*c, *best))) {
+      bestD = d;
+      best = c;
     }
   }
   return best;
@@ -1284,11 +1425,16 @@ void TTextLayout::MoveMarkedToLayer(std::int16_t target, bool copy) {
       made.push_back(std::move(np));
     }
   }
-  for (auto& p : made) Paragraphs.push_back(std::move(p));
+  for (auto& p : made) {
+    for (const auto& line : p->Lines)
+      for (const auto& c : line->Chars) index_.Inserted(*c);
+    Paragraphs.push_back(std::move(p));
+  }
   Purge();
 }
 
 void TTextLayout::Clear() {
+  index_.Reset();
   Paragraphs.clear();
   CurrentParagraph = -1;
   ReverseEntry = false;
@@ -1341,6 +1487,8 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
   copy.release();
   p->Text = this;
   Paragraphs.emplace_back(p);
+  for (const auto& line : p->Lines)
+    for (const auto& c : line->Chars) index_.Inserted(*c);
 }
 
 int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group) {

@@ -612,7 +612,8 @@ void TCADChild::BuildTimers() {
   charDrawTimer_.setInterval(250);
   charDrawTimer_.setSingleShot(true);
   connect(&charDrawTimer_, &QTimer::timeout, this, [this] {
-    RedrawAll();
+    // Only where characters were placed since the last tick.
+    ws_->RedrawTextChanges();
     tabs_->update();
   });
   markingFrameTimer_.setObjectName("MarkingFrameTimer");
@@ -725,7 +726,14 @@ bool TCADChild::HandleKey(QKeyEvent* e) {
   }
   if (Document().TextOpen() && TypeKey(e)) {
     Layout().UpdateExtents();
-    ws_->Redraw();
+    // The character typed shows at once; the tick draws its surroundings
+    // (and whatever moved) again.
+    text::TTextLayout& t = Document().Text();
+    if (const text::TBaseLine* line = t.CurrentLine();
+        line && line->CurrentChar >= 0 && line->CurrentChar < static_cast<int>(line->Chars.size()))
+      t.DrawCharacter(canvas_->View(), *line->Chars[static_cast<std::size_t>(line->CurrentChar)], 1,
+                      Layout().FillMode());
+    canvas_->View().Refresh();
     return true;
   }
   canvas_->View().Refresh();

@@ -17,6 +17,7 @@
 #include "platform/family.h"
 #include "platform/paths.h"
 #include "drafting/forms/draft_toolbox_form.h"
+#include "text/text_fixtures.h"
 #include "view/forms/open_canvas_widget.h"
 #include "window_fixture.h"
 
@@ -589,6 +590,42 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   w.RunCommand(C::Delete);
   EXPECT_EQ(w.Layout().EntityCount(), 0);
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Delete Entities. Use Right Mouse to Set.)");
+}
+
+TEST_F(DraftingWindowTest, TheCharacterTickRedrawsOnlyWhereTextChanged) {
+  app::TCADChild& w = Start();
+  SquareView();
+  TFakeFonts fonts;
+  text::TTextLayout& t = w.Document().Text();
+  text::TFontSource* own = t.Fonts();
+  t.SetFonts(&fonts);
+  t.Params.font = Vector("Box7");
+  t.Params.height = 6;
+  t.Params.kernMode = 'W';
+  w.Document().SetTextOpen(true);  // keys reach the text
+  t.StartLine(0, 0, 8, 30);
+  w.Workspace().Redraw();
+  view::TRaster& buffer = w.Canvas().View().BufferImage();
+  // A pixel far from the text, changed behind the view's back: only a full
+  // redraw would paint it over.
+  buffer.SetPixel(1, 1, 0xFF123456u);
+  for (const char* c : {"H", "A", "H"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(c));
+    QApplication::sendEvent(&w.Canvas(), &press);
+  }
+  ASSERT_EQ(t.CharacterCount(), 3);
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(&w.Canvas(), &back);
+  ASSERT_EQ(t.CharacterCount(), 2);
+  WaitFor([] { return false; }, 400);  // the tick
+  EXPECT_EQ(buffer.Pixel(1, 1), 0xFF123456u);
+  const view::TRaster ticked = buffer;
+  w.Canvas().View().RebuildView();
+  int differ = 0;
+  for (int y = 0; y < buffer.Height(); ++y)
+    for (int x = 0; x < buffer.Width(); ++x) differ += (x != 1 || y != 1) && ticked.Pixel(x, y) != buffer.Pixel(x, y);
+  EXPECT_EQ(differ, 0);
+  t.SetFonts(own);
 }
 
 TEST_F(DraftingWindowTest, TheToolBoxOpensOverTheViewClearOfEveryToolBar) {
