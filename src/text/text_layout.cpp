@@ -240,7 +240,7 @@ static std::optional<double> KernGapOf(TCharacter& p, TCharacter& c, double thet
   return best;
 }
 
-void TBaseLine::PlaceChar(int index) {
+void TBaseLine::PlaceChar(int index, bool outline) {
   if (Chars.empty()) return;
   index = std::clamp(index, 0, static_cast<int>(Chars.size()) - 1);
   TCadChar& cc = *Chars[static_cast<std::size_t>(index)];
@@ -273,7 +273,9 @@ void TBaseLine::PlaceChar(int index) {
     std::swap(k[0], k[1]);
     std::swap(k[2], k[3]);
   }
-  c.MapToQuad(k);
+  // The glyph is mapped once its corners are final (or when kerning needs
+  // it).
+  c.SetCornersUnmapped(k);
   if (p && c.Code != 32 && p->Code != 32 && Mode != 1) {
     double back = 0;
     TCharacter& pm = Chars[static_cast<std::size_t>(index) - 1]->Character();
@@ -288,15 +290,24 @@ void TBaseLine::PlaceChar(int index) {
     if (back != 0) {
       const TPointD shift{-back * std::cos(theta), -back * std::sin(theta)};
       for (TPointD& q : k) q = Add(q, shift);
-      c.MapToQuad(k);
+      c.SetCornersUnmapped(k);
     }
   }
-  cc.SetCorners(c.Corners);
+  if (outline || cc.ShownFromStoredOutline()) {  // a stored outline follows every move
+    cc.SetCorners(c.Corners);
+  } else {
+    cc.UpdateEntityBox();
+  }
 }
 
 void TBaseLine::Relayout(bool markedOnly) {
   for (int i = 0; i < static_cast<int>(Chars.size()); ++i)
     if (!markedOnly || Chars[static_cast<std::size_t>(i)]->Character().Marked) PlaceChar(i);
+  UpdateBox();
+}
+
+void TBaseLine::LayoutCorners() {
+  for (int i = 0; i < static_cast<int>(Chars.size()); ++i) PlaceChar(i, false);
   UpdateBox();
 }
 

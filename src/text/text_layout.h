@@ -92,10 +92,15 @@ class TBaseLine {
   // Where the line was last found in its paragraph (a hint, checked).
   mutable int PositionHint = -1;
 
-  // Places the character at `index` (clamped) from its predecessor.
-  void PlaceChar(int index);
+  // Places the character at `index` (clamped) from its predecessor; its
+  // outline is rebuilt unless `outline` is false (corners only).
+  void PlaceChar(int index, bool outline = true);
   // Places every character (the marked ones only when asked) again.
   void Relayout(bool markedOnly = false);
+  // Places every character's corners as Relayout does, leaving the glyphs
+  // unmapped and the outlines as they were: for an arrangement that puts
+  // every character on new corners straight after.
+  void LayoutCorners();
   // Places from `index` to the end.
   void RelayoutFrom(int index);
   // Inserts after CurrentChar; the new character becomes current.

@@ -5,6 +5,7 @@
 // Lengths along the ellipse are measured exactly (elliptic integrals), so
 // the anchor lies at exactly half the perimeter from the start.
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,22 @@ class TEllipseMeasure {
   // The t in [0, π/2] where InQuarter(t) = x: the table's node below it,
   // then Newton steps on the integral from that node.
   double InvertQuarter(double x) const;
+  // InvertQuarter by a quintic Hermite interpolant of the inverse on even
+  // steps of arc length where it was checked to agree; elsewhere (the flat
+  // ends of a slender ellipse) InvertQuarter itself.
+  double InverseOfQuarter(double x) const;
   double Speed(double t) const;
   double a_, b_, k_, quarter_;
   bool bMajor_;
   std::vector<double> table_;  // InQuarter at kNodes + 1 even steps
+  // At kSteps + 1 even steps of arc length h: t, h·dt/ds and h²·d²t/ds²;
+  // and per step whether the interpolant holds.
+  struct TInverseNode {
+    double t, d1, d2;
+  };
+  std::vector<TInverseNode> inverse_;
+  std::vector<std::uint8_t> interpolated_;
+  double step_ = 0;
 };
 
 struct TEllipseReport {

@@ -34,6 +34,20 @@ TEST(EllipseMeasure, LengthsAgreeWithThePerimeter) {
   }
 }
 
+// The parameter at a length and the length to it agree all round, on round
+// and slender ellipses alike (whose flat ends are the hard part).
+TEST(EllipseMeasure, ParameterAtInvertsLengthTo) {
+  for (auto [a, b] : {std::pair{4000.0, 2500.0}, {15.0, 8.0}, {100.0, 1.0}, {5.0, 0.25}, {0.0005, 499.5}}) {
+    const TEllipseMeasure e(a, b);
+    const double P = e.Perimeter();
+    const double tol = std::max(1e-9, 1e-12 * P);
+    for (int i = -3; i <= 2003; ++i) {
+      const double s = P * i / 1999.0;
+      EXPECT_NEAR(e.LengthTo(e.ParameterAt(s)), s, tol) << a << " x " << b << " at " << s;
+    }
+  }
+}
+
 class EllipseText : public ::testing::Test {
  protected:
   void Type(const char* s, int lines = 1) {
