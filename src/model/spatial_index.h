@@ -26,6 +26,7 @@
 // need be costs time, never a different answer. Boxes that are not finite or
 // not proper (minimum above maximum) can bound nothing: such members are
 // always candidates.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -91,6 +92,12 @@ class TBoxTree {
   // increasing map of each axis does; the packing stays as built.
   template <class F>
   void MapBoxes(F&& f);
+  // Maps every box by x' = ax·x + bx, y' = ay·y + by (ax, ay > 0) without
+  // touching them: the map is kept and queries are mapped back through it.
+  // Answers the map's factors so far (1 after a build).
+  void Compose(double ax, double bx, double ay, double by);
+  double ScaleX() const { return ax_; }
+  double ScaleY() const { return ay_; }
 
  private:
   static constexpr std::uint32_t kFan = 16;
@@ -100,11 +107,24 @@ class TBoxTree {
   };
   std::vector<Item> items_;
   std::vector<std::vector<Node>> levels_;  // levels_[0] over the items; the last is the root level
+  // The boxes stand for their images under x' = ax·x + bx, y' = ay·y + by.
+  double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
 };
 
 template <class F>
-void TBoxTree::Query(const TBox& q, F&& f) const {
+void TBoxTree::Query(const TBox& box, F&& f) const {
   if (levels_.empty()) return;
+  TBox q = box;
+  if (ax_ != 1 || bx_ != 0 || ay_ != 1 || by_ != 0) {
+    // The query in the boxes' own coordinates, widened for the rounding of
+    // the map and of its inverse, and for the members' single-precision
+    // boxes, which may reach a unit in the last place beyond the image of
+    // their tree box.
+    q = {{(box.Min.x - bx_) / ax_, (box.Min.y - by_) / ay_}, {(box.Max.x - bx_) / ax_, (box.Max.y - by_) / ay_}};
+    const double pad = 0x1p-20 * (std::fabs(q.Min.x) + std::fabs(q.Max.x) + std::fabs(q.Min.y) + std::fabs(q.Max.y) +
+                               std::fabs(bx_ / ax_) + std::fabs(by_ / ay_));
+    q = Widened(q, pad);
+  }
   // Depth-first; a node is pushed only when its box meets q. The stack never
   // holds more than kFan entries per level.
   struct Entry {
@@ -154,12 +174,18 @@ class TLayerIndex {
   void Inserted(TCadObj& entity);
   void Changed(TCadObj& entity);
   void Removing(TCadObj& entity);
-  // Every member moved under x' = ax·x + bx, y' = ay·y + by with ax, ay > 0
-  // (and nothing else changed): the boxes, the tree's included, are mapped
-  // outwards in place instead of measured and packed again. `exactUnion` is
-  // the members' new union when the caller has it (none: measured when next
-  // asked for). Any other map forgets everything, as Reset does.
-  void MapBoxes(double ax, double bx, double ay, double by, const TBox* exactUnion);
+  // A bulk change of members' geometry under x' = ax·x + bx, y' = ay·y + by,
+  // reported by the layer in one pass instead of member by member: Begin,
+  // then Moved with each changed member's new extents, then End with the
+  // number changed (none: nothing happened). When every
+  // member moved under the map with ax, ay > 0 (and nothing else changed),
+  // the tree keeps its packing and takes the map (a member that left its
+  // mapped box is looked at directly); `exactUnion` is the members' new
+  // union when the caller has it (none: measured when next asked for). Any
+  // other change forgets everything, as Reset does.
+  void BeginBulk(double ax, double bx, double ay, double by);
+  void Moved(TCadObj& entity, const TBox& extents);
+  void EndBulk(int changed, bool everyMemberMapped, const TBox* exactUnion);
   // Forgets everything; the next use builds from the members again.
   void Reset();
 
@@ -175,6 +201,11 @@ class TLayerIndex {
   template <class F>
   void ForEachInOrder(F&& f);
   std::size_t Count() const { return live_; }
+  // The union of the extents of the members that `pick` accepts, as merging
+  // their extents one by one would give it. A member whose box lies within
+  // the union so far cannot widen it: it is passed over without being asked
+  // (or even looked at), so most members cost one test of their box.
+  TBox UnionOf(bool (*pick)(const TCadObj&));
 
   // Whether the index still matches the layer (it always does unless a
   // change went unreported); a mismatch makes the next use rebuild.
@@ -216,6 +247,11 @@ class TLayerIndex {
   std::size_t live_ = 0, dead_ = 0;
   TBox union_ = EmptyBox;
   bool unionExact_ = true;
+  // The map of the bulk change under way, and the slots that left their
+  // mapped boxes.
+  double bulkAx_ = 1, bulkBx_ = 0, bulkAy_ = 1, bulkBy_ = 0;
+  bool bulkMapped_ = false;
+  std::vector<std::uint32_t> escaped_;
 };
 
 template <class F>
