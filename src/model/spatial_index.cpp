@@ -20,48 +20,20 @@ namespace {
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The nearest single, stepped once outwards when it lies beyond v; for
-// values within the single range. Without branches: whether the nearest
-// single lies beyond v is a coin toss on real data, and a mispredicted branch
-// per coordinate cost more than the rest of a map. A single's bits step
-// towards −∞ by −1 when positive and +1 when negative (+0 steps as −0 does).
-inline float DownInRange(double v) {
-  const float f = static_cast<float>(v);
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-  const std::uint32_t b = bits | static_cast<std::uint32_t>(bits == 0) << 31;
-  const std::uint32_t below = b - 1 + ((b >> 31) << 1);
-  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) > v);
-  return std::bit_cast<float>((below & beyond) | (bits & ~beyond));
-}
-inline float UpInRange(double v) {
-  const float f = static_cast<float>(v);
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-  const std::uint32_t b = bits & ~(static_cast<std::uint32_t>(bits == 0x80000000u) << 31);
-  const std::uint32_t above = b + 1 - ((b >> 31) << 1);
-  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) < v);
-  return std::bit_cast<float>((above & beyond) | (bits & ~beyond));
-}
-
 float Down(double v) {
   if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
   if (v > kFloatMax) return kFloatMax;
   if (v < -kFloatMax) return -kInf;
-  return DownInRange(v);
+  return index_detail::DownInRange(v);
 }
 
 float Up(double v) {
   if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
   if (v > kFloatMax) return kInf;
   if (v < -kFloatMax) return -kFloatMax;
-  return UpInRange(v);
+  return index_detail::UpInRange(v);
 }
 
-// Well inside the single range (and not NaN, which fails the comparisons).
-inline bool InRange(const TBox& b) {
-  constexpr double kLimit = 1e38;
-  return std::fabs(b.Min.x) < kLimit && std::fabs(b.Min.y) < kLimit && std::fabs(b.Max.x) < kLimit &&
-         std::fabs(b.Max.y) < kLimit;
-}
 
 // Whether removing `old` can change the union: it reaches one of its edges
 // (or is no proper box, which the union may have taken in any way). The
@@ -152,14 +124,7 @@ std::vector<Node> Pack(std::vector<T>& v, BoxOf boxOf, std::uint32_t fan) {
 
 }  // namespace
 
-TFloatBox TFloatBox::Outward(const TBox& b) {
-  if (InRange(b)) return {DownInRange(b.Min.x), DownInRange(b.Min.y), UpInRange(b.Max.x), UpInRange(b.Max.y)};
-  return {Down(b.Min.x), Down(b.Min.y), Up(b.Max.x), Up(b.Max.y)};
-}
-
-bool TFloatBox::Proper() const {
-  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) && x1 <= x2 && y1 <= y2;
-}
+TFloatBox TFloatBox::OutwardFar(const TBox& b) { return {Down(b.Min.x), Down(b.Min.y), Up(b.Max.x), Up(b.Max.y)}; }
 
 // ---------------------------------------------------------------------------
 // TBoxTree

@@ -26,9 +26,11 @@
 // need be costs time, never a different answer. Boxes that are not finite or
 // not proper (minimum above maximum) can bound nothing: such members are
 // always candidates.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geom/geometry.h"
@@ -52,12 +54,54 @@ bool IsProperBox(const TBox& b);
 struct TFloatBox {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   static TFloatBox Outward(const TBox& b);
-  bool Proper() const;
+  static TFloatBox OutwardFar(const TBox& b);  // any values, NaN and beyond the single range included
+  // Finite and not inverted (NaN fails the comparisons).
+  bool Proper() const {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    return x1 <= x2 && y1 <= y2 && x1 >= -kMax && y1 >= -kMax && x2 <= kMax && y2 <= kMax;
+  }
   bool Meets(const TBox& q) const { return x1 <= q.Max.x && q.Min.x <= x2 && y1 <= q.Max.y && q.Min.y <= y2; }
   bool Meets(const TFloatBox& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   bool Within(const TFloatBox& o) const { return x1 >= o.x1 && y1 >= o.y1 && x2 <= o.x2 && y2 <= o.y2; }
   TBox ToBox() const { return {{x1, y1}, {x2, y2}}; }
 };
+
+namespace index_detail {
+// The nearest single, stepped once outwards when it lies beyond v; for
+// values within the single range. Without branches: whether the nearest
+// single lies beyond v is a coin toss on real data, and a mispredicted branch
+// per coordinate cost more than the rest of a map. A single's bits step
+// towards −∞ by −1 when positive and +1 when negative (+0 steps as −0 does).
+inline float DownInRange(double v) {
+  const float f = static_cast<float>(v);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  const std::uint32_t b = bits | static_cast<std::uint32_t>(bits == 0) << 31;
+  const std::uint32_t below = b - 1 + ((b >> 31) << 1);
+  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) > v);
+  return std::bit_cast<float>((below & beyond) | (bits & ~beyond));
+}
+inline float UpInRange(double v) {
+  const float f = static_cast<float>(v);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  const std::uint32_t b = bits & ~(static_cast<std::uint32_t>(bits == 0x80000000u) << 31);
+  const std::uint32_t above = b + 1 - ((b >> 31) << 1);
+  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) < v);
+  return std::bit_cast<float>((above & beyond) | (bits & ~beyond));
+}
+
+// Well inside the single range (and not NaN, which fails the comparisons).
+inline bool InRange(const TBox& b) {
+  constexpr double kLimit = 1e38;
+  return std::fabs(b.Min.x) < kLimit && std::fabs(b.Min.y) < kLimit && std::fabs(b.Max.x) < kLimit &&
+         std::fabs(b.Max.y) < kLimit;
+}
+}  // namespace index_detail
+
+inline TFloatBox TFloatBox::Outward(const TBox& b) {
+  using namespace index_detail;
+  if (InRange(b)) return {DownInRange(b.Min.x), DownInRange(b.Min.y), UpInRange(b.Max.x), UpInRange(b.Max.y)};
+  return OutwardFar(b);
+}
 
 // The box grown by m on every side.
 inline TBox Widened(const TBox& b, double m) { return {{b.Min.x - m, b.Min.y - m}, {b.Max.x + m, b.Max.y + m}}; }
