@@ -300,10 +300,9 @@ class TCadLayout : public TCadNonShape {
   bool MarkedExtents(TBox& box) const;
   void Modified() { host_->SetModified(); }
   // After a bulk change of a layer's members, told to no index one by one:
-  // the index maps its boxes when every member moved under one increasing
+  // the index maps its tree when every member moved under one increasing
   // axis map, and starts over otherwise.
-  void AfterBulkChange(TCadGroup& layer, int changed, bool everyMemberMapped, double ax, double bx, double ay,
-                       double by);
+  void AfterBulkChange(TCadGroup& layer, TLayerIndex* li, int changed, bool everyMemberMapped);
 
   TLayoutHost* host_;
   // While set, geometry changes of layer members are not passed to the
