@@ -4,8 +4,8 @@
 // ellipse, the text centred on, starting at or ending at the anchor angle.
 // Lengths along the ellipse are measured exactly (elliptic integrals), so
 // the anchor lies at exactly half the perimeter from the start.
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
