@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -771,6 +772,12 @@ bool TCADChild::TypeKey(QKeyEvent* e) {
   const std::u32string typed = e->text().toStdU32String();
   if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
   fonts::TFont* font = Document().Fonts().Find(t.Params.font);
+  if (!font) {
+    // Without a font nothing can be made of the key: the status line says so.
+    if (std::any_of(typed.begin(), typed.end(), [](char32_t ch) { return ch >= 32; }))
+      panels_[2]->setText(QStringLiteral("No font is chosen: the typed character is not inserted"));
+    return true;
+  }
   const std::uint8_t charSet = TextCharSet(font);
   for (char32_t ch : typed) {
     if (ch < 32) continue;

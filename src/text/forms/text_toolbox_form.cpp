@@ -211,6 +211,8 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
         Acted();
       });
       row->addWidget(b);
+      if (kind == 102) curve_ = b;
+      if (kind == 103) frame_ = b;
     }
     column->addLayout(row);
   };
@@ -221,6 +223,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   // The wizards, the extended keyboard and Apply All.
   auto* last = new QHBoxLayout;
   QToolButton* rulers = Button("SBRulers", QStringLiteral("Dials and Rulers Wizard..."), QStringLiteral("Rulers"));
+  rulers_ = rulers;
   connect(rulers, &QToolButton::clicked, this, [this] { emit rulersRequested(); });
   stack_ = Button("SBExplode", QStringLiteral("Stack Wizard"), QStringLiteral("Stack"));
   charmap_ = Button("SBCharmap", QStringLiteral("Extended keyboard"), QStringLiteral("Keys"));
@@ -256,6 +259,11 @@ QToolButton* TTextToolBoxForm::Button(const char* name, const QString& hint, con
   return b;
 }
 
+template <class Signal>
+bool TTextToolBoxForm::Heard(Signal signal) const {
+  return isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+
 void TTextToolBoxForm::SetRotationQuestionText(QString text, QString caption) {
   askText_ = std::move(text);
   askCaption_ = std::move(caption);
@@ -288,7 +296,13 @@ void TTextToolBoxForm::Refresh() {
   const bool marked = toolBox_.AnyMarked();
   for (QToolButton* b : markedButtons_) b->setEnabled(marked);
   fetch_->setEnabled(toolBox_.FetchEnabled());
-  // The stack wizard and the extended keyboard come with their own tools.
+  // A request nobody takes leaves its button off: the dialogs behind them
+  // come with their own tools, the stack wizard and the extended keyboard
+  // too.
+  curve_->setEnabled(marked && Heard(&TTextToolBoxForm::curveRequested));
+  frame_->setEnabled(marked && Heard(&TTextToolBoxForm::frameRequested));
+  rulers_->setEnabled(Heard(&TTextToolBoxForm::rulersRequested));
+  font_->setEnabled(Heard(&TTextToolBoxForm::fontRequested));
   stack_->setEnabled(false);
   charmap_->setEnabled(false);
   syncing_ = false;

@@ -97,6 +97,9 @@ class TTextToolBoxForm : public QWidget {
   QToolButton* Button(const char* name, const QString& hint, const QString& caption = {});
   void Acted();  // the focus goes back to the main window
   void FieldChanged(Row& row);
+  // Whether the main window listens to a button's request.
+  template <class Signal>
+  bool Heard(Signal signal) const;
 
   TTextToolBox& toolBox_;
   platform::FormRegistry& registry_;
@@ -111,6 +114,9 @@ class TTextToolBoxForm : public QWidget {
   QToolButton* fetch_ = nullptr;
   QToolButton* charmap_ = nullptr;
   QToolButton* stack_ = nullptr;
+  QToolButton* rulers_ = nullptr;
+  QToolButton* frame_ = nullptr;
+  QToolButton* curve_ = nullptr;
   std::vector<QToolButton*> markedButtons_;  // enabled while text is marked
   bool syncing_ = false;
 };

@@ -1101,6 +1101,17 @@ TEST_F(TransformWindowTest, TheTextToolBoxComesAndGoesWithF6) {
   EXPECT_TRUE(w.DraftToolBox().IsDown(TDraftButton::btnText));
   EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkPartIn);
   EXPECT_TRUE(w.Action(C::Delete)->shortcut().isEmpty());  // Delete edits the text
+  // Without a font a typed key inserts nothing and says why.
+  w.Document().Text().Params.font = text::FontRec{};
+  w.TextToolBoxForm()->Refresh();
+  EXPECT_EQ(Text(w.TextToolBoxForm()->findChild<QAbstractButton*>("SBFont")->text()), "(no font)");
+  {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&w.Canvas(), &key);
+  }
+  EXPECT_NE(Text(w.StatusPanelText(2)).find("No font"), std::string::npos) << Text(w.StatusPanelText(2));
+  EXPECT_TRUE(w.Document().Text().Paragraphs.empty() || w.Document().Text().CurrentLine() == nullptr ||
+              w.Document().Text().CurrentLine()->Chars.empty());
   w.TextToolBoxForm()->close();
   EXPECT_EQ(Text(w.Action(C::Delete)->shortcut().toString(QKeySequence::PortableText)), "Del");
   EXPECT_FALSE(w.TextToolBoxForm()->isVisible());

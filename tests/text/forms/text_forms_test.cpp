@@ -90,6 +90,11 @@ TEST_F(TextToolBoxFormTest, MirrorsTheControllerAndAppliesThroughTheHost) {
   form.Refresh();
   EXPECT_TRUE(Child(form, "SBAlignLeft")->isEnabled());
   EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());
+  // A button whose request nobody takes stays off.
+  EXPECT_FALSE(Child(form, "SBTextPositionFrame")->isEnabled());
+  QObject::connect(&form, &TTextToolBoxForm::frameRequested, [] {});
+  form.Refresh();
+  EXPECT_TRUE(Child(form, "SBTextPositionFrame")->isEnabled());
 
   // An apply button asks the host for its bit only.
   std::vector<int> applied;
