@@ -304,6 +304,9 @@ TConvertStatus ModelToGalaxy(const TForeignModel& model, const TConvertSettings&
         }
       }
       auto c = std::make_unique<TCommonChain>(group->ChainTotal(), 0, colour, nullptr);
+      // A long polyline is one chain: grown one entity at a time its list
+      // would be copied over and over into fresh memory.
+      c->Entities().reserve(chain.size());
       for (const TPiece& p : chain) {
         c->AddEntity(ToEntity(p));
         ++(p.bulge == 0 ? lines : arcs);

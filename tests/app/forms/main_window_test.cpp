@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <thread>
 
+#include "app/converter_setup.h"
 #include "app/forms/artwork.h"
 #include "app/forms/help.h"
 #include "app/startup.h"
@@ -311,6 +312,46 @@ TEST_F(WindowTest, LoadsThatDoNotReadADrawingKeepTheDrawingAndItsName) {
   }
   EXPECT_EQ(prompts.told.size(), 1u);  // the converter says why; a non-drawing says nothing
   EXPECT_EQ(w.Layout().EntityCount(), 1);
+}
+
+// A foreign file the converter cannot read: the message of its kind, with
+// the converter's reason below it, and the drawing kept.
+TEST_F(WindowTest, AFailedForeignOpenShowsTheConvertersReasonBelowItsMessage) {
+  struct Converter {
+    explicit Converter(app::Configuration& c) {
+      app::RegisterConverterEngine([&c] { return app::ConverterSettings(c.Record(), c.Colors(), c.Record().MailDir); });
+    }
+    ~Converter() { app::UnregisterConverterEngine(); }
+  } converter(*config);
+  struct Case {
+    const char* file;
+    const char* bytes;
+    const char* message;
+    const char* reason;
+  } cases[] = {
+      {"Bad.dxf", "0\nSECTION\n2\nENTITIES\n99999\nX\n", "The DXF file could not be converted.",
+       "line 5: group code 99999 out of range"},
+      {"Wedge.plt", "IN;SP1;PU0,0;EW100,0,90;", "The HPGL file could not be converted.", "EW is not supported"},
+      {"Mill.cnc", "G0 X0 Y0\n", "The CNC file could not be converted.", "CNC files are not supported"},
+  };
+  app::TCADChild& w = Start();
+  DrawLine({0, 0}, {2, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts.told.clear();
+    const std::string path = tmp / c.file;
+    WriteFile(path, c.bytes);
+    prompts.answers.push_back(TAnswer::No);  // the close query before Open
+    prompts.openFiles.push_back(path);
+    w.RunCommand(C::FileOpen);
+    ASSERT_EQ(prompts.told.size(), 1u);
+    const std::string& text = prompts.told[0];
+    const std::size_t reason = text.find(c.reason);
+    ASSERT_EQ(text.rfind(c.message, 0), 0u) << text;
+    ASSERT_NE(reason, std::string::npos) << text;
+    EXPECT_EQ(text.substr(std::string(c.message).size(), 2), "\n\n") << text;  // on its own lines below
+    EXPECT_EQ(w.Layout().EntityCount(), 1);
+  }
 }
 
 TEST_F(WindowTest, MissingRecentFileIsReportedAndStaysInTheList) {
