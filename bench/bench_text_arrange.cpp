@@ -74,7 +74,7 @@ std::vector<double> Distances(const text::TCurvePath& path) {
   return d;
 }
 
-// 20,000 independent lookups (each a binary search)...
+// 20,000 independent lookups (each through the curve's index of steps)...
 void BM_CurveLookups(benchmark::State& state) {
   const text::TCurvePath path = Curve();
   const std::vector<double> d = Distances(path);

@@ -6,6 +6,8 @@
 //   undo and redo (the snapshot read, parsed and adopted, the layer indexes
 //   rebuilt), against opening the same bytes from memory (parsed, adopted,
 //   indexes built): target at most 2x.
+// The same targets hold for a transformation of every entity (the frame's
+// scale), whose step rewrites the whole drawing.
 // Each reports its ratio to its baseline (best of three, measured after the
 // timed loop).
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
+#include "model/marker_rect.h"
 
 namespace {
 
@@ -139,16 +142,37 @@ void BM_RecordStep1M(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordStep1M)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Two steps: the drawing, then the drawing with one line more. Undo goes
-// back to the first, redo forward to the second.
-void StepBench(benchmark::State& state, bool undoTimed) {
+// One line more.
+void AddLine(TDrawingDocument& doc) {
+  doc.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{1, 1}, TPointD{2, 2}));
+}
+
+// Every entity marked and scaled by 1 % about the marked area's corner, as
+// a drop of the frame's corner does.
+void ScaleAll(TDrawingDocument& doc) {
+  TCadLayout& l = doc.Layout();
+  l.Mark();
+  TBox box;
+  l.RecalcExtentsWithText(true, box);
+  TMarkerRect f;
+  f.SetRect(box.Min, box.Max);
+  f.SetVisible(true);
+  const TPointD p5 = f.PointD(5), p1 = f.PointD(1);
+  f.MoveHandle(5, p5, {p1.x + (p5.x - p1.x) * 1.01, p1.y + (p5.y - p1.y) * 1.01}, false);
+  if (!f.ScaleMarkedToFrame(l, false)) std::abort();
+}
+
+// Two steps: the drawing, then the drawing after `change`. Undo goes back
+// to the first, redo forward to the second.
+void StepBench(benchmark::State& state, bool undoTimed, void (*change)(TDrawingDocument&) = AddLine) {
   MailBox mail;
   TDrawingDocument doc;
   Fill(doc);
   Lookup(doc);
   TUndoList undo(mail.dir, std::to_string(::getpid()), doc, nullptr);
   undo.Record("New");
-  doc.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{1, 1}, TPointD{2, 2}));
+  change(doc);
+  Lookup(doc);
   undo.Record("Line");
   double total = 0;
   for (auto _ : state) {
@@ -177,6 +201,36 @@ void BM_Undo1M(benchmark::State& state) { StepBench(state, true); }
 BENCHMARK(BM_Undo1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Redo1M(benchmark::State& state) { StepBench(state, false); }
 BENCHMARK(BM_Redo1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same for a transformation of all 1,000,000 entities (the frame's
+// scale): recording it, against serialising; undoing and redoing it,
+// against opening.
+void BM_RecordTransform1M(benchmark::State& state) {
+  MailBox mail;
+  TDrawingDocument doc;
+  Fill(doc);
+  Lookup(doc);
+  TUndoList undo(mail.dir, std::to_string(::getpid()), doc, nullptr);
+  undo.Record("New");
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ScaleAll(doc);
+    Lookup(doc);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    if (!undo.Record("Scale")) state.SkipWithError("the snapshot was not written");
+    total += Seconds(Clock::now() - t0);
+  }
+  const double serialise = BestOfThree([&] { benchmark::DoNotOptimize(Serialise(doc.ToSave())); });
+  state.counters["serialise_ms"] = serialise * 1e3;
+  state.counters["ratio_to_serialise"] = total / static_cast<double>(state.iterations()) / serialise;
+}
+BENCHMARK(BM_RecordTransform1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_UndoTransform1M(benchmark::State& state) { StepBench(state, true, ScaleAll); }
+BENCHMARK(BM_UndoTransform1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_RedoTransform1M(benchmark::State& state) { StepBench(state, false, ScaleAll); }
+BENCHMARK(BM_RedoTransform1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The baseline on its own: bytes in memory opened into an empty document.
 void BM_OpenFromMemory1M(benchmark::State& state) {

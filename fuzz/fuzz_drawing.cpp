@@ -29,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t px = 0;
   std::string bytes;
   qm::SerializeDrawing(s, qm::TPreviewSource{1, 1, 1, &px}, bytes);
+  // Written straight from the characters, as a document saves, the bytes
+  // are the same.
+  s.text = nullptr;
+  s.textSource = &text;
+  std::string direct;
+  qm::SerializeDrawing(s, qm::TPreviewSource{1, 1, 1, &px}, direct);
+  if (direct != bytes) __builtin_trap();
   return 0;
 }

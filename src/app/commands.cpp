@@ -180,6 +180,7 @@ TCommandStates ComputeCommandStates(const TCommandFacts& f) {
   require(C::ViewTextToolBox, !f.sketcherShown);
   require(C::ViewFontEditor, !f.textOpen);
   at(C::ViewFontEditor).checked = f.fontEditorShown;
+  at(C::ViewTextToolBox).checked = f.textOpen;
   at(C::ViewFilled).checked = f.filled;
   at(C::Arrows).checked = f.showArrows;
   require(C::ShowPicture, f.pictureExists);

@@ -151,8 +151,8 @@ TDrawingToSave TDrawingDocument::ToSave() const {
   s.textToolBoxShown = textToolBoxShown_ && textToolBoxShown_();
   for (int i = 0; i < layout_->LayerCount(); ++i) s.layers.push_back(layout_->LayerAt(i));
   s.stackBlock = stackBlock_;
-  textRecords_ = text_->ToRecords();
-  if (!textRecords_.empty()) s.text = &textRecords_;
+  // The text writes itself while the file image is made.
+  s.textSource = text_;
   return s;
 }
 

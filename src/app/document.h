@@ -113,7 +113,6 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   exchange::formats::TConvertReport lastConvert_;
   std::unique_ptr<text::TFontSource> fonts_;
   text::TTextLayout* text_ = nullptr;  // owned by the layout
-  mutable TTextRecords textRecords_;    // what the last ToSave wrote
   text::TTextLoadReport lastText_;
   bool textOpen_ = false;
   TLoadReport lastLoad_;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/workspace.h"
+#include "fonts/ttf_font.h"
 #include "model/layout.h"
 #include "platform/codepage.h"
 #include "text/font_dir_source.h"
@@ -59,14 +60,9 @@ std::int16_t LayerColor(TWorkspace& ws, int layer) {
 
 }  // namespace
 
-std::uint16_t TypedCode(char32_t ch, bool rightToLeft) {
-  if (rightToLeft && ch >= 0x05D0 && ch <= 0x05EA) return static_cast<std::uint16_t>(0xE0 + (ch - 0x05D0));
-  if (ch < 0x80) return static_cast<std::uint16_t>(ch);
-  const std::string bytes = platform::Utf8ToCp1252(Utf8Of(ch), '\0');
-  if (bytes.size() == 1 && bytes[0] != '\0') return static_cast<unsigned char>(bytes[0]);
-  if (ch >= 0x100 && ch <= 0xFFFF && !(ch >= 0xD800 && ch < 0xE000)) return static_cast<std::uint16_t>(ch);
-  return 0;
-}
+std::uint16_t TypedCode(char32_t ch, std::uint8_t charSet) { return fonts::UnicodeToCode(ch, charSet); }
+
+std::uint8_t TextCharSet(const fonts::TFont* font) { return font ? fonts::FontCharSet(*font) : std::uint8_t{1}; }
 
 std::string MarkedTextForClipboard(const text::TTextLayout& t) {
   std::string out;
@@ -84,15 +80,8 @@ std::string MarkedTextForClipboard(const text::TTextLayout& t) {
         const text::TCharacter& ch = c->Character();
         if (!ch.Marked || count >= 1023) continue;
         const std::uint16_t code = ch.Code;
-        const bool rtl = ch.FontRef && ch.FontRef->IsRightToLeft();
-        if (code >= 256) {
-          out += Utf8Of(code);
-        } else if (rtl && code >= 0xE0 && code <= 0xFA) {
-          out += Utf8Of(0x05D0 + (code - 0xE0));
-        } else {
-          const char byte = static_cast<char>(code);
-          out += platform::Cp1252ToUtf8(std::string_view(&byte, 1));
-        }
+        const std::uint32_t u = code >= 256 ? code : fonts::CodeToUnicode(code, TextCharSet(ch.FontRef));
+        out += Utf8Of(u != 0 && !(u >= 0xD800 && u < 0xE000) ? static_cast<char32_t>(u) : U'\uFFFD');
         ++count;
       }
     }
@@ -105,7 +94,7 @@ bool PasteIntoText(TWorkspace& ws, const std::string& utf8) {
   TDrawingDocument& doc = ws.Document();
   text::TTextLayout& t = doc.Text();
   fonts::TFont* font = doc.Fonts().Find(t.Params.font);
-  const bool rtl = font && font->IsRightToLeft();
+  const std::uint8_t charSet = TextCharSet(font);
   bool typed = false;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t ch = chars[i];
@@ -114,7 +103,7 @@ bool PasteIntoText(TWorkspace& ws, const std::string& utf8) {
       if (ch == U'\r' && i + 1 < chars.size() && chars[i + 1] == U'\n') ++i;
       code = text::kKeyEnter;
     } else if (ch >= 32) {
-      code = TypedCode(ch, rtl);
+      code = TypedCode(ch, charSet);
     }
     if (code && t.Key(code)) typed = true;
   }
@@ -225,8 +214,8 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
       const text::TCharacter* cur =
           line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
       fonts::TFont* font = doc.Fonts().Find(t.Params.font);
-      const bool rtl = font ? font->IsRightToLeft() : (cur && cur->FontRef && cur->FontRef->IsRightToLeft());
-      const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, rtl);
+      const std::uint8_t charSet = TextCharSet(font ? font : cur ? cur->FontRef : nullptr);
+      const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, charSet);
       if (code == 0) {
         err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
             << " cannot be stored in a character and was left out\n";

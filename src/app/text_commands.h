@@ -9,6 +9,9 @@
 
 #include "geom/geometry.h"
 
+namespace qm::fonts {
+class TFont;
+}
 namespace qm::text {
 class TTextLayout;
 }
@@ -27,10 +30,12 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
                                   std::ostream& err);
 
 // A character typed as Unicode to the code a character of the font stores:
-// a byte of the font's code page when it has one (Windows-1252, or
-// Windows-1255 for a right-to-left font), else the code point from 256 up;
-// 0 when the character cannot be stored.
-std::uint16_t TypedCode(char32_t ch, bool rightToLeft);
+// a byte of the font's code page (its character set) when it has one, else
+// the code point from 256 up; 0 when the character cannot be stored.
+std::uint16_t TypedCode(char32_t ch, std::uint8_t charSet);
+// The character set a font's codes are typed and read in (no font:
+// Windows-1252).
+std::uint8_t TextCharSet(const fonts::TFont* font);
 
 // The marked characters as clipboard text (UTF-8): line by line, one "\n"
 // between lines, at most 1023 characters; codes below 256 through the

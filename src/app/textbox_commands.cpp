@@ -1,5 +1,6 @@
 #include "app/textbox_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "app/frame_align_command.h"
 #include "app/json.h"
 #include "app/workspace.h"
+#include "fonts/open_font_controller.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/layout.h"
@@ -247,7 +249,9 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
     ws.EllipseSettings() = e;
     if (end == "ok") at = {e.x, e.y};
     ws.ResetActivity(false);
-    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at);
+    // The free anchor sits in the text as the marking frame's anchor sits
+    // in the frame; without a frame the text's centre serves.
+    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at, ws.Frame().ReferencePoint());
     if (rep.leftStraight > 0)
       ws.Host().ShowError(std::to_string(rep.leftStraight) +
                           (rep.leftStraight == 1 ? " line stays" : " lines stay") +
@@ -338,6 +342,36 @@ void FontToMarkedText(TWorkspace& ws) {
   ws.ResetActivity(false);
   box.Apply(text::kParamFont, std::nullopt);
   Changed(ws, "Apply Text Parameters");
+}
+
+std::string MarkedFontSample(const text::TTextLayout& text) {
+  std::string out;
+  for (const auto& para : text.Paragraphs)
+    for (const auto& line : para->Lines)
+      for (const auto& c : line->Chars) {
+        const text::TCharacter& ch = c->Character();
+        if (!ch.Marked || ch.Code >= 256) continue;
+        if (out.size() == 10) return out;
+        out += static_cast<char>(ch.Code);
+      }
+  return out;
+}
+
+void ApplyChosenFont(TWorkspace& ws, const fonts::TFontChoice& choice) {
+  auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
+  if (!text) return;
+  text::FontRec rec;
+  if (choice.isVector) {
+    rec = text::FontRec{1, choice.faceName, 0, 0, 1};
+  } else {
+    // The face's em size, as the catalogue reports it (negative there).
+    const std::int32_t em = std::abs(choice.height);
+    const auto height = static_cast<std::int16_t>(em > 0 && em <= 32767 ? em : 2048);
+    rec = text::FontRec{0, choice.faceName, static_cast<std::uint8_t>(std::clamp(choice.logFont.lfWeight / 100, 1, 9)),
+                        static_cast<std::uint8_t>(choice.logFont.lfItalic ? 1 : 0), height};
+  }
+  text->Params.font = rec;
+  FontToMarkedText(ws);
 }
 
 }  // namespace qm::app

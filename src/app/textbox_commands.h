@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace qm::fonts {
+struct TFontChoice;
+}
+namespace qm::text {
+class TTextLayout;
+}
+
 namespace qm::app {
 
 class TWorkspace;
@@ -20,5 +27,12 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
 // After the font was chosen: with text marked it is applied to it (flag
 // 512) as one undo step.
 void FontToMarkedText(TWorkspace& ws);
+
+// The sample the font chooser shows: the marked characters whose codes are
+// below 256, in reading order, at most 10 ("" when none).
+std::string MarkedFontSample(const text::TTextLayout& text);
+// The font chooser's OK: the chosen font becomes the one new characters are
+// made with, and is applied to marked text.
+void ApplyChosenFont(TWorkspace& ws, const fonts::TFontChoice& choice);
 
 }  // namespace qm::app

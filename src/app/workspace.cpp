@@ -434,9 +434,23 @@ void TWorkspace::ShowLayers(TCommandId id) {
 }
 
 void TWorkspace::Redraw() {
+  // Everything is drawn: what text changed before is drawn too.
+  std::vector<TBox> drawn;
+  document_->Text().TakeDirtyRegion(drawn);
   view_.RebuildView();
   view_.Refresh();
   host_.Redrawn();
+}
+
+void TWorkspace::RedrawTextChanges() {
+  std::vector<TBox> boxes;
+  if (!document_->Text().TakeDirtyRegion(boxes)) {
+    Redraw();
+    return;
+  }
+  if (boxes.empty()) return;
+  for (const TBox& b : boxes) view_.RebuildRegion(b);
+  view_.Refresh();
 }
 
 void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }

@@ -174,6 +174,10 @@ class TWorkspace {
   void ShowLayers(TCommandId id);
   // The drawing is drawn again into the view's buffer and shown.
   void Redraw();
+  // Only where text changed since the last time (the old and new places of
+  // the characters placed): that part of the buffer is cleared and drawn
+  // again, and the view shown. After changes of the whole text, Redraw.
+  void RedrawTextChanges();
   // The drawing was replaced by a load outside the document's own commands.
   void AfterLoad();
   // A common-geometry file into the drawing (Paste, an engine's result):

@@ -11,6 +11,7 @@
 // it has.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "geom/geometry.h"
@@ -212,8 +213,10 @@ class TMarkingFrameControl {
   virtual bool ScaleMarkedToFrame(int /*handle*/) { return false; }
   virtual bool StretchMarkedToFrame(int /*handle*/) { return false; }
   virtual void SetAnchorManually(TPointD /*p*/) {}
-  // The anchor point (the frame's reference point for other tools).
-  virtual TPointD ReferencePoint() const { return {}; }
+  // The anchor point (the frame's reference point for other tools); none
+  // while the frame is not shown, and the caller takes the centre of what
+  // it works on instead.
+  virtual std::optional<TPointD> ReferencePoint() const { return std::nullopt; }
   // The drag ended without a drop: the feedback goes.
   virtual void EndDrag() {}
 };

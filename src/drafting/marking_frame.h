@@ -56,7 +56,10 @@ class TMarkingFrame final : public TMarkingFrameControl {
   bool ScaleMarkedToFrame(int handle) override;
   bool StretchMarkedToFrame(int handle) override;
   void SetAnchorManually(TPointD p) override;
-  TPointD ReferencePoint() const override { return marker_.Anchor().Widened(); }
+  std::optional<TPointD> ReferencePoint() const override {
+    if (!Shown()) return std::nullopt;
+    return marker_.Anchor().Widened();
+  }
   void EndDrag() override;
 
  private:

@@ -5,10 +5,13 @@
 // widgets (fonts/forms/) only show this state and forward the user's
 // changes.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fonts/catalogue.h"
+#include "geom/geometry.h"
 #include "persist/font_table.h"
 
 namespace qm::fonts {
@@ -28,6 +31,49 @@ struct TOpenFontMemory {
   int charSetItem = 1;  // "Default"
 };
 TOpenFontMemory& OpenFontMemory();
+
+// What OK hands to the caller: the chosen catalogue entry and the logical
+// font built from the controls.
+struct TFontChoice {
+  std::int32_t catalogueIndex = -1;
+  std::string fileName;
+  bool isVector = false;
+  TLogFont logFont;
+  std::string faceName;
+  std::int32_t height = 0;  // the entry's Height (TrueType: −em size)
+};
+
+// The sample of a vector font: each code of the sample is a letter of
+// height 5 (aspect 1) whose box begins 2 units after the previous box ends;
+// the row starts 2 units in from the left edge, is centred vertically on the
+// box, and the world goes onto the box at 0.2 units per pixel:
+// pixel x = (x − left) / 0.2, pixel y = (top − y) / 0.2.
+inline constexpr double kSampleHeight = 5.0;
+inline constexpr double kSampleGap = 2.0;
+inline constexpr double kSampleUnitsPerPixel = 0.2;
+// A code the font lacks is set as a space, of this fraction of the height
+// (new text's default word space).
+inline constexpr double kSampleWordSpace = 0.5;
+
+struct TSampleLetter {
+  std::uint16_t code = 0;
+  const TLetter* letter = nullptr;  // none: set as a space
+  double x = 0;                     // left edge of the box (baseline y 0)
+  double width = 0;
+};
+struct TVectorSample {
+  double left = 0, top = 0;  // the world point at pixel (0, 0)
+  std::vector<TSampleLetter> letters;
+};
+// Places the sample's codes (bytes, codes below 256) for a paint box
+// `boxHeight` pixels high.
+TVectorSample PlaceVectorSample(TFont& font, std::string_view sample, int boxHeight);
+struct TPixelSegment {
+  TPointD p1, p2;
+};
+// The chords of the placed letters' contours in paint-box pixels (64 per
+// curve, as every glyph is drawn).
+std::vector<TPixelSegment> VectorSampleSegments(const TVectorSample& sample);
 
 class TOpenFontController {
  public:
@@ -59,6 +105,15 @@ class TOpenFontController {
   bool Italic() const { return italic_; }
   std::string FontEditText() const;
   const std::string& SampleText() const { return sample_; }
+  // The sample as UTF-8, its codes read as Windows-1252 (the label's text).
+  std::string SampleUtf8() const;
+  // The chosen entry is a vector font.
+  bool VectorSelected() const;
+  // The sample of the chosen vector font in paint-box pixels: the font file
+  // is loaded, the letters placed and drawn, and the font freed again.
+  // False (with the reason) when nothing vector is chosen or the file does
+  // not load.
+  bool DrawVectorSample(int boxHeight, std::vector<TPixelSegment>& out, std::string& error) const;
   static constexpr const char* kHelpTopic = "qmh_OpenFontForm";
 
   // OK: keeps the selection (and remembers weight and character set).
@@ -70,6 +125,8 @@ class TOpenFontController {
   // logical font built from the controls and the face name.
   const TFontItem* Chosen() const;
   const TLogFont& LogFont() const { return logFont_; }
+  // Chosen() with the logical font, none when nothing is chosen.
+  std::optional<TFontChoice> Choice() const;
 
  private:
   void Update();

@@ -95,6 +95,26 @@ std::uint32_t CodeToUnicode(std::uint16_t code, std::uint8_t charSet) {
   return CodePageTable(CodePageOf(charSet))[code];
 }
 
+std::uint16_t UnicodeToCode(char32_t ch, std::uint8_t charSet) {
+  if (ch == 0) return 0;
+  if (ch < 0x80) return static_cast<std::uint16_t>(ch);
+  if (charSet == 2) {
+    if (ch < 0x100) return static_cast<std::uint16_t>(ch);
+    if (ch >= 0xF000 && ch <= 0xF0FF) return static_cast<std::uint16_t>(ch - 0xF000);
+  } else if (!DoubleByte(charSet)) {
+    const std::array<std::uint32_t, 256>& table = CodePageTable(CodePageOf(charSet));
+    for (std::size_t b = 0x80; b < 256; ++b)
+      if (table[b] == ch) return static_cast<std::uint16_t>(b);
+  }
+  if (ch >= 0x100 && ch <= 0xFFFF && !(ch >= 0xD800 && ch < 0xE000)) return static_cast<std::uint16_t>(ch);
+  return 0;
+}
+
+std::uint8_t FontCharSet(const TFont& font) {
+  if (const auto* tt = dynamic_cast<const TttfFont*>(&font)) return tt->LogFont.lfCharSet;
+  return font.IsRightToLeft() ? 177 : 1;
+}
+
 namespace {
 
 // The same, with the code page's table kept by the caller.

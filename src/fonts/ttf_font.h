@@ -30,6 +30,20 @@ int ChooseFace(const std::vector<platform::TFaceInfo>& faces, int weight, bool i
 // business (charset 2 answers the byte).
 std::uint32_t CodeToUnicode(std::uint16_t code, std::uint8_t charSet);
 
+// The reverse, for typed text: the byte of the set's code page that means
+// the character (symbol sets: the byte itself or the private-use character
+// 0xF000 + byte; double-byte sets: ASCII only), else from 256 on the
+// character itself (the Basic Multilingual Plane, surrogates excluded).
+// 0 when it cannot be stored: a character below U+0100 the code page lacks
+// (codes below 256 are read through the code page), one beyond U+FFFF, NUL.
+std::uint16_t UnicodeToCode(char32_t ch, std::uint8_t charSet);
+
+class TFont;
+// The character set a font's codes below 256 are read in: a TrueType font's
+// lfCharSet; a vector font Windows-1252, or Windows-1255 (177) when it
+// writes right to left.
+std::uint8_t FontCharSet(const TFont& font);
+
 // The reference height from the probe letter's element bounds: the top,
 // unless the top overshoots the highest flat stroke (flatTop) by less than
 // a quarter of the letter's height, then that stroke. A letter of no height

@@ -1,6 +1,8 @@
 #include "geom/circles.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "geom/angles.h"
@@ -287,10 +289,16 @@ TBox ArcExtentsFromBulge(double bulge, TPointD p1, TPointD p2, double unitFactor
     const double cross = ux * (qy - p1.y) - uy * (qx - p1.x);
     return bulge > 0 ? cross <= 0 : cross >= 0;
   };
-  if (onArc(c.x + r, c.y)) box.Max.x = c.x + r;
-  if (onArc(c.x, c.y + r)) box.Max.y = c.y + r;
-  if (onArc(c.x - r, c.y)) box.Min.x = c.x - r;
-  if (onArc(c.x, c.y - r)) box.Min.y = c.y - r;
+  // Which quadrant points lie on the arc is a coin toss over a drawing:
+  // chosen by masks rather than branches, which mispredicted.
+  auto choose = [](bool on, double a, double b) {
+    const std::uint64_t m = std::uint64_t{0} - static_cast<std::uint64_t>(on);
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) | (std::bit_cast<std::uint64_t>(b) & ~m));
+  };
+  box.Max.x = choose(onArc(c.x + r, c.y), c.x + r, box.Max.x);
+  box.Max.y = choose(onArc(c.x, c.y + r), c.y + r, box.Max.y);
+  box.Min.x = choose(onArc(c.x - r, c.y), c.x - r, box.Min.x);
+  box.Min.y = choose(onArc(c.x, c.y - r), c.y - r, box.Min.y);
   return box;
 }
 

@@ -1,8 +1,10 @@
 #include "model/chains.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "geom/numerics.h"
 #include "model/canvas.h"
@@ -53,8 +55,12 @@ class CellGrid {
       return;
     }
     const double wx = tol_ * (1 + 1e-9) + 1e-15 * std::fabs(p.x), wy = tol_ * (1 + 1e-9) + 1e-15 * std::fabs(p.y);
-    const std::int64_t x0 = Coord(p.x - wx), x1 = std::min(Coord(p.x + wx), x0 + 2);
-    const std::int64_t y0 = Coord(p.y - wy), y1 = std::min(Coord(p.y + wy), y0 + 2);
+    // Never more than the point's cell and its neighbours: far from the
+    // origin the widening outgrows a cell, and ends within the tolerance
+    // are at most one cell away.
+    const std::int64_t cx = Coord(p.x), cy = Coord(p.y);
+    const std::int64_t x0 = std::max(Coord(p.x - wx), cx - 1), x1 = std::min(Coord(p.x + wx), cx + 1);
+    const std::int64_t y0 = std::max(Coord(p.y - wy), cy - 1), y1 = std::min(Coord(p.y + wy), cy + 1);
     for (std::int64_t x = x0; x <= x1; ++x)
       for (std::int64_t y = y0; y <= y1; ++y) f(CellKey{x, y});
   }
@@ -241,50 +247,136 @@ void TCadChain::MarkChain(bool mark) {
 
 // ---- candidates with an index of their ends -------------------------------------------------
 
-// Each cell lists the positions of the members with an end in it, in member
-// order; `live` skips the prefix whose entities are chained already.
+// Each cell lists the members with an end in it (position and entity, so
+// a lookup goes straight to the entity), in member order; `live` skips the prefix whose entities are chained already. A bit
+// per hashed cell says whether a cell may hold ends at all: most cells
+// around a point are empty, and the bitmap (a few MB at most) answers that
+// from the cache where the table of ranges would cost a miss each.
 struct TEndCells::Cells {
   struct Range {
     std::uint32_t begin = 0, end = 0, live = 0;
   };
   explicit Cells(double tol) : grid(tol) {}
+  struct Member {
+    TCadObj* entity;
+    std::uint32_t position;
+  };
   CellGrid grid;
-  std::vector<std::uint32_t> positions;
+  std::vector<Member> members;
   FlatMap<CellKey, Range, CellHash> ranges;
+  // Built at the first lookup the hints of PositionOf do not answer.
   FlatMap<const TCadObj*, std::uint32_t, PointerHash> positionOf;
+  bool positionsKnown = false;
+  std::vector<std::uint64_t> occupied;
+  int occupiedShift = 64;
+
+  static std::uint64_t Mix(const CellKey& k) { return CellHash()(k) * 0xFF51AFD7ED558CCDull; }
+  void SizeOccupied(std::size_t cells) {
+    int bits = 6;  // at least one word; eight bits per cell keep false hits near one in eight
+    while (bits < 40 && (std::uint64_t{1} << bits) < 8 * static_cast<std::uint64_t>(cells)) ++bits;
+    occupied.assign(std::size_t{1} << (bits - 6), 0);
+    occupiedShift = 64 - bits;
+  }
+  void MarkOccupied(const CellKey& k) {
+    const std::uint64_t b = Mix(k) >> occupiedShift;
+    occupied[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+  bool MayBeOccupied(const CellKey& k) const {
+    const std::uint64_t b = Mix(k) >> occupiedShift;
+    return (occupied[b >> 6] >> (b & 63)) & 1;
+  }
 };
+
+namespace {
+
+struct CellEntry {
+  CellKey cell;
+  std::uint32_t position;
+};
+
+// Orders the entries by cell and, within a cell, by position (they come in
+// position order). The cells of a drawing nearly always pack into one 64-bit
+// key, which a stable radix sort orders in a few linear passes; otherwise a
+// comparison sort, O(n log n).
+void SortByCell(std::vector<CellEntry>& entries) {
+  if (entries.empty()) return;
+  std::int64_t minX = entries[0].cell.x, maxX = minX, minY = entries[0].cell.y, maxY = minY;
+  for (const CellEntry& e : entries) {
+    minX = std::min(minX, e.cell.x), maxX = std::max(maxX, e.cell.x);
+    minY = std::min(minY, e.cell.y), maxY = std::max(maxY, e.cell.y);
+  }
+  const auto spanX = static_cast<std::uint64_t>(maxX) - static_cast<std::uint64_t>(minX);
+  const auto spanY = static_cast<std::uint64_t>(maxY) - static_cast<std::uint64_t>(minY);
+  const int bitsX = std::bit_width(spanX), bitsY = std::bit_width(spanY);
+  if (bitsX + bitsY > 64 || entries.size() > std::numeric_limits<std::uint32_t>::max()) {
+    std::sort(entries.begin(), entries.end(), [](const CellEntry& l, const CellEntry& r) {
+      if (l.cell.x != r.cell.x) return l.cell.x < r.cell.x;
+      if (l.cell.y != r.cell.y) return l.cell.y < r.cell.y;
+      return l.position < r.position;
+    });
+    return;
+  }
+  struct Packed {
+    std::uint64_t key;
+    std::uint32_t position;
+  };
+  const std::size_t n = entries.size();
+  std::vector<Packed> a(n), b(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<std::uint64_t>(entries[i].cell.x) - static_cast<std::uint64_t>(minX);
+    const auto y = static_cast<std::uint64_t>(entries[i].cell.y) - static_cast<std::uint64_t>(minY);
+    a[i] = {bitsY == 64 ? y : (x << bitsY) | y, entries[i].position};
+  }
+  constexpr int kDigit = 11;
+  std::vector<std::uint32_t> count(std::size_t{1} << kDigit);
+  for (int shift = 0; shift < bitsX + bitsY; shift += kDigit) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const Packed& p : a) ++count[(p.key >> shift) & ((1u << kDigit) - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) sum += std::exchange(c, sum);
+    for (const Packed& p : a) b[count[(p.key >> shift) & ((1u << kDigit) - 1)]++] = p;
+    a.swap(b);
+  }
+  const std::uint64_t maskY = bitsY == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsY) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t x = bitsY == 64 ? 0 : a[i].key >> bitsY, y = a[i].key & maskY;
+    entries[i] = {{static_cast<std::int64_t>(static_cast<std::uint64_t>(minX) + x),
+                   static_cast<std::int64_t>(static_cast<std::uint64_t>(minY) + y)},
+                  a[i].position};
+  }
+}
+
+}  // namespace
 
 TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members)) {
   cells_ = std::make_unique<Cells>(Tolerance());
-  cells_->positionOf.Reserve(members_.size());
-  for (std::size_t i = 0; i < members_.size(); ++i) cells_->positionOf[members_[i]] = static_cast<std::uint32_t>(i);
+  ends_.resize(2 * members_.size());
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    ends_[2 * i] = members_[i]->GetStartPoint();
+    ends_[2 * i + 1] = members_[i]->GetEndPoint();
+  }
   if (!cells_->grid.Usable()) return;
-  // Sorted by cell, then position: one pass builds the ranges. O(n log n).
-  struct Entry {
-    CellKey cell;
-    std::uint32_t position;
-  };
-  std::vector<Entry> entries;
+  // Sorted by cell, then position: one pass builds the ranges.
+  std::vector<CellEntry> entries;
   entries.reserve(2 * members_.size());
   for (std::size_t i = 0; i < members_.size(); ++i) {
     const auto pos = static_cast<std::uint32_t>(i);
-    const CellKey a = cells_->grid.Of(members_[i]->GetStartPoint()), b = cells_->grid.Of(members_[i]->GetEndPoint());
+    const CellKey a = cells_->grid.Of(ends_[2 * i]), b = cells_->grid.Of(ends_[2 * i + 1]);
     entries.push_back({a, pos});
     if (!(b == a)) entries.push_back({b, pos});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& l, const Entry& r) {
-    if (l.cell.x != r.cell.x) return l.cell.x < r.cell.x;
-    if (l.cell.y != r.cell.y) return l.cell.y < r.cell.y;
-    return l.position < r.position;
-  });
-  cells_->positions.reserve(entries.size());
+  SortByCell(entries);
+  cells_->members.reserve(entries.size());
   cells_->ranges.Reserve(entries.size());
+  cells_->SizeOccupied(entries.size());
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
-    const auto begin = static_cast<std::uint32_t>(cells_->positions.size());
-    while (j < entries.size() && entries[j].cell == entries[i].cell) cells_->positions.push_back(entries[j++].position);
-    const auto end = static_cast<std::uint32_t>(cells_->positions.size());
+    const auto begin = static_cast<std::uint32_t>(cells_->members.size());
+    for (; j < entries.size() && entries[j].cell == entries[i].cell; ++j)
+      cells_->members.push_back({members_[entries[j].position], entries[j].position});
+    const auto end = static_cast<std::uint32_t>(cells_->members.size());
     cells_->ranges[entries[i].cell] = Cells::Range{begin, end, begin};
+    cells_->MarkOccupied(entries[i].cell);
     i = j;
   }
 }
@@ -292,13 +384,28 @@ TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members
 TEndCells::~TEndCells() = default;
 
 std::int64_t TEndCells::PositionOf(const TCadObj& entity) const {
+  for (const std::int64_t hint : {lastMatch_, lastAt_})
+    if (hint >= 0 && hint < Count() && members_[static_cast<std::size_t>(hint)] == &entity) return hint;
+  if (!cells_->positionsKnown) {
+    cells_->positionOf.Reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i) cells_->positionOf[members_[i]] = static_cast<std::uint32_t>(i);
+    cells_->positionsKnown = true;
+  }
   const std::uint32_t* p = cells_->positionOf.Find(&entity);
   return p ? *p : -1;
 }
 
 TCadObj* TEndCells::At(std::int64_t position) const {
   if (position < 0 || position >= Count()) return nullptr;
+  lastAt_ = position;
   return members_[static_cast<std::size_t>(position)];
+}
+
+bool TEndCells::MayMeet(std::int64_t position, TPointD point) const {
+  if (position < 0 || position >= Count()) return false;
+  const double tol = Tolerance();
+  const auto i = static_cast<std::size_t>(position);
+  return SamePoint(point, ends_[2 * i], tol) || SamePoint(point, ends_[2 * i + 1], tol);
 }
 
 TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) {
@@ -307,17 +414,19 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
   TPointD bestNext{};
   std::int16_t bestCode = 0;
   cells_->grid.Around(point, [&](const CellKey& key) {
+    if (!cells_->MayBeOccupied(key)) return;
     Cells::Range* found = cells_->ranges.Find(key);
     if (!found) return;
     Cells::Range& r = *found;
     // Chained entities never match again: the prefix of them is skipped for good.
-    while (r.live < r.end && Chained(*members_[cells_->positions[r.live]])) ++r.live;
+    while (r.live < r.end && Chained(*cells_->members[r.live].entity)) ++r.live;
     for (std::uint32_t k = r.live; k < r.end; ++k) {
-      const std::uint32_t pos = cells_->positions[k];
+      const Cells::Member& m = cells_->members[k];
+      const std::uint32_t pos = m.position;
       if (pos >= best) break;  // in member order: nothing better follows
       TPointD n;
       std::int16_t c = 0;
-      if (members_[pos]->MatchEnd(point, layer, n, c)) {
+      if (m.entity->MatchEnd(point, layer, n, c)) {
         best = pos;
         bestNext = n;
         bestCode = c;
@@ -328,6 +437,7 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
   if (best == std::numeric_limits<std::uint32_t>::max()) return nullptr;
   next = bestNext;
   code = bestCode;
+  lastMatch_ = best;
   return members_[best];
 }
 
@@ -412,9 +522,12 @@ bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, T
     std::int16_t code = 0;
     const std::int64_t i = candidates.PositionOf(*current);
     if (i >= 0 && n > 0) {
-      TCadObj* before = candidates.At(i == 0 ? n - 1 : i - 1);
-      if (before && before->MatchEnd(point, layer, next, code)) found = before;
-      if (!found && i != n - 1) {
+      const std::int64_t b = i == 0 ? n - 1 : i - 1;
+      if (candidates.MayMeet(b, point)) {
+        TCadObj* before = candidates.At(b);
+        if (before && before->MatchEnd(point, layer, next, code)) found = before;
+      }
+      if (!found && i != n - 1 && candidates.MayMeet(i + 1, point)) {
         TCadObj* after = candidates.At(i + 1);
         if (after && after->MatchEnd(point, layer, next, code)) found = after;
       }
@@ -575,7 +688,9 @@ void TCadChainGroup::BuildChainsOfMarked(const TMarkGroup& markGroup, bool clear
   TEndCells candidates(members);
   chains_.reserve(chains_.size() + members.size());
   chainOf_->Reserve(members.size());
-  for (TCadObj* m : members) {
+  // Taken through the candidates, which so know the start's position.
+  for (std::int64_t i = 0; i < candidates.Count(); ++i) {
+    TCadObj* m = candidates.At(i);
     if (m->IsVisited() || !m->IsHighlighted()) continue;
     BuildChainFrom(candidates, *m, m->GetStartPoint());
   }

@@ -114,6 +114,10 @@ class TChainCandidates {
   // The candidate at the lowest position whose MatchEnd takes the point on
   // the layer; none when no candidate does.
   virtual TCadObj* FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) = 0;
+  // False when the candidate at the position surely has no end within the
+  // tolerance of the point, so a caller need not touch the entity; true when
+  // it may have one.
+  virtual bool MayMeet(std::int64_t /*position*/, TPointD /*point*/) const { return true; }
 };
 
 // A list of candidates with an index of their ends in cells of the chain
@@ -129,11 +133,19 @@ class TEndCells : public TChainCandidates {
   std::int64_t PositionOf(const TCadObj& entity) const override;
   TCadObj* At(std::int64_t position) const override;
   TCadObj* FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) override;
+  bool MayMeet(std::int64_t position, TPointD point) const override;
 
  private:
   struct Cells;
   std::vector<TCadObj*> members_;
+  // Both ends of each member as they were at construction, side by side:
+  // checking a neighbour here spares a visit to an entity that is far away
+  // in memory. Turning an entity round keeps the pair.
+  std::vector<TPointD> ends_;
   std::unique_ptr<Cells> cells_;
+  // The positions handed out last: a chain grows from the entity found just
+  // before, so its position is nearly always one of these.
+  mutable std::int64_t lastAt_ = -1, lastMatch_ = -1;
 };
 
 class TCadChainGroup {

@@ -7,6 +7,7 @@
 #include "model/canvas.h"
 #include "model/circle.h"
 #include "model/line.h"
+#include "model/spatial_index.h"
 
 namespace qm {
 
@@ -197,7 +198,7 @@ bool TCadGroup::RecalcExtents(bool onlyMarked, TBox* box) {
 
 // The extents are merged in the same pass (as RecalcExtents(false) would
 // find them): each member is visited once.
-int TCadGroup::TransformMarked(double dx, double dy, double factor) {
+int TCadGroup::TransformMarked(double dx, double dy, double factor, TLayerIndex* index) {
   int n = 0;
   const bool visible = IsVisible();
   TBox b = EmptyBox;
@@ -205,15 +206,21 @@ int TCadGroup::TransformMarked(double dx, double dy, double factor) {
     if (m.IsMarked()) {
       m.Transform(dx, dy, factor);
       ++n;
+      if (visible || index) {
+        const TBox e = m.GetExtents();
+        if (index) index->Moved(m, e);
+        b = Merge(b, e);
+      }
+    } else if (visible) {
+      b = Merge(b, m.GetExtents());
     }
-    if (visible) b = Merge(b, m.GetExtents());
   });
   if (visible) StoreExtents(b);
   return n;
 }
 
 TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup, double dx, double dy, double sx,
-                                         double sy) {
+                                         double sy, TLayerIndex* index) {
   TScaleXYReport report;
   auto tally = [&](std::int32_t n) {
     if (n > 0)
@@ -234,7 +241,7 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
   auto scale = [&](TCadObj* m, TCadGroup* home) {
     const std::int32_t n = m->ScaleXY(home ? &scratch : nullptr, markGroup, dx, dy, sx, sy);
     tally(n);
-    if (n <= 0 || !home) return;
+    if (n <= 0 || !home) return n;
     TMemberReplacement r;
     r.item = m;
     while (TCadObj* last = scratch.members_.Last()) r.pieces.push_back(scratch.ExtractMember(last));
@@ -245,22 +252,43 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
       it = batches.end() - 1;
     }
     it->second.push_back(std::move(r));
+    return n;
   };
   if (referred_) {
     // The entities live in their own groups; replacements go there.
     for (TCadObj* m : referred_->Items())
       if (!onlyMarked || m->IsMarked()) scale(m, m->OwningGroup());
-  } else {
-    for (TCadObj* m : members_)
-      if (!onlyMarked || m->IsMarked()) scale(m, this);
+    RecalcExtents(false);
+    return report;
+  }
+  // The extents are merged in the same pass, as TransformMarked does; when
+  // members were replaced the pieces count too, and the members are
+  // measured again afterwards.
+  const bool visible = IsVisible();
+  TBox b = EmptyBox;
+  for (TCadObj* m : members_) {
+    const bool chosen = !onlyMarked || m->IsMarked();
+    const std::int32_t n = chosen ? scale(m, this) : -1;
+    if (n > 0) continue;
+    const bool moved = chosen && n == 0 && index;
+    if (visible || moved) {
+      const TBox e = m->GetExtents();
+      if (moved) index->Moved(*m, e);
+      b = Merge(b, e);
+    }
+  }
+  if (batches.empty()) {
+    if (visible) StoreExtents(b);
+    return report;
   }
   for (auto& [home, batch] : batches) home->ReplaceMembers(batch, markGroup);
   RecalcExtents(false);
   return report;
 }
 
-TScaleXYReport TCadGroup::ScaleXYMarked(TMarkGroup* markGroup, double dx, double dy, double sx, double sy) {
-  return ScaleXYMembers(true, markGroup, dx, dy, sx, sy);
+TScaleXYReport TCadGroup::ScaleXYMarked(TMarkGroup* markGroup, double dx, double dy, double sx, double sy,
+                                        TLayerIndex* index) {
+  return ScaleXYMembers(true, markGroup, dx, dy, sx, sy, index);
 }
 
 // ---- slots -----------------------------------------------------------------

@@ -16,6 +16,10 @@
 #include "model/refs.h"
 
 namespace qm {
+class TLayerIndex;
+}
+
+namespace qm {
 
 // Member counts per class.
 struct TClassCounts {
@@ -93,9 +97,11 @@ class TCadGroup : public TCadNonShape {
   // the group is hidden or nothing counted; a visible group with nothing to
   // count stores the empty extent, so its extents never go stale.
   bool RecalcExtents(bool onlyMarked, TBox* box = nullptr);
-  // Answers how many members it transformed.
-  int TransformMarked(double dx, double dy, double factor);
-  TScaleXYReport ScaleXYMarked(TMarkGroup* markGroup, double dx, double dy, double sx, double sy);
+  // Answers how many members it transformed. `index`, when given, is told
+  // each transformed member's new extents (inside its bulk change).
+  int TransformMarked(double dx, double dy, double factor, TLayerIndex* index = nullptr);
+  TScaleXYReport ScaleXYMarked(TMarkGroup* markGroup, double dx, double dy, double sx, double sy,
+                               TLayerIndex* index = nullptr);
 
   // ---- slots -----------------------------------------------------------------
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;
@@ -137,7 +143,8 @@ class TCadGroup : public TCadNonShape {
   void StoreExtents(const TBox& box);
 
  private:
-  TScaleXYReport ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup, double dx, double dy, double sx, double sy);
+  TScaleXYReport ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup, double dx, double dy, double sx, double sy,
+                                TLayerIndex* index = nullptr);
 
   std::int16_t colorIndex_ = 0;
   std::string name_;

@@ -295,6 +295,75 @@ void TCadLayout::DrawLayer(int index, TCanvas& canvas, std::int16_t mode, std::i
   }
 }
 
+void TCadLayout::DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode) {
+  if (!IsProperBox(region)) {
+    Draw(canvas, mode, fillMode_);
+    return;
+  }
+  const double px = canvas.PixelSize();
+  for (int i = 0; i < layers_.Count(); ++i) DrawLayerRegion(i, canvas, mode, fillMode_, region);
+  // Arrowheads reach a few pixels beyond their entity.
+  const TBox arrows = Widened(region, 10 * (std::isfinite(px) && px > 0 ? px : 0) + kRelativeSlack * Magnitude(region));
+  for (int i = 0; i < layers_.Count(); ++i) {
+    TCadGroup& layer = *layers_.At(i);
+    if (!layer.IsVisible()) continue;
+    if (!IndexAt(i).InSync()) {
+      layer.DrawDirection(canvas, 3);
+      continue;
+    }
+    // As the layer's DrawDirection, for the members near the region.
+    const platform::Rgb color = GroupColor(canvas, layer.ColorIndex());
+    canvas.PenOf(Surface::Buffer).color = color;
+    const bool showArrows = canvas.ShowArrows();
+    QueryLayer(i, arrows, hits_);
+    for (const TLayerIndex::Hit& h : hits_) {
+      TCadObj& member = *h.entity;
+      const std::uint16_t saved = member.Flags();
+      if (showArrows && TagCast<TCadGroup>(member.Owner())) member.SetFlag(ofShowDir, true);
+      member.DrawDirection(canvas, 3);
+      member.SetFlags(saved);
+    }
+  }
+  text_->DrawRegion(canvas, region, 1, fillMode_);
+}
+
+void TCadLayout::DrawLayerRegion(int index, TCanvas& canvas, std::int16_t mode, std::int16_t fill,
+                                 const TBox& region) {
+  TCadGroup& layer = *layers_.At(index);
+  layer.SetLayer(static_cast<std::int16_t>(index));
+  if (!layer.IsVisible()) return;
+  TLayerIndex& li = IndexAt(index);
+  const double px = canvas.PixelSize();
+  if (mode < 0 || !li.InSync() || !(px >= 0) || !std::isfinite(px)) {
+    layer.Draw(canvas, mode, fill);
+    return;
+  }
+  TBox q = Widened(region, px + kRelativeSlack * Magnitude(region));
+  // A filled layer's rows pair the edges of everything crossing them.
+  if (fill > 0) {
+    q.Min.x = -std::numeric_limits<double>::infinity();
+    q.Max.x = std::numeric_limits<double>::infinity();
+  }
+  const platform::Rgb color = GroupColor(canvas, layer.ColorIndex());
+  Pen& buffer = canvas.PenOf(Surface::Buffer);
+  buffer.style = PenStyle::Solid;
+  buffer.color = color;
+  const std::int16_t number = layer.Layer();
+  QueryLayer(index, q, hits_);
+  for (const TLayerIndex::Hit& h : hits_) {
+    h.entity->SetLayer(number);
+    h.entity->Draw(canvas, mode, fill);
+    Pen& b = canvas.PenOf(Surface::Buffer);
+    b.style = PenStyle::Solid;
+    b.width = 1;
+  }
+  if (fill > 0) {
+    canvas.PenOf(Surface::Buffer).color = color;
+    canvas.FillSpans(false);
+    canvas.ClearFillEdges();
+  }
+}
+
 void TCadLayout::DrawDirection(TCanvas& canvas, std::int16_t mode) {
   for (TCadGroup* layer : layers_) layer->DrawDirection(canvas, mode);
 }
@@ -325,9 +394,7 @@ bool TCadLayout::RecalcExtents(bool onlyMarked, TBox& box) {
       continue;
     }
     if (!layer.IsVisible()) continue;
-    li.ForEachInOrder([&](TCadObj& e, const TBox&) {
-      if (e.IsMarked()) b = MergeBoxes(b, e.GetExtents());
-    });
+    b = MergeBoxes(b, li.UnionOf([](const TCadObj& e) { return e.IsMarked(); }));
   }
   box = b;
   return b.Min.x < 2147483647.0;
@@ -380,45 +447,41 @@ void TCadLayout::ShowAll(bool visible) {
   text_->Show(visible);
 }
 
-void TCadLayout::AfterBulkChange(TCadGroup& layer, int changed, bool everyMemberMapped, double ax, double bx,
-                                 double ay, double by) {
-  if (changed == 0) return;
-  TLayerIndex* li = IndexOf(&layer);
-  if (!li) return;
-  if (!everyMemberMapped) {
-    li->Reset();
-    return;
-  }
-  // A visible layer has just measured its members' union; a hidden one has not.
-  const TBox extents{layer.P1(), layer.P2()};
-  li->MapBoxes(ax, bx, ay, by, layer.IsVisible() ? &extents : nullptr);
-}
-
-// The marked members are transformed in one pass per layer; each layer's
-// index is settled once afterwards rather than told of every member.
+// The marked members are transformed in one pass per layer, which also
+// measures them and hands their boxes to the layer's index; each index then
+// settles its tree once rather than being told of every member.
 void TCadLayout::Transform(double dx, double dy, double factor) {
   for (TCadGroup* layer : layers_) {
+    TLayerIndex* li = IndexOf(layer);
+    if (li) li->BeginBulk(factor, dx, factor, dy);
     bulkGeometry_ = true;
-    const int n = layer->TransformMarked(dx, dy, factor);
+    const int n = layer->TransformMarked(dx, dy, factor, li);
     bulkGeometry_ = false;
-    AfterBulkChange(*layer, n, n == layer->MemberCount() && factor > 0, factor, dx, factor, dy);
+    AfterBulkChange(*layer, li, n, n == layer->MemberCount());
   }
   text_->TransformMarked(dx, dy, factor);
   UpdateExtents();
   Modified();
 }
 
+void TCadLayout::AfterBulkChange(TCadGroup& layer, TLayerIndex* li, int changed, bool everyMemberMapped) {
+  if (!li) return;
+  // A visible layer has just measured its members' union; a hidden one has not.
+  const TBox extents{layer.P1(), layer.P2()};
+  li->EndBulk(changed, everyMemberMapped, layer.IsVisible() ? &extents : nullptr);
+}
+
 TScaleXYReport TCadLayout::ScaleXYAll(double dx, double dy, double sx, double sy, TMarkGroup* markGroup) {
   TScaleXYReport total;
   for (TCadGroup* layer : layers_) {
+    TLayerIndex* li = IndexOf(layer);
+    if (li) li->BeginBulk(sx, dx, sy, dy);
     bulkGeometry_ = true;
-    const TScaleXYReport r = layer->ScaleXYMarked(markGroup, dx, dy, sx, sy);
+    const TScaleXYReport r = layer->ScaleXYMarked(markGroup, dx, dy, sx, sy, li);
     bulkGeometry_ = false;
     // Replacements came and went through the index already; only members
     // scaled in place, all of them, keep their boxes' order.
-    const int changed = r.scaled + r.replaced;
-    AfterBulkChange(*layer, changed, r.replaced == 0 && r.scaled == layer->MemberCount() && sx > 0 && sy > 0, sx,
-                    dx, sy, dy);
+    AfterBulkChange(*layer, li, r.scaled + r.replaced, r.replaced == 0 && r.scaled == layer->MemberCount());
     total.scaled += r.scaled;
     total.replaced += r.replaced;
     total.notScaled += r.notScaled;
@@ -822,8 +885,9 @@ double TCadLayout::DistanceTo(TPointD p) const {
 bool TCadLayout::ClassAccepts(const TCadObj& other) const { return TagCast<TCadLayout>(&other) != nullptr; }
 
 void TCadLayout::MemberChanged(TCadObj& member, TChange change) {
-  // A layer's own extents or number: nothing to follow.
-  if (member.Owner() == this) return;
+  // A layer's own extents or number: nothing to follow. Inside a bulk
+  // change the geometry is settled per layer afterwards: no lookup per member.
+  if (member.Owner() == this || (bulkGeometry_ && change == TChange::Geometry)) return;
   TLayerIndex* li = IndexOf(member.Owner());
   if (!li) return;  // not a layer's member (an outline of a character, a found part)
   switch (change) {

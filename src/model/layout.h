@@ -192,6 +192,11 @@ class TCadLayout : public TCadNonShape {
   // number.
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;
+  // As Draw (with the layout's fill mode), for a canvas that keeps only the
+  // world box `region`: only what meets it is drawn, found through the
+  // layers' and the text's indexes (filled layers: what meets its rows), in
+  // the same order, so the region's pixels are those Draw gives.
+  void DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode);
 
   // ---- extents --------------------------------------------------------------------
   // Extents of the text and of the visible layers (or of their marked
@@ -291,13 +296,13 @@ class TCadLayout : public TCadNonShape {
   TLayerIndex* IndexOf(const TCadObj* layer);
   TLayerIndex& IndexAt(int index);
   void DrawLayer(int index, TCanvas& canvas, std::int16_t mode, std::int16_t fill);
+  void DrawLayerRegion(int index, TCanvas& canvas, std::int16_t mode, std::int16_t fill, const TBox& region);
   bool MarkedExtents(TBox& box) const;
   void Modified() { host_->SetModified(); }
   // After a bulk change of a layer's members, told to no index one by one:
-  // the index maps its boxes when every member moved under one increasing
+  // the index maps its tree when every member moved under one increasing
   // axis map, and starts over otherwise.
-  void AfterBulkChange(TCadGroup& layer, int changed, bool everyMemberMapped, double ax, double bx, double ay,
-                       double by);
+  void AfterBulkChange(TCadGroup& layer, TLayerIndex* li, int changed, bool everyMemberMapped);
 
   TLayoutHost* host_;
   // While set, geometry changes of layer members are not passed to the

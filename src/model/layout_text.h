@@ -35,6 +35,11 @@ class TLayoutText {
 
   // Drawn after all layers (mode 1, the layout's fill mode).
   virtual void Draw(TCanvas& /*canvas*/, std::int16_t /*mode*/, std::int16_t /*fill*/) {}
+  // As Draw, for a canvas that keeps only the region: what does not meet it
+  // may be left out.
+  virtual void DrawRegion(TCanvas& canvas, const TBox& /*region*/, std::int16_t mode, std::int16_t fill) {
+    Draw(canvas, mode, fill);
+  }
   // Extents of all (or the marked) characters; false when there are none.
   virtual bool Extents(bool /*onlyMarked*/, TBox& box) const {
     box = EmptyBox;

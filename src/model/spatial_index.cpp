@@ -20,34 +20,20 @@ namespace {
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// The neighbours of a finite float (nextafter without the library call:
-// the index rounds four numbers per entity).
-float NextDown(float f) {
-  if (f == 0) return -std::numeric_limits<float>::denorm_min();
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>(f > 0 ? bits - 1 : bits + 1);
-}
-float NextUp(float f) {
-  if (f == 0) return std::numeric_limits<float>::denorm_min();
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-  return std::bit_cast<float>(f > 0 ? bits + 1 : bits - 1);
-}
-
 float Down(double v) {
   if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
   if (v > kFloatMax) return kFloatMax;
   if (v < -kFloatMax) return -kInf;
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? NextDown(f) : f;
+  return index_detail::DownInRange(v);
 }
 
 float Up(double v) {
   if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
   if (v > kFloatMax) return kInf;
   if (v < -kFloatMax) return -kFloatMax;
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? NextUp(f) : f;
+  return index_detail::UpInRange(v);
 }
+
 
 // Whether removing `old` can change the union: it reaches one of its edges
 // (or is no proper box, which the union may have taken in any way). The
@@ -138,11 +124,7 @@ std::vector<Node> Pack(std::vector<T>& v, BoxOf boxOf, std::uint32_t fan) {
 
 }  // namespace
 
-TFloatBox TFloatBox::Outward(const TBox& b) { return {Down(b.Min.x), Down(b.Min.y), Up(b.Max.x), Up(b.Max.y)}; }
-
-bool TFloatBox::Proper() const {
-  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) && x1 <= x2 && y1 <= y2;
-}
+TFloatBox TFloatBox::OutwardFar(const TBox& b) { return {Down(b.Min.x), Down(b.Min.y), Up(b.Max.x), Up(b.Max.y)}; }
 
 // ---------------------------------------------------------------------------
 // TBoxTree
@@ -151,6 +133,8 @@ bool TFloatBox::Proper() const {
 void TBoxTree::Build(std::vector<Item> items) {
   items_ = std::move(items);
   levels_.clear();
+  ax_ = ay_ = 1;
+  bx_ = by_ = 0;
   if (items_.empty()) return;
   levels_.push_back(Pack<Item, Node>(items_, [](const Item& i) -> const TFloatBox& { return i.box; }, kFan));
   while (levels_.back().size() > kFan) {
@@ -166,6 +150,15 @@ void TBoxTree::Build(std::vector<Item> items) {
 void TBoxTree::Clear() {
   items_.clear();
   levels_.clear();
+  ax_ = ay_ = 1;
+  bx_ = by_ = 0;
+}
+
+void TBoxTree::Compose(double ax, double bx, double ay, double by) {
+  ax_ *= ax;
+  bx_ = ax * bx_ + bx;
+  ay_ *= ay;
+  by_ = ay * by_ + by;
 }
 
 // ---------------------------------------------------------------------------
@@ -189,22 +182,56 @@ void TLayerIndex::Reset() {
   unionExact_ = true;
 }
 
-void TLayerIndex::MapBoxes(double ax, double bx, double ay, double by, const TBox* exactUnion) {
+void TLayerIndex::BeginBulk(double ax, double bx, double ay, double by) {
+  bulkAx_ = ax;
+  bulkBx_ = bx;
+  bulkAy_ = ay;
+  bulkBy_ = by;
+  bulkMapped_ = ax > 0 && ay > 0 && std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by);
+  escaped_.clear();
+}
+
+void TLayerIndex::Moved(TCadObj& entity, const TBox& extents) {
   if (!built_) return;
-  if (!(ax > 0 && ay > 0 && std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by))) {
+  const std::uint32_t s = SlotOf(entity);
+  if (s == kNoSlot) return;
+  Slot& slot = slots_[s];
+  const TFloatBox old = slot.box;
+  slot.box = TFloatBox::Outward(extents);
+  if (!bulkMapped_ || slot.pending >= 0) return;
+  // The tree finds the member while its extents stay within the image of
+  // its old box (which its tree box holds); the extents are measured from
+  // mapped points, which round differently from a mapped box: a margin
+  // covers that. A member whose extents changed form (an arc that became
+  // large enough to count as one) leaves it.
+  const TBox& b = extents;
+  const double x1 = bulkAx_ * old.x1 + bulkBx_, x2 = bulkAx_ * old.x2 + bulkBx_;
+  const double y1 = bulkAy_ * old.y1 + bulkBy_, y2 = bulkAy_ * old.y2 + bulkBy_;
+  const double pad = 1e-9 * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2));
+  const bool within =
+      old.Proper() && b.Min.x >= x1 - pad && b.Min.y >= y1 - pad && b.Max.x <= x2 + pad && b.Max.y <= y2 + pad;
+  if (!within) escaped_.push_back(s);
+}
+
+void TLayerIndex::EndBulk(int changed, bool everyMemberMapped, const TBox* exactUnion) {
+  if (!built_ || changed == 0) {
+    escaped_.clear();
+    return;
+  }
+  if (!everyMemberMapped || !bulkMapped_) {
+    escaped_.clear();
     Reset();
     return;
   }
-  auto map = [&](const TFloatBox& b) {
-    if (!b.Proper()) return b;  // bounds nothing: stays a candidate of every query
-    TBox m{{ax * b.x1 + bx, ay * b.y1 + by}, {ax * b.x2 + bx, ay * b.y2 + by}};
-    // The members' own extents are measured from their mapped points, which
-    // round differently from the mapped box: a margin covers that.
-    const double pad = 1e-9 * (std::fabs(m.Min.x) + std::fabs(m.Max.x) + std::fabs(m.Min.y) + std::fabs(m.Max.y));
-    return TFloatBox::Outward(Widened(m, pad));
-  };
-  for (Slot& slot : slots_) slot.box = map(slot.box);
-  tree_.MapBoxes(map);
+  tree_.Compose(bulkAx_, bulkBx_, bulkAy_, bulkBy_);
+  // After many maps the tree's own coordinates have drifted far from the
+  // members': packed again on the next query.
+  const double sx = tree_.ScaleX(), sy = tree_.ScaleY();
+  if (!(sx > 1e-3 && sx < 1e3 && sy > 1e-3 && sy < 1e3)) treeStale_ = true;
+  if (!treeStale_)
+    for (std::uint32_t s : escaped_) AddPending(s);
+  escaped_.clear();
+  CheckBudget();
   if (exactUnion) {
     union_ = *exactUnion;
     unionExact_ = true;
@@ -418,6 +445,18 @@ void TLayerIndex::Query(const TBox& q, std::vector<Hit>& out) {
     const Slot& slot = slots_[s];
     if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) out.push_back({slot.order, slot.entity});
   }
+}
+
+TBox TLayerIndex::UnionOf(bool (*pick)(const TCadObj&)) {
+  Ensure();
+  TBox u = EmptyBox;
+  for (const Slot& slot : slots_) {
+    // A NaN fails the test and is merged as the member gives it.
+    const TFloatBox& b = slot.box;
+    if (b.x1 >= u.Min.x && b.y1 >= u.Min.y && b.x2 <= u.Max.x && b.y2 <= u.Max.y) continue;
+    if (slot.entity && pick(*slot.entity)) u = MergeBoxes(u, slot.entity->GetExtents());
+  }
+  return u;
 }
 
 TBox TLayerIndex::Extents() {

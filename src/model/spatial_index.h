@@ -26,8 +26,11 @@
 // need be costs time, never a different answer. Boxes that are not finite or
 // not proper (minimum above maximum) can bound nothing: such members are
 // always candidates.
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geom/geometry.h"
@@ -51,12 +54,54 @@ bool IsProperBox(const TBox& b);
 struct TFloatBox {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   static TFloatBox Outward(const TBox& b);
-  bool Proper() const;
+  static TFloatBox OutwardFar(const TBox& b);  // any values, NaN and beyond the single range included
+  // Finite and not inverted (NaN fails the comparisons).
+  bool Proper() const {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    return x1 <= x2 && y1 <= y2 && x1 >= -kMax && y1 >= -kMax && x2 <= kMax && y2 <= kMax;
+  }
   bool Meets(const TBox& q) const { return x1 <= q.Max.x && q.Min.x <= x2 && y1 <= q.Max.y && q.Min.y <= y2; }
   bool Meets(const TFloatBox& q) const { return x1 <= q.x2 && q.x1 <= x2 && y1 <= q.y2 && q.y1 <= y2; }
   bool Within(const TFloatBox& o) const { return x1 >= o.x1 && y1 >= o.y1 && x2 <= o.x2 && y2 <= o.y2; }
   TBox ToBox() const { return {{x1, y1}, {x2, y2}}; }
 };
+
+namespace index_detail {
+// The nearest single, stepped once outwards when it lies beyond v; for
+// values within the single range. Without branches: whether the nearest
+// single lies beyond v is a coin toss on real data, and a mispredicted branch
+// per coordinate cost more than the rest of a map. A single's bits step
+// towards −∞ by −1 when positive and +1 when negative (+0 steps as −0 does).
+inline float DownInRange(double v) {
+  const float f = static_cast<float>(v);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  const std::uint32_t b = bits | static_cast<std::uint32_t>(bits == 0) << 31;
+  const std::uint32_t below = b - 1 + ((b >> 31) << 1);
+  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) > v);
+  return std::bit_cast<float>((below & beyond) | (bits & ~beyond));
+}
+inline float UpInRange(double v) {
+  const float f = static_cast<float>(v);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  const std::uint32_t b = bits & ~(static_cast<std::uint32_t>(bits == 0x80000000u) << 31);
+  const std::uint32_t above = b + 1 - ((b >> 31) << 1);
+  const std::uint32_t beyond = 0u - static_cast<std::uint32_t>(static_cast<double>(f) < v);
+  return std::bit_cast<float>((above & beyond) | (bits & ~beyond));
+}
+
+// Well inside the single range (and not NaN, which fails the comparisons).
+inline bool InRange(const TBox& b) {
+  constexpr double kLimit = 1e38;
+  return std::fabs(b.Min.x) < kLimit && std::fabs(b.Min.y) < kLimit && std::fabs(b.Max.x) < kLimit &&
+         std::fabs(b.Max.y) < kLimit;
+}
+}  // namespace index_detail
+
+inline TFloatBox TFloatBox::Outward(const TBox& b) {
+  using namespace index_detail;
+  if (InRange(b)) return {DownInRange(b.Min.x), DownInRange(b.Min.y), UpInRange(b.Max.x), UpInRange(b.Max.y)};
+  return OutwardFar(b);
+}
 
 // The box grown by m on every side.
 inline TBox Widened(const TBox& b, double m) { return {{b.Min.x - m, b.Min.y - m}, {b.Max.x + m, b.Max.y + m}}; }
@@ -91,6 +136,12 @@ class TBoxTree {
   // increasing map of each axis does; the packing stays as built.
   template <class F>
   void MapBoxes(F&& f);
+  // Maps every box by x' = ax·x + bx, y' = ay·y + by (ax, ay > 0) without
+  // touching them: the map is kept and queries are mapped back through it.
+  // Answers the map's factors so far (1 after a build).
+  void Compose(double ax, double bx, double ay, double by);
+  double ScaleX() const { return ax_; }
+  double ScaleY() const { return ay_; }
 
  private:
   static constexpr std::uint32_t kFan = 16;
@@ -100,11 +151,24 @@ class TBoxTree {
   };
   std::vector<Item> items_;
   std::vector<std::vector<Node>> levels_;  // levels_[0] over the items; the last is the root level
+  // The boxes stand for their images under x' = ax·x + bx, y' = ay·y + by.
+  double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
 };
 
 template <class F>
-void TBoxTree::Query(const TBox& q, F&& f) const {
+void TBoxTree::Query(const TBox& box, F&& f) const {
   if (levels_.empty()) return;
+  TBox q = box;
+  if (ax_ != 1 || bx_ != 0 || ay_ != 1 || by_ != 0) {
+    // The query in the boxes' own coordinates, widened for the rounding of
+    // the map and of its inverse, and for the members' single-precision
+    // boxes, which may reach a unit in the last place beyond the image of
+    // their tree box.
+    q = {{(box.Min.x - bx_) / ax_, (box.Min.y - by_) / ay_}, {(box.Max.x - bx_) / ax_, (box.Max.y - by_) / ay_}};
+    const double pad = 0x1p-20 * (std::fabs(q.Min.x) + std::fabs(q.Max.x) + std::fabs(q.Min.y) + std::fabs(q.Max.y) +
+                               std::fabs(bx_ / ax_) + std::fabs(by_ / ay_));
+    q = Widened(q, pad);
+  }
   // Depth-first; a node is pushed only when its box meets q. The stack never
   // holds more than kFan entries per level.
   struct Entry {
@@ -154,12 +218,18 @@ class TLayerIndex {
   void Inserted(TCadObj& entity);
   void Changed(TCadObj& entity);
   void Removing(TCadObj& entity);
-  // Every member moved under x' = ax·x + bx, y' = ay·y + by with ax, ay > 0
-  // (and nothing else changed): the boxes, the tree's included, are mapped
-  // outwards in place instead of measured and packed again. `exactUnion` is
-  // the members' new union when the caller has it (none: measured when next
-  // asked for). Any other map forgets everything, as Reset does.
-  void MapBoxes(double ax, double bx, double ay, double by, const TBox* exactUnion);
+  // A bulk change of members' geometry under x' = ax·x + bx, y' = ay·y + by,
+  // reported by the layer in one pass instead of member by member: Begin,
+  // then Moved with each changed member's new extents, then End with the
+  // number changed (none: nothing happened). When every
+  // member moved under the map with ax, ay > 0 (and nothing else changed),
+  // the tree keeps its packing and takes the map (a member that left its
+  // mapped box is looked at directly); `exactUnion` is the members' new
+  // union when the caller has it (none: measured when next asked for). Any
+  // other change forgets everything, as Reset does.
+  void BeginBulk(double ax, double bx, double ay, double by);
+  void Moved(TCadObj& entity, const TBox& extents);
+  void EndBulk(int changed, bool everyMemberMapped, const TBox* exactUnion);
   // Forgets everything; the next use builds from the members again.
   void Reset();
 
@@ -175,6 +245,11 @@ class TLayerIndex {
   template <class F>
   void ForEachInOrder(F&& f);
   std::size_t Count() const { return live_; }
+  // The union of the extents of the members that `pick` accepts, as merging
+  // their extents one by one would give it. A member whose box lies within
+  // the union so far cannot widen it: it is passed over without being asked
+  // (or even looked at), so most members cost one test of their box.
+  TBox UnionOf(bool (*pick)(const TCadObj&));
 
   // Whether the index still matches the layer (it always does unless a
   // change went unreported); a mismatch makes the next use rebuild.
@@ -216,6 +291,11 @@ class TLayerIndex {
   std::size_t live_ = 0, dead_ = 0;
   TBox union_ = EmptyBox;
   bool unionExact_ = true;
+  // The map of the bulk change under way, and the slots that left their
+  // mapped boxes.
+  double bulkAx_ = 1, bulkBx_ = 0, bulkAy_ = 1, bulkBy_ = 0;
+  bool bulkMapped_ = false;
+  std::vector<std::uint32_t> escaped_;
 };
 
 template <class F>

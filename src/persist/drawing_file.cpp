@@ -978,7 +978,9 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
       }
     }
   }
-  if (d.text) {
+  if (d.textSource) {
+    d.textSource->WriteText(w);
+  } else if (d.text) {
     WriteFontTable(w, d.text->fonts);
     WriteTextLayout(w, d.text->paragraphs);
   } else {

@@ -136,6 +136,8 @@ struct TDrawingToSave {
   std::vector<const TCadGroup*> layers;
   std::string_view stackBlock;  // "" writes the block of an empty stack
   const TTextRecords* text = nullptr;  // none: no fonts, no paragraphs
+  // Text that writes itself (taken before `text`).
+  const TTextWriteSource* textSource = nullptr;
 };
 
 struct TSaveReport {

@@ -1,6 +1,8 @@
 #include "persist/text_records.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/codepage.h"
 
@@ -178,42 +180,126 @@ bool ReadParagraph(TDrawingReader& r, const std::vector<std::vector<TStoredMembe
   return true;
 }
 
-void WriteCharacter(TDrawingWriter& w, const TCharacterRecord& c) {
-  w.Int16(kTagCharacter);
-  w.Point(c.p1);
-  w.Point(c.p2);
-  w.Int16(c.layer);
-  w.UInt16(c.flags);
-  w.Int32(c.id);
-  w.ListHeader(static_cast<std::int32_t>(c.outline.size()));
-  for (const TOutlineRecord& o : c.outline) {
-    w.Int16(o.tag);
-    WriteOutlineRecord(w, o);
+// A character record is some forty fields: they are gathered here and
+// appended a few hundred bytes at a time. Same byte order as the writer.
+class TRecordBuffer {
+ public:
+  explicit TRecordBuffer(TDrawingWriter& w) : w_(w) {}
+  ~TRecordBuffer() { Flush(); }
+  void UInt8(std::uint8_t v) { buf_[n_++] = static_cast<char>(v); }
+  void Int16(std::int16_t v) { Put<2>(static_cast<std::uint16_t>(v)); }
+  void UInt16(std::uint16_t v) { Put<2>(v); }
+  void Int32(std::int32_t v) { Put<4>(static_cast<std::uint32_t>(v)); }
+  void Single(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    Put<4>(u);
   }
-  w.UInt16(c.code);
-  w.Single(c.width);
-  for (const TPointD& p : c.corners) w.Point(p);
-  w.Point(c.boxMin);
-  w.Point(c.boxMax);
-  w.Point(c.center);
-  w.TaggedString(platform::Utf8ToCp1252(c.font.name));
-  w.UInt8(c.font.kind);
-  w.UInt8(c.font.weight);
-  w.UInt8(c.font.italic);
-  w.Int16(c.font.height);
-  w.Double(c.height);
-  w.Double(c.aspect);
-  w.UInt8(c.kernMode);
-  w.Double(c.slant);
-  w.Double(c.angle);
-  w.UInt8(c.marked);
-  w.Double(c.rise);
-  w.Double(c.charSpace);
-  w.Zeros(16);
-  w.Int16(c.fieldNo);
+  void Double(double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, 8);
+    Put<8>(u);
+  }
+  void Point(const TPointD& p) {
+    Double(p.x);
+    Double(p.y);
+  }
+  void Zeros(std::size_t n) {
+    std::memset(buf_ + n_, 0, n);
+    n_ += n;
+  }
+  void ListHeader(std::int32_t count) {
+    Int16(50);
+    Int32(count);
+    Int32(count);
+  }
+  // Room for `n` more bytes (at most kSize).
+  void Reserve(std::size_t n) {
+    if (n_ + n > kSize) Flush();
+  }
+  void Flush() {
+    w_.Bytes(buf_, n_);
+    n_ = 0;
+  }
+
+  static constexpr std::size_t kSize = 512;
+
+ private:
+  // Little-endian: the low `bytes` bytes of v, lowest first.
+  template <int bytes>
+  void Put(std::uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buf_ + n_, &v, bytes);
+    } else {
+      for (int i = 0; i < bytes; ++i) buf_[n_ + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    n_ += bytes;
+  }
+  TDrawingWriter& w_;
+  char buf_[kSize];
+  std::size_t n_ = 0;
+};
+
+bool Ascii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
+
+void WriteCharacterRecord(TDrawingWriter& w, const TCharacterRecord& c) {
+  TRecordBuffer b(w);
+  b.Int16(kTagCharacter);
+  b.Point(c.p1);
+  b.Point(c.p2);
+  b.Int16(c.layer);
+  b.UInt16(c.flags);
+  b.Int32(c.id);
+  b.ListHeader(static_cast<std::int32_t>(c.outline.size()));
+  for (const TOutlineRecord& o : c.outline) {
+    b.Reserve(2 + 40 + 8);
+    b.Int16(o.tag);
+    b.Point(o.p1);
+    b.Point(o.p2);
+    b.Int16(o.layer);
+    b.UInt16(o.flags);
+    b.Int32(o.id);
+    if (o.tag == kTagArc) b.Double(o.bulge);
+  }
+  b.Reserve(2 + 4 + 64 + 48 + 2);
+  b.UInt16(c.code);
+  b.Single(c.width);
+  for (const TPointD& p : c.corners) b.Point(p);
+  b.Point(c.boxMin);
+  b.Point(c.boxMax);
+  b.Point(c.center);
+  // The name in Windows-1252: plain ASCII as it is.
+  if (c.font.name.size() <= 255 && Ascii(c.font.name)) {
+    b.Reserve(2 + c.font.name.size());
+    b.UInt8(6);
+    b.UInt8(static_cast<std::uint8_t>(c.font.name.size()));
+    for (char ch : c.font.name) b.UInt8(static_cast<std::uint8_t>(ch));
+  } else {
+    b.Flush();
+    w.TaggedString(platform::Utf8ToCp1252(c.font.name));
+  }
+  b.Reserve(3 + 2 + 8 + 8 + 1 + 8 + 8 + 1 + 8 + 8 + 16 + 2);
+  b.UInt8(c.font.kind);
+  b.UInt8(c.font.weight);
+  b.UInt8(c.font.italic);
+  b.Int16(c.font.height);
+  b.Double(c.height);
+  b.Double(c.aspect);
+  b.UInt8(c.kernMode);
+  b.Double(c.slant);
+  b.Double(c.angle);
+  b.UInt8(c.marked);
+  b.Double(c.rise);
+  b.Double(c.charSpace);
+  b.Zeros(16);
+  b.Int16(c.fieldNo);
+}
 
 std::size_t TTextRecords::CharacterCount() const {
   std::size_t n = 0;
@@ -251,33 +337,45 @@ bool ReadTextLayout(TDrawingReader& r, const std::vector<std::vector<TStoredMemb
   return true;
 }
 
-void WriteTextLayout(TDrawingWriter& w, const std::vector<TParagraphRecord>& paragraphs) {
+void WriteTextLayoutStart(TDrawingWriter& w, std::int32_t paragraphs) {
   w.Int16(kTagTextLayout);
-  w.ListHeader(static_cast<std::int32_t>(paragraphs.size()));
+  w.ListHeader(paragraphs);
+}
+
+void WriteParagraphStart(TDrawingWriter& w, const TParagraphRecord& p, std::int32_t lines) {
+  w.Int16(kTagParagraph);
+  w.Int16(p.flags);
+  w.Double(p.lineSpace);
+  w.Double(p.feedAngle);
+  w.Point(p.boxMin);
+  w.Point(p.boxMax);
+  w.Point(p.origin);
+  w.Int16(p.layer);
+  w.Int16(p.colorIndex);
+  w.Int32(-1);
+  w.ListHeader(lines);
+}
+
+void WriteBaseLineStart(TDrawingWriter& w, const TBaseLineRecord& b, std::int32_t chars) {
+  w.Int16(kTagBaseLine);
+  w.Int32(b.mode);
+  w.Point(b.boxMin);
+  w.Point(b.boxMax);
+  w.Point(b.origin);
+  w.Double(b.angle);
+  w.Double(b.wordSpace);
+  w.Bytes(b.arc.data(), b.arc.size());
+  w.Int16(b.layer);
+  w.ListHeader(chars);
+}
+
+void WriteTextLayout(TDrawingWriter& w, const std::vector<TParagraphRecord>& paragraphs) {
+  WriteTextLayoutStart(w, static_cast<std::int32_t>(paragraphs.size()));
   for (const TParagraphRecord& p : paragraphs) {
-    w.Int16(kTagParagraph);
-    w.Int16(p.flags);
-    w.Double(p.lineSpace);
-    w.Double(p.feedAngle);
-    w.Point(p.boxMin);
-    w.Point(p.boxMax);
-    w.Point(p.origin);
-    w.Int16(p.layer);
-    w.Int16(p.colorIndex);
-    w.Int32(-1);
-    w.ListHeader(static_cast<std::int32_t>(p.lines.size()));
+    WriteParagraphStart(w, p, static_cast<std::int32_t>(p.lines.size()));
     for (const TBaseLineRecord& b : p.lines) {
-      w.Int16(kTagBaseLine);
-      w.Int32(b.mode);
-      w.Point(b.boxMin);
-      w.Point(b.boxMax);
-      w.Point(b.origin);
-      w.Double(b.angle);
-      w.Double(b.wordSpace);
-      w.Bytes(b.arc.data(), b.arc.size());
-      w.Int16(b.layer);
-      w.ListHeader(static_cast<std::int32_t>(b.chars.size()));
-      for (const TCharacterRecord& c : b.chars) WriteCharacter(w, c);
+      WriteBaseLineStart(w, b, static_cast<std::int32_t>(b.chars.size()));
+      for (const TCharacterRecord& c : b.chars) WriteCharacterRecord(w, c);
     }
   }
 }

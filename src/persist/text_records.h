@@ -122,6 +122,24 @@ bool ReadTextLayout(TDrawingReader& r, const std::vector<std::vector<TStoredMemb
 // Writes tag 500 and the paragraphs (the stack block is the caller's).
 void WriteTextLayout(TDrawingWriter& w, const std::vector<TParagraphRecord>& paragraphs);
 
+// The same bytes a record at a time, for text written from where it lives:
+// tag 500 and the paragraph count; a paragraph or baseline record up to its
+// list of lines or characters (its own `lines` / `chars` are not looked at),
+// followed by that many records; one character with its outline.
+void WriteTextLayoutStart(TDrawingWriter& w, std::int32_t paragraphs);
+void WriteParagraphStart(TDrawingWriter& w, const TParagraphRecord& p, std::int32_t lines);
+void WriteBaseLineStart(TDrawingWriter& w, const TBaseLineRecord& b, std::int32_t chars);
+void WriteCharacterRecord(TDrawingWriter& w, const TCharacterRecord& c);
+
+// Text that writes its font-usage table and text layout itself, record by
+// record, so that saving a large text never holds a second copy of it.
+class TTextWriteSource {
+ public:
+  virtual ~TTextWriteSource() = default;
+  // The bytes WriteFontTable and WriteTextLayout write for its records.
+  virtual void WriteText(TDrawingWriter& w) const = 0;
+};
+
 // Base-record fields of an outline entity, as the layer records write them.
 void WriteOutlineRecord(TDrawingWriter& w, const TOutlineRecord& o);
 

@@ -10,6 +10,7 @@
 #include "model/circle.h"
 #include "model/line.h"
 #include "model/shape_util.h"
+#include "text/char_index.h"
 
 namespace qm::text {
 
@@ -50,7 +51,13 @@ TCharacter::TCharacter(const TCharParams& p, fonts::TFont* font, const FontRec& 
     Width = static_cast<float>(p.height * p.aspect * p.wordSpace);
   else if (Glyph)
     Width = static_cast<float>(p.aspect * p.height * Glyph->Width);
-  MapToQuad({TPointD{0, 0}, TPointD{Width, 0}, TPointD{Width, p.height}, TPointD{0, p.height}});
+  const std::array<TPointD, 4> box{TPointD{0, 0}, TPointD{Width, 0}, TPointD{Width, p.height}, TPointD{0, p.height}};
+  // Without a glyph there is nothing to map (characters read from a file
+  // are made so, and take their corners next).
+  if (Glyph)
+    MapToQuad(box);
+  else
+    SetCornersUnmapped(box);
 }
 
 TPointD TCharacter::CenterOf(const std::array<TPointD, 4>& c) {
@@ -113,11 +120,11 @@ TCadChar::TCadChar(std::int16_t layer, TBaseLine* line, const TCharParams& p, fo
                    std::uint16_t code, std::uint16_t flags)
     : TCadNonShape(layer, nullptr, flags, FarValue, FarValue, -FarValue, -FarValue),
       line_(line),
-      character_(std::make_unique<TCharacter>(p, font, rec, code)) {}
+      character_(p, font, rec, code) {}
 
-TCadChar::TCadChar(const TCadChar& other)
-    : TCadNonShape(other), line_(other.line_), storedOutline_(other.storedOutline_) {
-  const TCharacter& o = *other.character_;
+namespace {
+
+TCharParams ParamsOf(const TCharacter& o) {
   TCharParams p;
   p.fieldNo = o.FieldNo;
   p.kernMode = o.KernMode;
@@ -127,23 +134,44 @@ TCadChar::TCadChar(const TCadChar& other)
   p.slant = o.Slant;
   p.aspect = o.Aspect;
   p.height = o.Height;
-  character_ = std::make_unique<TCharacter>(p, nullptr, o.Rec, o.Code);
-  character_->Glyph = o.Glyph;
-  character_->FontRef = o.FontRef;
-  character_->Font = o.Font;
-  character_->Width = o.Width;
-  character_->MapToQuad(o.Corners);
+  return p;
+}
+
+}  // namespace
+
+TCadChar::TCadChar(const TCadChar& other)
+    : TCadNonShape(other),
+      line_(other.line_),
+      character_(ParamsOf(other.character_), nullptr, other.character_.Rec, other.character_.Code),
+      storedOutline_(other.storedOutline_) {
+  const TCharacter& o = other.character_;
+  character_.Glyph = o.Glyph;
+  character_.FontRef = o.FontRef;
+  character_.Font = o.Font;
+  character_.Width = o.Width;
+  character_.MapToQuad(o.Corners);
   SetFlags(0);
   for (const auto& m : other.members_) {
     auto c = m->Clone();
     c->SetOwner(this);
     members_.push_back(std::move(c));
   }
-  StorePoints(character_->BoxMin, character_->BoxMax);
+  StorePoints(character_.BoxMin, character_.BoxMax);
 }
 
 TCadChar::~TCadChar() {
+  if (index_) index_->Removing(*this);
   for (auto& m : members_) m->SetOwner(nullptr);
+}
+
+void TCadChar::Reindex() {
+  if (index_) index_->Changed(*this);
+}
+
+TBox TCadChar::DrawnBox() const {
+  TBox b{character_.BoxMin, character_.BoxMax};
+  for (const auto& m : members_) b = MergeBoxes(b, m->GetExtents());
+  return b;
 }
 
 std::unique_ptr<TCadObj> TCadChar::Clone() const { return std::unique_ptr<TCadObj>(new TCadChar(*this)); }
@@ -151,15 +179,19 @@ std::unique_ptr<TCadObj> TCadChar::Clone() const { return std::unique_ptr<TCadOb
 void TCadChar::AdoptMembers(std::vector<std::unique_ptr<TCadObj>> members) {
   members_ = std::move(members);
   for (auto& m : members_) m->SetOwner(this);
+  Reindex();
 }
 
 void TCadChar::RebuildMembers() {
-  StorePoints(character_->BoxMin, character_->BoxMax);
-  if (storedOutline_) return;  // the stored outline is all there is
-  character_->EnsureMapped();
+  StorePoints(character_.BoxMin, character_.BoxMax);
+  if (storedOutline_) {
+    Reindex();
+    return;  // the stored outline is all there is
+  }
+  character_.EnsureMapped();
   members_.clear();
   const std::uint16_t flags = static_cast<std::uint16_t>(ofVisible | (Flags() & ofMarked));
-  for (const auto& chain : character_->Contours) {
+  for (const auto& chain : character_.Contours) {
     for (const auto& e : chain->Elements) {
       TPointD s, c, en;
       double w;
@@ -177,30 +209,31 @@ void TCadChar::RebuildMembers() {
       }
     }
   }
+  Reindex();
 }
 
 void TCadChar::Refresh() {
-  character_->MapToQuad(character_->Corners);
+  character_.MapToQuad(character_.Corners);
   RebuildMembers();
 }
 
 void TCadChar::SetCorners(const std::array<TPointD, 4>& corners) {
   if (storedOutline_) {
     // No glyph to map: the stored outline follows a pure shift.
-    const TPointD d{corners[0].x - character_->Corners[0].x, corners[0].y - character_->Corners[0].y};
+    const TPointD d{corners[0].x - character_.Corners[0].x, corners[0].y - character_.Corners[0].y};
     bool shift = true;
     for (int k = 1; k < 4; ++k)
-      shift = shift && std::fabs(corners[k].x - character_->Corners[k].x - d.x) < 1e-9 &&
-              std::fabs(corners[k].y - character_->Corners[k].y - d.y) < 1e-9;
+      shift = shift && std::fabs(corners[k].x - character_.Corners[k].x - d.x) < 1e-9 &&
+              std::fabs(corners[k].y - character_.Corners[k].y - d.y) < 1e-9;
     if (shift)
       for (auto& m : members_) m->Move(d.x, d.y);
   }
-  character_->MapToQuad(corners);
+  character_.MapToQuad(corners);
   RebuildMembers();
 }
 
 bool TCadChar::HitTest(TPointD p) const {
-  const auto& c = character_->Corners;
+  const auto& c = character_.Corners;
   // Inside a convex quadrilateral of either orientation: the same side of
   // every edge.
   bool pos = false, neg = false;
@@ -214,9 +247,9 @@ bool TCadChar::HitTest(TPointD p) const {
 
 void TCadChar::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
   Pen& buffer = canvas.PenOf(Surface::Buffer);
-  const int width = character_->FieldNo > 0 ? 3 : 1;
+  const int width = character_.FieldNo > 0 ? 3 : 1;
   buffer.width = width;
-  const bool marked = character_->Marked != 0;
+  const bool marked = character_.Marked != 0;
   for (auto& m : members_) {
     const std::uint16_t saved = m->Flags();
     m->SetFlags(static_cast<std::uint16_t>(ofPreview | (marked ? ofMarked : 0)));
@@ -227,18 +260,18 @@ void TCadChar::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
   buffer.width = 1;
 }
 
-TBox TCadChar::GetExtents() const { return {character_->BoxMin, character_->BoxMax}; }
+TBox TCadChar::GetExtents() const { return {character_.BoxMin, character_.BoxMax}; }
 
 // The character, its glyph instance and its members share one mark state.
 void TCadChar::Mark() {
   SetFlag(ofMarked, true);
-  character_->Marked = 1;
+  character_.Marked = 1;
   for (auto& m : members_) m->SetFlag(ofMarked, true);
 }
 
 void TCadChar::Unmark() {
   SetFlag(ofMarked, false);
-  character_->Marked = 0;
+  character_.Marked = 0;
   for (auto& m : members_) m->SetFlag(ofMarked, false);
 }
 
@@ -256,12 +289,12 @@ double TCadChar::DistanceTo(TPointD p) const {
   if (HitTest(p)) return 0;
   double best = FarValue;
   for (const auto& m : members_) best = std::min(best, m->DistanceTo(p));
-  if (members_.empty()) best = Distance(p, character_->Center);
+  if (members_.empty()) best = Distance(p, character_.Center);
   return best;
 }
 
 bool TCadChar::InFrame(const TCanvas& frame, bool entirely) const {
-  const auto& c = character_->Corners;
+  const auto& c = character_.Corners;
   if (entirely) {
     for (const TPointD& p : c)
       if (!frame.PointInBand(p)) return false;
@@ -280,7 +313,7 @@ void TCadChar::Transform(double dx, double dy, double factor) {
 }
 
 void TCadChar::Move(double dx, double dy) {
-  TCharacter& ch = *character_;
+  TCharacter& ch = character_;
   for (TPointD& p : ch.Corners) p = {p.x + dx, p.y + dy};
   ch.MapToQuad(ch.Corners);
   if (storedOutline_)
@@ -289,7 +322,7 @@ void TCadChar::Move(double dx, double dy) {
 }
 
 void TCadChar::Rotate(double cx, double cy, double angle) {
-  TCharacter& ch = *character_;
+  TCharacter& ch = character_;
   for (TPointD& p : ch.Corners) p = shape::RotateAbout(p, cx, cy, angle);
   ch.Angle += angle;
   ch.MapToQuad(ch.Corners);
@@ -299,7 +332,7 @@ void TCadChar::Rotate(double cx, double cy, double angle) {
 }
 
 void TCadChar::Scale(double cx, double cy, double factor) {
-  TCharacter& ch = *character_;
+  TCharacter& ch = character_;
   for (TPointD& p : ch.Corners) p = shape::ScaleAbout(p, cx, cy, factor);
   // Width and rise scale with the height, so the next placement keeps the
   // scaled proportions; a negative factor turns the character half round.
@@ -315,7 +348,7 @@ void TCadChar::Scale(double cx, double cy, double factor) {
 }
 
 void TCadChar::Mirror(double x1, double y1, double x2, double y2) {
-  TCharacter& ch = *character_;
+  TCharacter& ch = character_;
   for (TPointD& p : ch.Corners) p = MirrorPoint(p, x1, y1, x2, y2);
   // The parameters follow the corners: placing the character again gives
   // the mirrored quad (the negative aspect swaps the corners back).

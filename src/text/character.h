@@ -19,6 +19,7 @@
 namespace qm::text {
 
 class TBaseLine;
+class TCharIndex;
 
 // The font reference stored with every character.
 struct FontRec {
@@ -102,8 +103,8 @@ class TCadChar : public TCadNonShape {
            std::uint16_t code, std::uint16_t flags);
   ~TCadChar() override;
 
-  TCharacter& Character() { return *character_; }
-  const TCharacter& Character() const { return *character_; }
+  TCharacter& Character() { return character_; }
+  const TCharacter& Character() const { return character_; }
   TBaseLine* Line() const { return line_; }
   void SetLine(TBaseLine* line) { line_ = line; }
   const std::vector<std::unique_ptr<TCadObj>>& Members() const { return members_; }
@@ -114,11 +115,13 @@ class TCadChar : public TCadNonShape {
   // Replaces the members by stored outline entities (owned from now on).
   void AdoptMembers(std::vector<std::unique_ptr<TCadObj>> members);
   // P1/P2 := the box of the corners.
-  void UpdateEntityBox() { StorePoints(character_->BoxMin, character_->BoxMax); }
+  void UpdateEntityBox() { StorePoints(character_.BoxMin, character_.BoxMax); }
   // The point lies inside the quadrilateral of the corners.
   bool HitTest(TPointD p) const;
   // Places the glyph on new corners, maps it and rebuilds the members.
   void SetCorners(const std::array<TPointD, 4>& corners);
+  // The box of the corners and of the outline entities: all it draws.
+  TBox DrawnBox() const;
   // Whether the glyph comes from the stored outline (its font is missing).
   bool ShownFromStoredOutline() const { return storedOutline_; }
   void SetShownFromStoredOutline(bool stored) { storedOutline_ = stored; }
@@ -146,14 +149,21 @@ class TCadChar : public TCadNonShape {
   TClassTag ClassTag() const override { return kTag; }
 
  private:
+  friend class TCharIndex;
   TCadChar(const TCadChar& other);
   // After the corners changed: map, box, members.
   void Refresh();
+  // The index holding the character hears of its new place.
+  void Reindex();
 
   TBaseLine* line_ = nullptr;
-  std::unique_ptr<TCharacter> character_;
+  TCharacter character_;
   std::vector<std::unique_ptr<TCadObj>> members_;
   bool storedOutline_ = false;
+  // The index that holds the character and its slot there (a copy is held
+  // by none).
+  TCharIndex* index_ = nullptr;
+  std::uint32_t indexSlot_ = 0xFFFFFFFFu;
 };
 
 // The bilinear map of the unit box onto the quadrilateral.

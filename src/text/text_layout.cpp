@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 #include "common/common_objects.h"
 #include "common/settings.h"
@@ -61,6 +64,85 @@ double NormalizeAngle(double a) {
   if (r < 0) r += TwoPi;
   if (r >= TwoPi) r = 0;
   return r;
+}
+
+// ---- TTextLayout: the index and the drawing ------------------------------------------
+
+TTextLayout::~TTextLayout() {
+  // The characters go while the index they report to is still there.
+  index_.Reset();
+  Paragraphs.clear();
+}
+
+TCharIndex& TTextLayout::Index() const {
+  if (!index_.Built()) {
+    std::vector<TCadChar*> all;
+    all.reserve(static_cast<std::size_t>(CharacterCount()));
+    for (const auto& para : Paragraphs)
+      for (const auto& line : para->Lines)
+        for (const auto& c : line->Chars) all.push_back(c.get());
+    index_.Build(all);
+  }
+  return index_;
+}
+
+void TTextLayout::CharacterAdded(TCadChar& c) { index_.Inserted(c); }
+
+void TTextLayout::CharactersIn(const TBox& q, std::vector<TCadChar*>& out) { Index().Query(q, out); }
+
+bool TTextLayout::TakeDirtyRegion(std::vector<TBox>& boxes) {
+  // Built now, so that every change from here on is recorded.
+  return Index().TakeDirty(boxes);
+}
+
+namespace {
+
+// The character's position on its line, searched outwards from the cursor
+// (where edits happen); −1 when it is not there.
+int PositionOn(const TBaseLine& l, const TCadChar& c) {
+  const int n = static_cast<int>(l.Chars.size());
+  if (n == 0) return -1;
+  const int h = std::clamp(l.CurrentChar, 0, n - 1);
+  for (int d = 0; h + d < n || h - d >= 0; ++d) {
+    if (h + d < n && l.Chars[static_cast<std::size_t>(h + d)].get() == &c) return h + d;
+    if (d > 0 && h - d >= 0 && l.Chars[static_cast<std::size_t>(h - d)].get() == &c) return h - d;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TTextLayout::LocateLine(const TBaseLine* l, int& paragraph, int& line) const {
+  if (!l || !l->Paragraph) return false;
+  const TParagraph* p = l->Paragraph;
+  // Where they were found last time, else searched (and remembered).
+  auto find = [](const auto& list, const auto* item, int& hint) {
+    const int n = static_cast<int>(list.size());
+    if (hint >= 0 && hint < n && list[static_cast<std::size_t>(hint)].get() == item) return hint;
+    for (int i = 0; i < n; ++i)
+      if (list[static_cast<std::size_t>(i)].get() == item) return hint = i;
+    return -1;
+  };
+  const int pi = find(Paragraphs, p, p->PositionHint);
+  if (pi < 0) return false;
+  const int li = find(p->Lines, l, l->PositionHint);
+  if (li < 0) return false;
+  paragraph = pi;
+  line = li;
+  return true;
+}
+
+bool TTextLayout::Locate(const TCadChar& c, int& paragraph, int& line, int& index) const {
+  if (!LocateLine(c.Line(), paragraph, line)) return false;
+  index = PositionOn(*c.Line(), c);
+  return index >= 0;
+}
+
+bool TTextLayout::Before(const TCadChar& a, const TCadChar& b) const {
+  int pa = 0, la = 0, ca = 0, pb = 0, lb = 0, cb = 0;
+  if (!Locate(a, pa, la, ca)) return false;
+  if (!Locate(b, pb, lb, cb)) return true;
+  return std::tie(pa, la, ca) < std::tie(pb, lb, cb);
 }
 
 TFontRecord TFontSource::TableRecord(const FontRec& rec) const {
@@ -158,7 +240,7 @@ static std::optional<double> KernGapOf(TCharacter& p, TCharacter& c, double thet
   return best;
 }
 
-void TBaseLine::PlaceChar(int index) {
+void TBaseLine::PlaceChar(int index, bool outline) {
   if (Chars.empty()) return;
   index = std::clamp(index, 0, static_cast<int>(Chars.size()) - 1);
   TCadChar& cc = *Chars[static_cast<std::size_t>(index)];
@@ -191,7 +273,9 @@ void TBaseLine::PlaceChar(int index) {
     std::swap(k[0], k[1]);
     std::swap(k[2], k[3]);
   }
-  c.MapToQuad(k);
+  // The glyph is mapped once its corners are final (or when kerning needs
+  // it).
+  c.SetCornersUnmapped(k);
   if (p && c.Code != 32 && p->Code != 32 && Mode != 1) {
     double back = 0;
     TCharacter& pm = Chars[static_cast<std::size_t>(index) - 1]->Character();
@@ -206,15 +290,24 @@ void TBaseLine::PlaceChar(int index) {
     if (back != 0) {
       const TPointD shift{-back * std::cos(theta), -back * std::sin(theta)};
       for (TPointD& q : k) q = Add(q, shift);
-      c.MapToQuad(k);
+      c.SetCornersUnmapped(k);
     }
   }
-  cc.SetCorners(c.Corners);
+  if (outline || cc.ShownFromStoredOutline()) {  // a stored outline follows every move
+    cc.SetCorners(c.Corners);
+  } else {
+    cc.UpdateEntityBox();
+  }
 }
 
 void TBaseLine::Relayout(bool markedOnly) {
   for (int i = 0; i < static_cast<int>(Chars.size()); ++i)
     if (!markedOnly || Chars[static_cast<std::size_t>(i)]->Character().Marked) PlaceChar(i);
+  UpdateBox();
+}
+
+void TBaseLine::LayoutCorners() {
+  for (int i = 0; i < static_cast<int>(Chars.size()); ++i) PlaceChar(i, false);
   UpdateBox();
 }
 
@@ -238,6 +331,7 @@ TCadChar* TBaseLine::InsertChar(std::unique_ptr<TCadChar> c) {
   Chars.insert(Chars.begin() + at, std::move(c));
   CurrentChar = at;
   RelayoutFrom(at);
+  if (Paragraph && Paragraph->Text) Paragraph->Text->CharacterAdded(*raw);
   return raw;
 }
 
@@ -533,20 +627,21 @@ void TTextLayout::NextParagraph(int step) {
 }
 
 TCadChar* TTextLayout::FindAt(TPointD p) {
-  for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
+  // The characters whose quad holds the point, through the index.
+  hits_.clear();
+  Index().Query({p, p}, hits_);
+  TCadChar* hit = nullptr;
+  for (TCadChar* c : hits_) {
+    if (!c->Line() || !c->Line()->Paragraph || !c->Line()->Paragraph->Shown() || !c->HitTest(p)) continue;
+    if (!hit || Before(*c, *hit)) hit = c;
+  }
+  int pi = 0, li = 0, ci = 0;
+  if (hit && Locate(*hit, pi, li, ci)) {
+    CurrentParagraph = pi;
     TParagraph& para = *Paragraphs[static_cast<std::size_t>(pi)];
-    if (!para.Shown()) continue;
-    for (int li = 0; li < static_cast<int>(para.Lines.size()); ++li) {
-      TBaseLine& line = *para.Lines[static_cast<std::size_t>(li)];
-      if (p.x < line.BoxMin.x || p.x > line.BoxMax.x || p.y < line.BoxMin.y || p.y > line.BoxMax.y) continue;
-      for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
-        if (!line.Chars[static_cast<std::size_t>(ci)]->HitTest(p)) continue;
-        CurrentParagraph = pi;
-        para.CurrentLine = li;
-        line.CurrentChar = ci;
-        return line.Chars[static_cast<std::size_t>(ci)].get();
-      }
-    }
+    para.CurrentLine = li;
+    para.Lines[static_cast<std::size_t>(li)]->CurrentChar = ci;
+    return hit;
   }
   // Else the nearest character of a line the point projects onto.
   for (int pi = 0; pi < static_cast<int>(Paragraphs.size()); ++pi) {
@@ -566,8 +661,10 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
       if (t < 0 || t > 1) continue;
       int best = 0;
       double bestD = FarValue;
+      // Squared distances order the characters as the distances do.
       for (int ci = 0; ci < static_cast<int>(line.Chars.size()); ++ci) {
-        const double d = Distance(p, line.Chars[static_cast<std::size_t>(ci)]->Character().Center);
+        const TPointD c = line.Chars[static_cast<std::size_t>(ci)]->Character().Center;
+        const double d = (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y);
         if (d < bestD) {
           bestD = d;
           best = ci;
@@ -584,6 +681,7 @@ TCadChar* TTextLayout::FindAt(TPointD p) {
 
 void TTextLayout::ApplyParameters(int flags) {
   const TTextParams saved = Params;
+  std::vector<TCadChar*> made;
   for (auto& para : Paragraphs) {
     bool allMarked = !para->Lines.empty();
     for (const auto& l : para->Lines) allMarked = allMarked && !l->Chars.empty() && l->AllMarked();
@@ -635,9 +733,12 @@ void TTextLayout::ApplyParameters(int flags) {
         fresh->Character().Rise = ch.Rise;
         fresh->SetLine(line.get());
         fresh->Mark();
+        made.push_back(fresh.get());
         slot = std::move(fresh);
       }
       line->Relayout();
+      for (TCadChar* c : made) index_.Inserted(*c);
+      made.clear();
     }
     para->UpdateBox();
   }
@@ -745,6 +846,10 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
   FontRec lastRec;
   fonts::TFont* lastFont = nullptr;
   bool haveLast = false;
+  // Glyphs are fetched once per font, code, weight and slant: a table per
+  // font, the last font's at hand.
+  std::unordered_map<fonts::TFont*, std::unordered_map<std::uint32_t, const fonts::TLetter*>> glyphs;
+  std::unordered_map<std::uint32_t, const fonts::TLetter*>* lastGlyphs = nullptr;
   for (const TParagraphRecord& pr : records.paragraphs) {
     auto para = std::make_unique<TParagraph>(this);
     para->Flags = pr.flags;
@@ -784,6 +889,7 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
           font = it->second;
           lastRec = rec;
           lastFont = font;
+          lastGlyphs = font ? &glyphs[font] : nullptr;
           haveLast = true;
         }
         TCharParams p;
@@ -802,7 +908,13 @@ TTextLoadReport TTextLayout::LoadRecords(const TTextRecords& records, int layerC
         ch.Width = cr.width;
         ch.FontRef = font;
         ch.Font = font;
-        ch.Glyph = font && cr.code != 32 ? font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0) : nullptr;
+        ch.Glyph = nullptr;
+        if (font && cr.code != 32) {
+          const std::uint32_t key = (static_cast<std::uint32_t>(rec.Weight) << 17) | (rec.Italic ? 1u << 16 : 0u) | cr.code;
+          auto [it, fresh] = lastGlyphs->emplace(key, nullptr);
+          if (fresh) it->second = font->GetLetter(cr.code, rec.Weight * 100, rec.Italic != 0);
+          ch.Glyph = it->second;
+        }
         ch.SetCornersUnmapped(cr.corners);
         if (cr.code != 32 && !ch.Glyph) {
           c->SetShownFromStoredOutline(true);
@@ -889,14 +1001,85 @@ int TTextLayout::LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std
     para->UpdateBox();
     Paragraphs.push_back(std::move(para));
   }
+  // Whole paragraphs came: the index takes them all again.
+  index_.Reset();
   Purge();
   return made;
 }
 
-TTextRecords TTextLayout::ToRecords() const {
-  TTextRecords out;
-  // The font table: entries as read while characters name them, in their
-  // order, then the fonts new text uses.
+namespace {
+
+void FillParagraph(const TParagraph& para, TParagraphRecord& pr) {
+  pr.flags = para.Flags;
+  pr.lineSpace = para.LineSpace;
+  pr.feedAngle = para.FeedAngle;
+  pr.boxMin = para.BoxMin;
+  pr.boxMax = para.BoxMax;
+  pr.origin = para.Origin;
+  pr.layer = para.Layer;
+  pr.colorIndex = para.ColorIndex;
+}
+
+void FillLine(const TBaseLine& line, TBaseLineRecord& br) {
+  br.mode = line.Mode;
+  br.boxMin = line.BoxMin;
+  br.boxMax = line.BoxMax;
+  br.origin = line.Origin;
+  br.angle = line.Angle;
+  br.wordSpace = line.WordSpace;
+  br.arc = line.Arc;
+  br.layer = line.Layer;
+}
+
+// Every field of the record; the outline's storage is reused.
+void FillCharacter(const TCadChar& c, TCharacterRecord& cr) {
+  const TCharacter& ch = c.Character();
+  cr.p1 = ch.BoxMin;
+  cr.p2 = ch.BoxMax;
+  cr.layer = c.Layer();
+  cr.flags = static_cast<std::uint16_t>(c.Flags() & (ofVisible | ofMarked));
+  cr.id = c.Id();
+  cr.outline.resize(c.Members().size());
+  std::size_t k = 0;
+  for (const auto& m : c.Members()) {
+    TOutlineRecord& o = cr.outline[k++];
+    const TClassTag tag = m->ClassTag();
+    o.tag = static_cast<std::int16_t>(tag);
+    o.p1 = m->P1();
+    o.p2 = m->P2();
+    o.layer = m->Layer();
+    o.flags = static_cast<std::uint16_t>((m->Flags() & (ofVisible | ofMarked)) | ofInChar);
+    o.id = m->Id();
+    const auto* arc = TagCast<TCadArc>(m.get());
+    o.bulge = arc ? arc->Bulge() : 0;
+  }
+  cr.code = ch.Code;
+  cr.width = ch.Width;
+  cr.corners = ch.Corners;
+  cr.boxMin = ch.BoxMin;
+  cr.boxMax = ch.BoxMax;
+  cr.center = ch.Center;
+  cr.font.name = ch.Rec.Name;
+  cr.font.kind = ch.Rec.Kind;
+  cr.font.weight = ch.Rec.Weight;
+  cr.font.italic = ch.Rec.Italic;
+  cr.font.height = ch.Rec.Height;
+  cr.height = ch.Height;
+  cr.aspect = ch.Aspect;
+  cr.kernMode = ch.KernMode;
+  cr.slant = ch.Slant;
+  cr.angle = ch.Angle;
+  cr.marked = ch.Marked;
+  cr.rise = ch.Rise;
+  cr.charSpace = ch.CharSpace;
+  cr.fieldNo = ch.FieldNo;
+}
+
+}  // namespace
+
+std::vector<TFontRecord> TTextLayout::FontTable(std::size_t* bytes) const {
+  // The entries as read while characters name them, in their order, then
+  // the fonts new text uses.
   std::vector<bool> readUsed(readFonts_.size(), false);
   std::vector<TFontRecord> added;
   auto note = [&](const FontRec& rec) {
@@ -916,117 +1099,172 @@ TTextRecords TTextLayout::ToRecords() const {
     added.push_back(std::move(fresh));
   };
   const FontRec* lastNoted = nullptr;
+  std::size_t size = 0;
+  for (const auto& para : Paragraphs)
+    for (const auto& line : para->Lines) {
+      size += 250;
+      for (const auto& c : line->Chars) {
+        const FontRec& rec = c->Character().Rec;
+        // Neighbours mostly share their font.
+        if (!lastNoted || !(*lastNoted == rec)) {
+          note(rec);
+          lastNoted = &rec;
+        }
+        size += 260 + rec.Name.size() + 50 * c->Members().size();
+      }
+    }
+  if (bytes) *bytes = size;
+  std::vector<TFontRecord> out;
+  for (std::size_t i = 0; i < readFonts_.size(); ++i)
+    if (readUsed[i]) out.push_back(readFonts_[i]);
+  for (auto& a : added) out.push_back(std::move(a));
+  return out;
+}
+
+TTextRecords TTextLayout::ToRecords() const {
+  TTextRecords out;
+  out.fonts = FontTable();
   out.paragraphs.reserve(Paragraphs.size());
   for (const auto& para : Paragraphs) {
     TParagraphRecord pr;
-    pr.flags = para->Flags;
-    pr.lineSpace = para->LineSpace;
-    pr.feedAngle = para->FeedAngle;
-    pr.boxMin = para->BoxMin;
-    pr.boxMax = para->BoxMax;
-    pr.origin = para->Origin;
-    pr.layer = para->Layer;
-    pr.colorIndex = para->ColorIndex;
+    FillParagraph(*para, pr);
     for (const auto& line : para->Lines) {
       if (line->Chars.empty()) continue;
       TBaseLineRecord br;
-      br.mode = line->Mode;
-      br.boxMin = line->BoxMin;
-      br.boxMax = line->BoxMax;
-      br.origin = line->Origin;
-      br.angle = line->Angle;
-      br.wordSpace = line->WordSpace;
-      br.arc = line->Arc;
-      br.layer = line->Layer;
-      br.chars.reserve(line->Chars.size());
-      for (const auto& c : line->Chars) {
-        const TCharacter& ch = c->Character();
-        // Neighbours mostly share their font.
-        if (!lastNoted || !(*lastNoted == ch.Rec)) {
-          note(ch.Rec);
-          lastNoted = &ch.Rec;
-        }
-        TCharacterRecord cr;
-        cr.p1 = ch.BoxMin;
-        cr.p2 = ch.BoxMax;
-        cr.layer = c->Layer();
-        cr.flags = static_cast<std::uint16_t>(c->Flags() & (ofVisible | ofMarked));
-        cr.id = c->Id();
-        cr.outline.reserve(c->Members().size());
-        for (const auto& m : c->Members()) {
-          TOutlineRecord o;
-          o.tag = static_cast<std::int16_t>(m->ClassTag());
-          o.p1 = m->P1();
-          o.p2 = m->P2();
-          o.layer = m->Layer();
-          o.flags = static_cast<std::uint16_t>((m->Flags() & (ofVisible | ofMarked)) | ofInChar);
-          o.id = m->Id();
-          if (const auto* arc = TagCast<TCadArc>(m.get())) o.bulge = arc->Bulge();
-          cr.outline.push_back(o);
-        }
-        cr.code = ch.Code;
-        cr.width = ch.Width;
-        cr.corners = ch.Corners;
-        cr.boxMin = ch.BoxMin;
-        cr.boxMax = ch.BoxMax;
-        cr.center = ch.Center;
-        cr.font = {ch.Rec.Name, ch.Rec.Kind, ch.Rec.Weight, ch.Rec.Italic, ch.Rec.Height};
-        cr.height = ch.Height;
-        cr.aspect = ch.Aspect;
-        cr.kernMode = ch.KernMode;
-        cr.slant = ch.Slant;
-        cr.angle = ch.Angle;
-        cr.marked = ch.Marked;
-        cr.rise = ch.Rise;
-        cr.charSpace = ch.CharSpace;
-        cr.fieldNo = ch.FieldNo;
-        br.chars.push_back(std::move(cr));
-      }
+      FillLine(*line, br);
+      br.chars.resize(line->Chars.size());
+      for (std::size_t i = 0; i < line->Chars.size(); ++i) FillCharacter(*line->Chars[i], br.chars[i]);
       pr.lines.push_back(std::move(br));
     }
     if (!pr.lines.empty()) out.paragraphs.push_back(std::move(pr));
   }
-  for (std::size_t i = 0; i < readFonts_.size(); ++i)
-    if (readUsed[i]) out.fonts.push_back(readFonts_[i]);
-  for (auto& a : added) out.fonts.push_back(std::move(a));
   return out;
+}
+
+void TTextLayout::WriteText(TDrawingWriter& w) const {
+  std::size_t bytes = 0;
+  const std::vector<TFontRecord> fonts = FontTable(&bytes);
+  w.Buffer().reserve(w.Size() + bytes + 4096);
+  WriteFontTable(w, fonts);
+  // Empty lines and paragraphs are left out, as ToRecords leaves them.
+  auto lineCount = [](const TParagraph& p) {
+    std::int32_t n = 0;
+    for (const auto& line : p.Lines) n += line->Chars.empty() ? 0 : 1;
+    return n;
+  };
+  std::int32_t paragraphs = 0;
+  for (const auto& para : Paragraphs) paragraphs += lineCount(*para) > 0 ? 1 : 0;
+  WriteTextLayoutStart(w, paragraphs);
+  TParagraphRecord pr;
+  TBaseLineRecord br;
+  TCharacterRecord cr;  // one record for all, its outline's storage reused
+  for (const auto& para : Paragraphs) {
+    const std::int32_t lines = lineCount(*para);
+    if (lines == 0) continue;
+    FillParagraph(*para, pr);
+    WriteParagraphStart(w, pr, lines);
+    for (const auto& line : para->Lines) {
+      if (line->Chars.empty()) continue;
+      FillLine(*line, br);
+      WriteBaseLineStart(w, br, static_cast<std::int32_t>(line->Chars.size()));
+      for (const auto& c : line->Chars) {
+        FillCharacter(*c, cr);
+        WriteCharacterRecord(w, cr);
+      }
+    }
+  }
 }
 
 // ---- the layout's interface ---------------------------------------------------------
 
+void TTextLayout::DrawCharacter(TCanvas& canvas, TCadChar& c, std::int16_t mode, std::int16_t fill) {
+  const TParagraph* para = c.Line() ? c.Line()->Paragraph : nullptr;
+  canvas.SetPen(canvas.Colors().At(para ? para->ColorIndex : ActiveColor));
+  // Only the closed outlines of outline fonts fill; the single-line vector
+  // fonts and open strokes stay lines.
+  bool closed = fill != 0 && c.Character().Rec.Kind == 0 && !c.Members().empty();
+  if (closed) {
+    const auto& m = c.Members();
+    TPointD start = m.front()->GetStartPoint();
+    for (std::size_t i = 0; i < m.size() && closed; ++i) {
+      const TPointD end = m[i]->GetEndPoint();
+      const bool last = i + 1 == m.size();
+      const TPointD next = last ? start : m[i + 1]->GetStartPoint();
+      if (Distance(end, next) > 1e-6) {
+        if (Distance(end, start) > 1e-6) closed = false;
+        if (!last) start = next;
+      }
+    }
+  }
+  c.Draw(canvas, mode, closed ? 1 : 0);
+  if (closed) {
+    canvas.FillSpans(mode < 0);
+    canvas.ClearFillEdges();
+  }
+}
+
 void TTextLayout::Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) {
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;
-    canvas.SetPen(canvas.Colors().At(para->ColorIndex));
     for (auto& line : para->Lines)
-      for (auto& c : line->Chars) {
-        // Only the closed outlines of outline fonts fill; the single-line
-        // vector fonts and open strokes stay lines.
-        bool closed = fill != 0 && c->Character().Rec.Kind == 0 && !c->Members().empty();
-        if (closed) {
-          const auto& m = c->Members();
-          TPointD start = m.front()->GetStartPoint();
-          for (std::size_t i = 0; i < m.size() && closed; ++i) {
-            const TPointD end = m[i]->GetEndPoint();
-            const bool last = i + 1 == m.size();
-            const TPointD next = last ? start : m[i + 1]->GetStartPoint();
-            if (Distance(end, next) > 1e-6) {
-              if (Distance(end, start) > 1e-6) closed = false;
-              if (!last) start = next;
-            }
-          }
-        }
-        c->Draw(canvas, mode, closed ? 1 : 0);
-        if (closed) {
-          canvas.FillSpans(mode < 0);
-          canvas.ClearFillEdges();
-        }
-      }
+      for (auto& c : line->Chars) DrawCharacter(canvas, *c, mode, fill);
+  }
+}
+
+void TTextLayout::DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode, std::int16_t fill) {
+  hits_.clear();
+  Index().Query(region, hits_);
+  if (hits_.empty()) return;
+  // In text order, as Draw paints them (later characters over earlier
+  // ones): grouped by line, the lines in text order, each line's characters
+  // in its own order.
+  const std::less<const void*> before;
+  std::sort(hits_.begin(), hits_.end(), [&](const TCadChar* a, const TCadChar* b) {
+    return a->Line() != b->Line() ? before(a->Line(), b->Line()) : before(a, b);
+  });
+  struct Group {
+    int p, l;
+    std::size_t first, count;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = 0; i < hits_.size();) {
+    std::size_t e = i + 1;
+    while (e < hits_.size() && hits_[e]->Line() == hits_[i]->Line()) ++e;
+    Group g{0, 0, i, e - i};
+    if (LocateLine(hits_[i]->Line(), g.p, g.l) && Paragraphs[static_cast<std::size_t>(g.p)]->Shown())
+      groups.push_back(g);
+    i = e;
+  }
+  std::sort(groups.begin(), groups.end(),
+            [](const Group& a, const Group& b) { return std::tie(a.p, a.l) < std::tie(b.p, b.l); });
+  std::vector<std::pair<int, TCadChar*>> few;
+  for (const Group& g : groups) {
+    const TBaseLine& line = *Paragraphs[static_cast<std::size_t>(g.p)]->Lines[static_cast<std::size_t>(g.l)];
+    const auto first = hits_.begin() + static_cast<std::ptrdiff_t>(g.first);
+    const auto last = first + static_cast<std::ptrdiff_t>(g.count);
+    if (g.count <= 16) {
+      // A few characters (typing): found from the cursor outwards.
+      few.clear();
+      for (auto it = first; it != last; ++it)
+        if (const int at = PositionOn(line, **it); at >= 0) few.emplace_back(at, *it);
+      std::sort(few.begin(), few.end());
+      for (const auto& f : few) DrawCharacter(canvas, *f.second, mode, fill);
+    } else {
+      for (const auto& c : line.Chars)
+        if (std::binary_search(first, last, c.get(), before)) DrawCharacter(canvas, *c, mode, fill);
+    }
   }
 }
 
 bool TTextLayout::Extents(bool onlyMarked, TBox& box) const {
   box = EmptyBox;
+  if (!onlyMarked && std::all_of(Paragraphs.begin(), Paragraphs.end(), [](const auto& p) { return p->Shown(); })) {
+    // Every character counts: the index keeps their union as they change.
+    TCharIndex& index = Index();
+    if (index.Count() == 0) return false;
+    box = index.Extents();
+    return true;
+  }
   bool any = false;
   for (const auto& para : Paragraphs) {
     if (!para->Shown()) continue;
@@ -1130,26 +1368,21 @@ void TTextLayout::LayerRemoved(std::int16_t layer) {
 }
 
 TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
-  TCadObj* best = nullptr;
+  // Only characters whose drawn box lies within the tolerance can be nearer
+  // than it; a little slack keeps rounding from losing one.
+  const double r = std::max(tolerance, 0.0);
+  const double slack = 1e-9 * (std::fabs(p.x) + std::fabs(p.y) + r);
+  hits_.clear();
+  Index().Query({{p.x - r - slack, p.y - r - slack}, {p.x + r + slack, p.y + r + slack}}, hits_);
+  TCadChar* best = nullptr;
   double bestD = tolerance;
-  for (auto& para : Paragraphs) {
-    if (!para->Shown()) continue;
-    for (auto& line : para->Lines) {
-      // Lines whose box the point is not near are passed over whole.
-      if (p.x < line->BoxMin.x - bestD || p.x > line->BoxMax.x + bestD || p.y < line->BoxMin.y - bestD ||
-          p.y > line->BoxMax.y + bestD)
-        continue;
-      for (auto& c : line->Chars) {
-        const TCharacter& ch = c->Character();
-        if (p.x < ch.BoxMin.x - bestD || p.x > ch.BoxMax.x + bestD || p.y < ch.BoxMin.y - bestD ||
-            p.y > ch.BoxMax.y + bestD)
-          continue;
-        const double d = c->DistanceTo(p);
-        if (d < bestD || (d == 0 && !best)) {
-          bestD = d;
-          best = c.get();
-        }
-      }
+  for (TCadChar* c : hits_) {
+    if (!c->Line() || !c->Line()->Paragraph || !c->Line()->Paragraph->Shown()) continue;
+    const double d = c->DistanceTo(p);
+    // As near as the best so far: the first in text order stays.
+    if (d < bestD || (d == 0 && !best) || (best && d == bestD && Before(*c, *best))) {
+      bestD = d;
+      best = c;
     }
   }
   return best;
@@ -1203,11 +1436,16 @@ void TTextLayout::MoveMarkedToLayer(std::int16_t target, bool copy) {
       made.push_back(std::move(np));
     }
   }
-  for (auto& p : made) Paragraphs.push_back(std::move(p));
+  for (auto& p : made) {
+    for (const auto& line : p->Lines)
+      for (const auto& c : line->Chars) index_.Inserted(*c);
+    Paragraphs.push_back(std::move(p));
+  }
   Purge();
 }
 
 void TTextLayout::Clear() {
+  index_.Reset();
   Paragraphs.clear();
   CurrentParagraph = -1;
   ReverseEntry = false;
@@ -1260,6 +1498,8 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
   copy.release();
   p->Text = this;
   Paragraphs.emplace_back(p);
+  for (const auto& line : p->Lines)
+    for (const auto& c : line->Chars) index_.Inserted(*c);
 }
 
 int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group) {

@@ -13,6 +13,7 @@
 
 #include "model/layout_text.h"
 #include "persist/text_records.h"
+#include "text/char_index.h"
 #include "text/character.h"
 
 namespace qm {
@@ -88,11 +89,18 @@ class TBaseLine {
   int CurrentChar = -1;  // the character after which typing inserts; −1 before the first
   std::array<std::uint8_t, 60> Arc{};
   std::int16_t Layer = 0;
+  // Where the line was last found in its paragraph (a hint, checked).
+  mutable int PositionHint = -1;
 
-  // Places the character at `index` (clamped) from its predecessor.
-  void PlaceChar(int index);
+  // Places the character at `index` (clamped) from its predecessor; its
+  // outline is rebuilt unless `outline` is false (corners only).
+  void PlaceChar(int index, bool outline = true);
   // Places every character (the marked ones only when asked) again.
   void Relayout(bool markedOnly = false);
+  // Places every character's corners as Relayout does, leaving the glyphs
+  // unmapped and the outlines as they were: for an arrangement that puts
+  // every character on new corners straight after.
+  void LayoutCorners();
   // Places from `index` to the end.
   void RelayoutFrom(int index);
   // Inserts after CurrentChar; the new character becomes current.
@@ -130,6 +138,8 @@ class TParagraph : public TTextCopy {
   TPointD Origin;
   std::int16_t Layer = 0;
   std::int16_t ColorIndex = 0;
+  // Where the paragraph was last found in the text (a hint, checked).
+  mutable int PositionHint = -1;
 
   bool Shown() const { return (Flags & 1) != 0; }
   TBaseLine* Current() const {
@@ -156,9 +166,10 @@ struct TTextLoadReport {
   std::vector<std::pair<std::string, int>> missingFonts;
 };
 
-class TTextLayout : public TLayoutText {
+class TTextLayout : public TLayoutText, public TTextWriteSource {
  public:
   explicit TTextLayout(TFontSource* fonts) : fonts_(fonts) {}
+  ~TTextLayout() override;
 
   std::vector<std::unique_ptr<TParagraph>> Paragraphs;
   int CurrentParagraph = -1;
@@ -184,6 +195,8 @@ class TTextLayout : public TLayoutText {
                            double angle);
   // Starts a paragraph when none is current and adds a baseline at (x, y).
   TBaseLine* StartLine(std::int16_t layer, std::int16_t colorIndex, double x, double y);
+  // A character was put into one of the lines (after it was placed).
+  void CharacterAdded(TCadChar& c);
   // A character made with the parameters (code as typed), not yet placed.
   std::unique_ptr<TCadChar> MakeChar(std::int16_t layer, std::uint16_t code, std::int16_t fieldNo = 0);
   // An editing key or a printable code at the cursor; false when nothing
@@ -200,8 +213,12 @@ class TTextLayout : public TLayoutText {
   bool CaretAt(TPointD& point, double& angle, double& height) const;
   void NextParagraph(int step);
   // The character hit at the point (or the nearest on a line it projects
-  // onto); it becomes current.
+  // onto); it becomes current. Of characters hit alike the first in text
+  // order wins.
   TCadChar* FindAt(TPointD p);
+  // Where the character stands: paragraph, line and position; false when it
+  // is not in this text.
+  bool Locate(const TCadChar& c, int& paragraph, int& line, int& index) const;
   // Re-applies the parameters whose bits are set to the marked characters.
   void ApplyParameters(int flags);
   // Vertical alignment of the marked characters: 0 top, 1 middle, 2 bottom.
@@ -228,9 +245,29 @@ class TTextLayout : public TLayoutText {
   int LoadTextV4(const std::vector<TTextV4Paragraph>& paragraphs, std::int16_t layer);
   // The records to write (empty lines and paragraphs left out).
   TTextRecords ToRecords() const;
+  // The font-usage table of ToRecords; `bytes`, when given, about the size
+  // of the text's records.
+  std::vector<TFontRecord> FontTable(std::size_t* bytes = nullptr) const;
+  // The bytes of ToRecords' records, written from the characters one at a
+  // time (how a drawing is saved).
+  void WriteText(TDrawingWriter& w) const override;
+
+  // ---- drawing and what changed -------------------------------------------------
+  // One character in its paragraph's colour (closed outlines of outline
+  // fonts filled when `fill` is set).
+  void DrawCharacter(TCanvas& canvas, TCadChar& c, std::int16_t mode, std::int16_t fill);
+  // The boxes where characters were and are since the last call (old and
+  // new places of every character placed, moved, added or deleted); false
+  // when the whole text must count as changed (after loading and other
+  // changes of the whole text).
+  bool TakeDirtyRegion(std::vector<TBox>& boxes);
+  // The characters whose drawn box meets q (any order).
+  void CharactersIn(const TBox& q, std::vector<TCadChar*>& out);
 
   // ---- the layout's interface ----------------------------------------------------
   void Draw(TCanvas& canvas, std::int16_t mode, std::int16_t fill) override;
+  // Only the characters that meet the region, in text order.
+  void DrawRegion(TCanvas& canvas, const TBox& region, std::int16_t mode, std::int16_t fill) override;
   bool Extents(bool onlyMarked, TBox& box) const override;
   void Mark() override;
   void Unmark() override;
@@ -256,10 +293,19 @@ class TTextLayout : public TLayoutText {
 
  private:
   bool EditKey(TParagraph& paragraph, std::uint16_t code);
+  // The index, built from the text when it is not.
+  TCharIndex& Index() const;
+  // The paragraph and line of a line of this text; false for any other.
+  bool LocateLine(const TBaseLine* l, int& paragraph, int& line) const;
+  // Whether a comes before b in text order (both in this text).
+  bool Before(const TCadChar& a, const TCadChar& b) const;
 
   TFontSource* fonts_;
   // Font-usage records as read, kept while characters name them.
   std::vector<TFontRecord> readFonts_;
+  // Every character by its drawn box; the text's extents; the dirty region.
+  mutable TCharIndex index_;
+  std::vector<TCadChar*> hits_;  // scratch of the lookups
 };
 
 }  // namespace qm::text

@@ -4,6 +4,10 @@ namespace qm::view {
 
 void TLayoutContent::DrawInto(TCanvas& canvas) { layout_->Draw(canvas, 0, layout_->FillMode()); }
 
+void TLayoutContent::DrawRegion(TCanvas& canvas, const TBox& region) {
+  layout_->DrawRegion(canvas, region, 0);
+}
+
 bool ZoomAll(TOpenCanvas& view, TCadLayout& layout, const TBox* extra) {
   bool any = layout.UpdateExtents();
   TBox box = layout.GetExtents();

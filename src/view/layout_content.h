@@ -14,6 +14,8 @@ class TLayoutContent : public TViewContent {
  public:
   explicit TLayoutContent(TCadLayout& layout) : layout_(&layout) {}
   void DrawInto(TCanvas& canvas) override;
+  // Through the layers' and the characters' indexes.
+  void DrawRegion(TCanvas& canvas, const TBox& region) override;
   TCadLayout& Layout() const { return *layout_; }
 
  private:

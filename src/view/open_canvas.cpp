@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "model/spatial_index.h"
+
 namespace qm::view {
 
 namespace {
@@ -388,6 +390,33 @@ void TOpenCanvas::RebuildView() {
   if (content_) content_->DrawInto(*this);
   for (const BufferHook& hook : bufferPasses_)
     if (hook) hook(*this);
+}
+
+TPixelRect TOpenCanvas::RebuildRegion(const TBox& world) {
+  // Pixels a wide pen or a rounded end may reach beyond an entity's box.
+  constexpr double kMargin = 4;
+  if (!IsProperBox(world)) return {};
+  const double left = std::floor(WorldToPixelX(world.Min.x)) - kMargin;
+  const double right = std::ceil(WorldToPixelX(world.Max.x)) + kMargin + 1;
+  const double top = std::floor(WorldToPixelY(world.Max.y)) - kMargin;
+  const double bottom = std::ceil(WorldToPixelY(world.Min.y)) + kMargin + 1;
+  if (!(right > 0 && left < width_ && bottom > 0 && top < height_)) return {};
+  const TPixelRect r{static_cast<std::int32_t>(std::max(0.0, left)), static_cast<std::int32_t>(std::max(0.0, top)),
+                     static_cast<std::int32_t>(std::min<double>(width_, right)),
+                     static_cast<std::int32_t>(std::min<double>(height_, bottom))};
+  buffer_.SetClip(r.x1, r.y1, r.x2, r.y2);
+  buffer_.FillRect(r.x1, r.y1, r.x2, r.y2, PackRgb(background_));
+  if (pictureShown_) DrawPicture();
+  ClearFillEdges();
+  // What may reach a pixel of the rectangle: whatever meets it widened by
+  // the margin again.
+  const TPointD a = PixelToWorld(r.x1 - kMargin, r.y2 + kMargin), b = PixelToWorld(r.x2 + kMargin, r.y1 - kMargin);
+  const TBox region{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+  if (content_) content_->DrawRegion(*this, region);
+  for (const BufferHook& hook : bufferPasses_)
+    if (hook) hook(*this);
+  buffer_.ClearClip();
+  return r;
 }
 
 void TOpenCanvas::Refresh() {

@@ -67,6 +67,9 @@ class TViewContent {
  public:
   virtual ~TViewContent() = default;
   virtual void DrawInto(TCanvas& canvas) = 0;
+  // The same for a canvas that keeps only the world box `region`: what does
+  // not meet it may be left out (by default everything is drawn).
+  virtual void DrawRegion(TCanvas& canvas, const TBox& /*region*/) { DrawInto(canvas); }
 };
 
 class TOpenCanvas;
@@ -220,6 +223,12 @@ class TOpenCanvas : public TCanvas {
   // The window := the buffer, then the overlays in order; the widget is
   // asked to repaint.
   void Refresh();
+  // Only the part of the buffer that the world box covers (and a margin for
+  // wide pens) is cleared and drawn again, the content asked for what meets
+  // it; the buffer is then what RebuildView would make of it. Answers the
+  // pixel rectangle redrawn (empty when the box lies outside the view or is
+  // not finite).
+  TPixelRect RebuildRegion(const TBox& world);
   // RebuildView and Refresh.
   void Redisplay();
   // Only asks the widget to repaint the window as it is.

@@ -68,6 +68,14 @@ void TRaster::Resize(int width, int height, std::uint32_t fill) {
   height_ = std::max(height, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+  ClearClip();
+}
+
+void TRaster::SetClip(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  clipX1_ = std::clamp<std::int32_t>(x1, 0, width_);
+  clipY1_ = std::clamp<std::int32_t>(y1, 0, height_);
+  clipX2_ = std::clamp<std::int32_t>(x2, clipX1_, width_);
+  clipY2_ = std::clamp<std::int32_t>(y2, clipY1_, height_);
 }
 
 void TRaster::Fill(std::uint32_t color) {
@@ -84,6 +92,7 @@ void TRaster::CopyFrom(const TRaster& other) {
     width_ = other.width_;
     height_ = other.height_;
     pixels_.resize(other.pixels_.size());
+    ClearClip();
   }
   std::copy(other.pixels_.begin(), other.pixels_.end(), pixels_.begin());
 }
@@ -119,22 +128,25 @@ void TRaster::DrawThinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
   const std::int64_t ma0 = xMajor ? x1 : y1, mi0 = xMajor ? y1 : x1;
   const int sMa = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const int sMi = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const std::int64_t maLimit = xMajor ? width_ : height_, miLimit = xMajor ? height_ : width_;
+  // The clip along each axis: lo <= coordinate <= hi.
+  const std::int64_t maLo = xMajor ? clipX1_ : clipY1_, maHi = (xMajor ? clipX2_ : clipY2_) - std::int64_t{1};
+  const std::int64_t miLo = xMajor ? clipY1_ : clipX1_, miHi = (xMajor ? clipY2_ : clipX2_) - std::int64_t{1};
+  if (maLo > maHi || miLo > miHi) return;
 
   // Pixels i = 0 .. major − 1 (the end pixel is not drawn). Cut the range to
-  // the raster along the major axis, then along the minor one.
+  // the clip along the major axis, then along the minor one.
   std::int64_t iLo = 0, iHi = major - 1;
   if (sMa > 0) {
-    iLo = std::max(iLo, -ma0);
-    iHi = std::min(iHi, maLimit - 1 - ma0);
+    iLo = std::max(iLo, maLo - ma0);
+    iHi = std::min(iHi, maHi - ma0);
   } else {
-    iLo = std::max(iLo, ma0 - (maLimit - 1));
-    iHi = std::min(iHi, ma0);
+    iLo = std::max(iLo, ma0 - maHi);
+    iHi = std::min(iHi, ma0 - maLo);
   }
   if (iLo > iHi) return;
   // Minor offsets q that stay inside: qa <= q <= qb.
-  const std::int64_t qa = sMi > 0 ? -mi0 : mi0 - (miLimit - 1);
-  const std::int64_t qb = sMi > 0 ? miLimit - 1 - mi0 : mi0;
+  const std::int64_t qa = sMi > 0 ? miLo - mi0 : mi0 - miHi;
+  const std::int64_t qb = sMi > 0 ? miHi - mi0 : mi0 - miLo;
   if (qb < 0 || qa > minor) return;
   if (minor == 0) {
     if (qa > 0) return;
@@ -173,8 +185,8 @@ void TRaster::DrawThinLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, st
 }
 
 void TRaster::DrawSpan(std::int32_t y, std::int32_t x1, std::int32_t x2, std::uint32_t color, RasterOp op) {
-  if (y < 0 || y >= height_) return;
-  const std::int32_t a = std::max<std::int32_t>(x1, 0), b = std::min<std::int32_t>(x2, width_);
+  if (y < clipY1_ || y >= clipY2_) return;
+  const std::int32_t a = std::max<std::int32_t>(x1, clipX1_), b = std::min<std::int32_t>(x2, clipX2_);
   if (a >= b) return;
   std::uint32_t* row = Row(y);
   if (op == RasterOp::Xor) {
@@ -187,15 +199,15 @@ void TRaster::DrawSpan(std::int32_t y, std::int32_t x1, std::int32_t x2, std::ui
 
 void TRaster::FillRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint32_t color,
                        RasterOp op) {
-  const std::int32_t top = std::max<std::int32_t>(y1, 0), bottom = std::min<std::int32_t>(y2, height_);
+  const std::int32_t top = std::max<std::int32_t>(y1, clipY1_), bottom = std::min<std::int32_t>(y2, clipY2_);
   for (std::int32_t y = top; y < bottom; ++y) DrawSpan(y, x1, x2, color, op);
 }
 
 void TRaster::StretchFrom(const TRaster& src, std::int64_t dx1, std::int64_t dy1, std::int64_t dx2,
                           std::int64_t dy2) {
   if (src.Empty() || Empty() || dx2 <= dx1 || dy2 <= dy1) return;
-  const std::int64_t left = std::max<std::int64_t>(dx1, 0), right = std::min<std::int64_t>(dx2, width_);
-  const std::int64_t top = std::max<std::int64_t>(dy1, 0), bottom = std::min<std::int64_t>(dy2, height_);
+  const std::int64_t left = std::max<std::int64_t>(dx1, clipX1_), right = std::min<std::int64_t>(dx2, clipX2_);
+  const std::int64_t top = std::max<std::int64_t>(dy1, clipY1_), bottom = std::min<std::int64_t>(dy2, clipY2_);
   if (left >= right || top >= bottom) return;
   // Each destination pixel takes the source pixel under its centre.
   const double gx = static_cast<double>(src.width_) / static_cast<double>(dx2 - dx1);

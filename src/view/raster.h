@@ -72,6 +72,14 @@ class TRaster {
     if (Contains(x, y)) Row(y)[x] = c;
   }
 
+  // Drawing (lines, spans, rectangles, stretched copies) keeps to the clip
+  // rectangle x1 <= x < x2, y1 <= y < y2 (cut to the raster); the pixels
+  // inside are those drawing without the clip would set. Fill, CopyFrom and
+  // SetPixel ignore it. A resize clips to the whole raster again.
+  void SetClip(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  void ClearClip() { SetClip(0, 0, width_, height_); }
+  bool InClip(std::int64_t x, std::int64_t y) const { return x >= clipX1_ && y >= clipY1_ && x < clipX2_ && y < clipY2_; }
+
   // Changes the size; the contents become `fill`.
   void Resize(int width, int height, std::uint32_t fill = 0xFF000000u);
   void Fill(std::uint32_t color);
@@ -82,7 +90,7 @@ class TRaster {
   // outside the raster is skipped without walking it, and the pixels inside
   // are exactly those the unclipped line would set.
   void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const RasterPen& pen) {
-    if (pen.width <= 1 && !pen.dotted && pen.op == RasterOp::Copy && Contains(x1, y1) && Contains(x2, y2))
+    if (pen.width <= 1 && !pen.dotted && pen.op == RasterOp::Copy && InClip(x1, y1) && InClip(x2, y2))
       DrawSolidInside(x1, y1, x2, y2, pen.color);
     else
       DrawClippedLine(x1, y1, x2, y2, pen);
@@ -130,6 +138,7 @@ class TRaster {
 
   int width_ = 0;
   int height_ = 0;
+  std::int32_t clipX1_ = 0, clipY1_ = 0, clipX2_ = 0, clipY2_ = 0;
   std::vector<std::uint32_t> pixels_;
 };
 

@@ -200,6 +200,41 @@ TEST_F(TextScriptTest, ClipboardTextGoesOutAndComesBackLineByLine) {
   EXPECT_EQ(t.Current()->Lines.size(), 5u);
 }
 
+// Typed characters become codes of the font's code page (Windows-1255 for
+// a right-to-left vector font, the face's character set for TrueType), else
+// their code point from 256 up; the clipboard reads them back the same way.
+TEST_F(TextScriptTest, TypedCharactersTakeTheFontsCodePage) {
+  auto hebr = MakeHebr();
+  ASSERT_TRUE(fonts::SaveVekFont(fontsDir() + "/hebr.vek", hebr.get()).ok());
+  struct Case {
+    const char* font;
+    const char* typed;
+    std::vector<std::uint16_t> codes;
+    const char* clipboard;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Hebr", "\u05D1\u00E9", {0xE1}, "\u05D1", true},  // é is not in Windows-1255
+      {"Liberation Sans", "\u20AC\u00E9\u03AC", {0x80, 0xE9, 0x3AC}, "\u20AC\u00E9\u03AC", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    app::TConfig config;
+    config.FontsDir = fontsDir();
+    err.str("");
+    app::TScriptRunner runner(out, err, dir.path(), &config);
+    std::istringstream in("font \"" + std::string(c.font) + "\"\ntextparam height 2\ntext 0 0\ntype \"" + c.typed + "\"\n");
+    ASSERT_EQ(runner.Run(in, "t.qms", dir.path()), 0) << err.str();
+    EXPECT_EQ(err.str().find("left out") != std::string::npos, c.refused) << err.str();
+    text::TTextLayout& t = runner.Workspace().Document().Text();
+    std::vector<std::uint16_t> codes;
+    for (const auto& ch : t.Current()->Lines[0]->Chars) codes.push_back(ch->Character().Code);
+    EXPECT_EQ(codes, c.codes);
+    t.Mark();
+    EXPECT_EQ(app::MarkedTextForClipboard(t), c.clipboard);
+  }
+}
+
 // A line bent onto an ellipse keeps its ellipse in the file, and info
 // shows it with the characters' layers and centres.
 TEST_F(TextScriptTest, InfoShowsTheEllipseOfABentLine) {

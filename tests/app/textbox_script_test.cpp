@@ -2,12 +2,15 @@
 // question, apply as one undo step, fetch and alignment.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
 #include "app/config.h"
 #include "app/script.h"
+#include "app/textbox_commands.h"
 #include "app/workspace.h"
+#include "fonts/open_font_controller.h"
 #include "fonts/vek_file.h"
 #include "model/layout.h"
 #include "test_support.h"
@@ -71,6 +74,48 @@ TEST_F(TextBoxScriptTest, ChoosingAFontAppliesItToMarkedText) {
   EXPECT_EQ(Char(1, 0).Rec.Name, "Hebr");
 }
 
+// The chooser's OK as the text tool box's font button takes it: the sample
+// is the marked text (at most 10 codes below 256), the choice becomes the
+// current font and goes onto the marked characters in one step.
+TEST_F(TextBoxScriptTest, TheFontChoosersOkSetsTheFontAndAppliesIt) {
+  ASSERT_EQ(Run("font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HHHHHHHHHHHH\nescape\n"), app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "");
+  ASSERT_EQ(Run("drag 5 10 40 30\n"), app::kScriptOk) << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "HHHHHHHHHH");
+  runner = std::make_unique<app::TScriptRunner>(out, err, dir.path(), &config);
+  ASSERT_EQ(Run(kTwoLines), app::kScriptOk) << err.str();
+  EXPECT_EQ(app::MarkedFontSample(Text()), "HHHHHH");
+
+  struct Case {
+    bool isVector;
+    const char* name;
+    std::int32_t weight, height;
+    std::uint8_t italic;
+    text::FontRec expected;
+  };
+  const Case cases[] = {
+      {false, "Liberation Sans", 700, -2048, 1, {0, "Liberation Sans", 7, 1, 2048}},
+      {false, "Liberation Sans", 400, 0, 0, {0, "Liberation Sans", 4, 0, 2048}},  // no em size: 2048
+      {true, "Box7", 700, 0, 1, {1, "Box7", 0, 0, 1}},  // weight and slant are TrueType's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fonts::TFontChoice choice;
+    choice.isVector = c.isVector;
+    choice.faceName = c.name;
+    choice.height = c.height;
+    choice.logFont.lfWeight = c.weight;
+    choice.logFont.lfItalic = c.italic;
+    const int steps = runner->Workspace().UndoList()->Count();
+    app::ApplyChosenFont(runner->Workspace(), choice);
+    EXPECT_EQ(Text().Params.font, c.expected);
+    EXPECT_EQ(Char(0, 1).Rec, c.expected);
+    EXPECT_EQ(Char(1, 3).Rec, c.expected);
+    EXPECT_EQ(runner->Workspace().UndoList()->Count(), steps + 1);
+  }
+}
+
 TEST_F(TextBoxScriptTest, BadValuesAndDisabledButtonsStop) {
   ASSERT_EQ(Run("font \"Box7\""), app::kScriptOk);
   const char* bad[] = {"textparam slant 90", "textparam aspect 0", "textparam height nan", "textparam colour 2",
@@ -122,6 +167,24 @@ TEST_F(TextBoxScriptTest, EllipseRemembersItsValuesAfterOk) {
   EXPECT_EQ(Text().Paragraphs[0]->Lines[2]->Mode, 0);
   const TPointD c = Char(0, 0).Corners[0];
   EXPECT_NEAR(std::hypot(c.x - 20, c.y - 20), 5, 1e-9);
+}
+
+// The free anchor takes the marking frame's anchor (bottom left after a
+// band): the text starts at the top, standing on the circle; with the frame
+// hidden it is centred there instead.
+TEST_F(TextBoxScriptTest, FreeAnchorOnEllipseTakesTheFramesAnchor) {
+  ASSERT_EQ(Run("font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HHH\nescape\ndrag 5 10 40 30"), app::kScriptOk)
+      << err.str();
+  ASSERT_TRUE(runner->Workspace().Frame().Shown());
+  const std::string put = "textellipse anchor free width 20 height 20 angle 90 point-at 0 0";
+  ASSERT_EQ(Run(put), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 0).Corners[0].x, 0, 1e-4);
+  EXPECT_NEAR(std::hypot(Char(0, 0).Corners[0].x, Char(0, 0).Corners[0].y), 10, 1e-4);
+  runner->Workspace().Frame().Hide();
+  ASSERT_EQ(Run(put), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Char(0, 0).Corners[0].x, -Char(0, 2).Corners[1].x, 1e-9);
+  const auto& q = Char(0, 1).Corners;
+  EXPECT_NEAR(std::hypot((q[0].x + q[3].x) / 2, (q[0].y + q[3].y) / 2), 10, 1e-9);
 }
 
 TEST_F(TextBoxScriptTest, TextAlongTwoLinesAndBack) {

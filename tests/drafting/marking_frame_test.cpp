@@ -46,7 +46,11 @@ TEST_F(MarkingFrameTest, GripsScaleStretchAndMove) {
   Drag(42, 23, 42, 23);
   EXPECT_EQ(window.steps.size(), 3u);
   // The reference point is the anchor: the bottom-left corner.
-  EXPECT_TRUE(NearPoint(real.ReferencePoint(), {12, 13}));
+  ASSERT_TRUE(real.ReferencePoint());
+  EXPECT_TRUE(NearPoint(*real.ReferencePoint(), {12, 13}));
+  // A frame that is not shown has no reference point.
+  real.Hide();
+  EXPECT_FALSE(real.ReferencePoint());
 }
 
 TEST_F(MarkingFrameTest, FeedbackFollowsTheDragWithoutRebuilding) {

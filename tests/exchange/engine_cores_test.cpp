@@ -244,6 +244,26 @@ TEST(EngineCores, RidgeOfARectangleACircleAndARoundedRectangle) {
   EXPECT_NEAR(m.y0, 10, 0.01);
 }
 
+// Too complex (status 3): more flattened vertices than the call may make.
+// A small limit stands in for the 20 million of a real call; nothing is
+// written, and the same input within the limit succeeds.
+TEST(EngineCores, BeyondTheVertexLimitIsTooComplex) {
+  auto g = Galaxy();
+  AddGroup(*g, "A").AddChain(Rect(0, 0, 100, 50), false);
+  AddGroup(*g, "B").AddChain(Circle(200, 25, 20), false);  // flattened into many chords
+  const TEngineOutput tight = RidgeCore(*g, kTol, 64);
+  EXPECT_EQ(tight.status, kEngineTooComplex);
+  EXPECT_FALSE(tight.galaxy);
+  EXPECT_EQ(RidgeCore(*g, kTol).status, kEngineOk);
+
+  // The limit lies in the flattening every region engine shares.
+  TBridge bridge(64);
+  ASSERT_EQ(bridge.Prepare(*g, kTol, 0), kEngineOk);
+  TFlatGroup rect, circle;
+  EXPECT_EQ(bridge.Flatten(*g->Groups()[0], rect), kEngineOk);
+  EXPECT_EQ(bridge.Flatten(*g->Groups()[1], circle), kEngineTooComplex);
+}
+
 TEST(EngineCores, WallAndGroundShadowsOfASquare) {
   auto in = Galaxy();
   AddGroup(*in, "A").AddChain(Rect(0, 0, 10, 10), false);

@@ -167,6 +167,40 @@ TEST(TttfFont, CodePagesOfCharacterSets) {
   for (const Case& c : cases) EXPECT_EQ(CodeToUnicode(c.code, c.charSet), c.unicode) << c.code << "/" << int(c.charSet);
 }
 
+// Typing reads the code page backwards: code pages × characters.
+TEST(TttfFont, TypedCharactersBecomeBytesOfTheCodePage) {
+  struct Case {
+    char32_t ch;
+    std::uint8_t charSet;
+    std::uint16_t code;
+  } cases[] = {
+      {U'A', 1, 0x41},       {U'\u20AC', 1, 0x80},   {U'\u00E9', 0, 0xE9},  {U'\u05D0', 177, 0xE0},  // Western, Hebrew
+      {U'\u03B1', 161, 0xE1}, {U'\u011F', 162, 0xF0}, {U'\u0627', 178, 0xC7}, {U'\u0173', 186, 0xF8},  // Greek, Turkish, Arabic, Baltic
+      {U'\u0410', 204, 0xC0}, {U'\u0105', 238, 0xB9}, {U'\u0E01', 222, 0xA1}, {U'\u00E9', 255, 0x82},  // Cyrillic, CE, Thai, OEM
+      {U'\u0103', 163, 0xE3},                                                                         // Vietnamese
+      {U'\u05D0', 1, 0x05D0},  // not in the code page, 256 and above: the code point
+      {U'\u03B1', 204, 0x03B1},
+      {U'\u00E9', 204, 0},     // below 256 and not in the code page: refused
+      {U'\u00E9', 177, 0},     // Windows-1255 has Hebrew where Latin-1 has é
+      {U'\u00C0', 161, 0},
+      {U'\U0001F600', 1, 0},   // beyond the BMP
+      {char32_t{0xD800}, 1, 0},  // a surrogate
+      {U'\0', 1, 0},
+      {U'\u00E9', 128, 0},     // double-byte sets: ASCII only
+      {U'\u3042', 128, 0x3042},
+      {U'\u00E9', 2, 0xE9},    // symbol: the byte, or its private-use character
+      {U'\uF041', 2, 0x41},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnicodeToCode(c.ch, c.charSet), c.code) << std::hex << static_cast<std::uint32_t>(c.ch) << "/" << std::dec
+                                                       << int(c.charSet);
+    // What a code page stores reads back as the character typed.
+    if (c.code != 0 && c.code < 256 && c.charSet != 2) {
+      EXPECT_EQ(CodeToUnicode(c.code, c.charSet), static_cast<std::uint32_t>(c.ch));
+    }
+  }
+}
+
 namespace {
 
 struct CubicCollector {

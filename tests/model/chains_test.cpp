@@ -144,29 +144,36 @@ TEST_F(ChainTest, ConsolidateJoinsChainsWhoseEndsMeet) {
 // The chains of a shuffled, half-reversed marking of polygons: each polygon
 // one closed chain, whatever order the marking holds them in.
 TEST_F(ChainTest, TheMarkingsChainsAreItsOutlines) {
-  TMarkGroup marked;
-  std::vector<TCadObj*> all;
-  for (int p = 0; p < 20; ++p)
-    for (int k = 0; k < 12; ++k) {
-      const double a0 = k * 2 * M_PI / 12, a1 = (k + 1) * 2 * M_PI / 12;
-      const TPointD o{p * 10.0, 0};
-      all.push_back(Line({o.x + std::cos(a0), std::sin(a0)}, {o.x + std::cos(a1), std::sin(a1)}));
+  // Outlines side by side, and outlines so far apart that their cells span
+  // more than one 64-bit key (the index then sorts its cells another way).
+  for (const double spread : {10.0, 1e15}) {
+    SCOPED_TRACE(testing::Message() << "spread " << spread);
+    layout.Clear();
+    TMarkGroup marked;
+    std::vector<TCadObj*> all;
+    for (int p = 0; p < 20; ++p)
+      for (int k = 0; k < 12; ++k) {
+        const double a0 = k * 2 * M_PI / 12, a1 = (k + 1) * 2 * M_PI / 12;
+        const TPointD o{(p % 2 ? -1 : 1) * p * spread, (p % 3) * spread};
+        all.push_back(Line({o.x + 100 * std::cos(a0), o.y + 100 * std::sin(a0)},
+                           {o.x + 100 * std::cos(a1), o.y + 100 * std::sin(a1)}));
+      }
+    std::mt19937 rng(7);
+    std::shuffle(all.begin(), all.end(), rng);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (i % 2) all[i]->Reverse();
+      all[i]->Mark();
+      marked.AddMarked(all[i]);
     }
-  std::mt19937 rng(7);
-  std::shuffle(all.begin(), all.end(), rng);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (i % 2) all[i]->Reverse();
-    all[i]->Mark();
-    marked.AddMarked(all[i]);
+    group.BuildChainsOfMarked(marked, true);
+    ASSERT_EQ(group.Count(), 20);
+    for (const auto& chain : group.Chains()) {
+      EXPECT_EQ(chain->Count(), 12);
+      EXPECT_TRUE(chain->IsClosed());
+    }
+    group.ClearChains();
+    for (const TCadObj* e : all) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack() || e->IsVisited());
   }
-  group.BuildChainsOfMarked(marked, true);
-  ASSERT_EQ(group.Count(), 20);
-  for (const auto& chain : group.Chains()) {
-    EXPECT_EQ(chain->Count(), 12);
-    EXPECT_TRUE(chain->IsClosed());
-  }
-  group.ClearChains();
-  for (const TCadObj* e : all) EXPECT_FALSE(e->IsChainFwd() || e->IsChainBack() || e->IsVisited());
 }
 
 }  // namespace

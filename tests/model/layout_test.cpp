@@ -214,6 +214,54 @@ TEST_F(LayoutTest, TransformsKeepTheIndexFindingEveryEntity) {
   }
 }
 
+// The tree keeps its packing through a run of maps, in place and by
+// stretches, while the members' boxes are measured anew each time. Arcs below
+// the smallest radius count as their chord; grown past it, their extents
+// leave the image of their old box, and they must still be found. The marked
+// extents, which pass over members whose box lies within the union so far,
+// and the layer's extents stay exact all along.
+TEST_F(LayoutTest, RunsOfMapsKeepTheIndexAndExtentsExact) {
+  TCadGroup* layer = layout.AddLayer("", 1);
+  std::vector<TCadObj*> entities;
+  for (int i = 0; i < 400; ++i) {
+    const double x = (i % 20) * 7.3, y = (i / 20) * 5.1;
+    if (i % 4 == 0)
+      entities.push_back(layer->InsertMember(Line(x, y, x + 3, y + 1)));
+    else if (i % 4 == 1)
+      entities.push_back(layer->InsertMember(std::make_unique<TCadArc>(TPointD{x, y}, TPointD{x + 2.5, y + 0.5}, 0.6)));
+    else if (i % 4 == 2)  // a half circle of radius 0.0008: only its chord counts
+      entities.push_back(layer->InsertMember(std::make_unique<TCadArc>(TPointD{x, y}, TPointD{x + 0.0016, y}, 1.0)));
+    else
+      entities.push_back(layer->InsertMember(Circle(x + 1, y + 1, 0.7)));
+    entities.back()->Mark();
+  }
+  layout.UpdateExtents();
+  ASSERT_NE(layout.FindNearest(nullptr, 0.01, entities[0]->P1()), nullptr);  // the index is built
+  struct Step {
+    bool stretch;
+    double dx, dy, sx, sy;
+  } steps[] = {{false, 3, -2, 10, 10},   {false, -7, 1, 0.5, 0.5}, {true, 1, 2, 2, 3},
+               {false, 0, 0, 1.01, 1.01}, {true, -4, 0, 0.5, 0.25}, {false, 1e4, -1e4, 1, 1},
+               {false, -1e4, 1e4, 3, 3}};
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(++n);
+    if (s.stretch)
+      layout.ScaleXYAll(s.dx, s.dy, s.sx, s.sy);
+    else
+      layout.Transform(s.dx, s.dy, s.sx);
+    TBox exact = EmptyBox;
+    for (TCadObj* e : layer->Members()) {
+      exact = MergeBoxes(exact, e->GetExtents());
+      EXPECT_EQ(layout.FindNearest(nullptr, 1e-6, PointOn(*e)), e);
+    }
+    EXPECT_EQ(layout.GetExtents(), exact);
+    TBox marked;
+    ASSERT_TRUE(layout.RecalcExtentsWithText(true, marked));
+    EXPECT_EQ(marked, exact);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The pick
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fonts/font.h"
+#include "fonts/ttf_font.h"
 #include "text/text_layout.h"
 
 namespace qm::test {
@@ -67,6 +68,23 @@ class TFakeFonts : public text::TFontSource {
  private:
   std::map<std::string, std::unique_ptr<fonts::TFont>> fonts_;
 };
+
+// Liberation Sans from the installed file, named as the family; none when
+// the file does not open.
+inline const char* const kLiberationSansFile = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+inline std::unique_ptr<fonts::TttfFont> MakeLiberationSans() {
+  platform::TFaceInfo info;
+  platform::ReadFaceInfo(kLiberationSansFile, 0, info);
+  TLogFont lf;
+  lf.lfWeight = 400;
+  lf.lfCharSet = 1;
+  lf.lfFaceName = info.family;
+  std::string error;
+  return fonts::TttfFont::Create(info.family, 2048, lf, {info}, error);
+}
+
+// The reference of regular Liberation Sans at 2048.
+inline text::FontRec LiberationSans() { return text::FontRec{0, "Liberation Sans", 4, 0, 2048}; }
 
 inline text::FontRec Vector(const std::string& name) {
   text::FontRec r;

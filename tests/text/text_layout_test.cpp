@@ -2,12 +2,15 @@
 // as records, with the in-memory vector fonts of text_fixtures.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "common/common_objects.h"
 #include "model/canvas.h"
+#include "model/line.h"
 #include "persist/drawing_file.h"
+#include "persist/drawing_fixtures.h"
 #include "persist/text_fixtures.h"
 #include "text/text_fixtures.h"
 #include "text/text_layout.h"
@@ -404,6 +407,100 @@ TEST(Records, TypedTextRoundTripsThroughRecords) {
   TTextLayout again(&f.fonts);
   EXPECT_TRUE(again.LoadRecords(first, 1).missingFonts.empty());
   EXPECT_EQ(again.ToRecords(), first);
+}
+
+// The file image of layers with a line each, the text written by itself
+// (as a document saves) or from its records.
+std::string SaveDrawing(const std::vector<const TCadGroup*>& layers, const TTextLayout& text, std::string_view stack,
+                        bool fromRecords) {
+  TDrawingToSave d;
+  d.layers = layers;
+  d.stackBlock = stack;
+  const TTextRecords records = text.ToRecords();
+  if (fromRecords)
+    d.text = &records;
+  else
+    d.textSource = &text;
+  std::uint32_t px = 0xFF102030;
+  std::string bytes;
+  EXPECT_EQ(SerializeDrawing(d, TPreviewSource{1, 1, 1, &px}, bytes).result, kSaveOk);
+  return bytes;
+}
+
+TEST(Records, SaveLoadSaveIsByteIdenticalAfterThePreview) {
+  struct Line {
+    std::int16_t layer;
+    bool trueType;
+    std::u16string typed;
+  };
+  struct Case {
+    const char* what;
+    int layers;
+    std::vector<Line> lines;
+    bool stack;
+    bool fontsOnReload;  // false: read back without any font installed
+  } cases[] = {
+      {"vector text on one layer", 1, {{0, false, u"HA V"}}, false, true},
+      {"TrueType and vector text on three layers and a stack block",
+       3,
+       {{0, true, u"HAVW i0123"}, {1, false, u"AV Hi"}, {2, true, u"Oog&"}, {2, false, u"W"}},
+       true,
+       true},
+      {"the same without its fonts", 3, {{1, true, u"HOg"}, {2, false, u"HAV"}}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TFakeFonts fonts;
+    auto liberation = test::MakeLiberationSans();
+    ASSERT_TRUE(liberation) << test::kLiberationSansFile;
+    fonts.Install(std::move(liberation));
+    TTextLayout text(&fonts);
+    text.Params.height = 2;
+    text.Params.kernMode = 'K';
+    std::vector<std::unique_ptr<TCadGroup>> owned;
+    std::vector<const TCadGroup*> layers;
+    for (int i = 0; i < c.layers; ++i) {
+      owned.push_back(std::make_unique<TCadGroup>(nullptr, static_cast<std::int16_t>(i), "L" + std::to_string(i)));
+      owned.back()->SetLayer(static_cast<std::int16_t>(i));
+      owned.back()->InsertMember(std::make_unique<TCadLine>(static_cast<std::int16_t>(i), nullptr, ofVisible,
+                                                            TPointD{0, 0}, TPointD{i + 1.0, 1}));
+      layers.push_back(owned.back().get());
+    }
+    double y = 0;
+    for (const Line& l : c.lines) {
+      text.Params.font = l.trueType ? test::LiberationSans() : test::Vector("Box7");
+      text.CurrentParagraph = -1;
+      text.StartLine(l.layer, static_cast<std::int16_t>(l.layer + 1), 5, y -= 4);
+      for (char16_t ch : l.typed) text.Key(static_cast<std::uint16_t>(ch));
+    }
+    text.Unmark();
+    const std::string stack = c.stack ? test::TwoFieldStack() : std::string();
+    const std::string first = SaveDrawing(layers, text, stack, false);
+    // The text writes the bytes its records give.
+    ASSERT_EQ(first, SaveDrawing(layers, text, stack, true));
+
+    TLoadedDrawing d;
+    ASSERT_EQ(ParseDrawing(first, d).result, kLoadOk);
+    ASSERT_EQ(static_cast<int>(d.layers.size()), c.layers);
+    for (const auto& p : d.text.paragraphs)  // every letter came with its outline
+      for (const auto& l : p.lines)
+        for (const auto& ch : l.chars) EXPECT_TRUE(ch.code == 32 || !ch.outline.empty()) << ch.code;
+    test::TFakeFonts installed;
+    installed.Install(test::MakeLiberationSans());
+    struct TNoFonts : TFontSource {
+      fonts::TFont* Find(const FontRec&) override { return nullptr; }
+    } none;
+    TTextLayout back(c.fontsOnReload ? static_cast<TFontSource*>(&installed) : &none);
+    const TTextLoadReport rep = back.LoadRecords(d.text, c.layers);
+    EXPECT_EQ(rep.missingFonts.empty(), c.fontsOnReload);
+    EXPECT_EQ(back.CharacterCount(), text.CharacterCount());
+    std::vector<const TCadGroup*> loaded;
+    for (const auto& l : d.layers) loaded.push_back(l.get());
+    const std::string second = SaveDrawing(loaded, back, d.stackBlock, false);
+    ASSERT_EQ(second.size(), first.size());
+    const auto diff = std::mismatch(first.begin() + kHeaderSize, first.end(), second.begin() + kHeaderSize);
+    EXPECT_EQ(diff.first, first.end()) << "first difference at " << (diff.first - first.begin());
+  }
 }
 
 TEST(Records, AMissingFontKeepsItsTextAndComesBackWhenInstalled) {

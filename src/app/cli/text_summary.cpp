@@ -4,6 +4,7 @@
 
 #include "app/cli/options.h"
 #include "app/json.h"
+#include "fonts/ttf_font.h"
 #include "fonts/vek_file.h"
 #include "platform/codepage.h"
 #include "text/tools/ellipse.h"
@@ -27,24 +28,16 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// A code of a right-to-left vector font below 256: Windows-1255, whose
-// letters 0xE0–0xFA are U+05D0–U+05EA; the rest as Windows-1252.
-void AppendCode(std::string& out, std::uint16_t code, bool rightToLeft) {
+// A code as the character it means: below 256 a byte of the font's code
+// page, from 256 on the code itself; U+FFFD for what means nothing.
+void AppendCode(std::string& out, std::uint16_t code, std::uint8_t charSet) {
   if (code >= 256) {
     if (code >= 0xD800 && code < 0xE000) AppendUtf8(out, 0xFFFD);
     else AppendUtf8(out, code);
     return;
   }
-  if (rightToLeft && code >= 0xE0 && code <= 0xFA) {
-    AppendUtf8(out, 0x05D0 + (code - 0xE0));
-    return;
-  }
-  if (code < 32) {
-    AppendUtf8(out, 0xFFFD);
-    return;
-  }
-  const char byte = static_cast<char>(code);
-  out += platform::Cp1252ToUtf8(std::string_view(&byte, 1));
+  const std::uint32_t u = code < 32 ? 0 : fonts::CodeToUnicode(code, charSet);
+  AppendUtf8(out, u != 0 && u <= 0xFFFF ? u : 0xFFFD);
 }
 
 const char* KindName(std::uint8_t kind) { return kind == 1 ? "vector" : "truetype"; }
@@ -92,8 +85,7 @@ std::string LineString(const text::TBaseLine& line) {
   std::string s;
   for (const auto& c : line.Chars) {
     const text::TCharacter& ch = c->Character();
-    const bool rtl = ch.FontRef && ch.FontRef->IsRightToLeft();
-    AppendCode(s, ch.Code, rtl);
+    AppendCode(s, ch.Code, ch.FontRef ? fonts::FontCharSet(*ch.FontRef) : std::uint8_t{1});
   }
   return s;
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/forms/artwork.h"
@@ -36,6 +37,11 @@
 #include "app/ruler_commands.h"
 #include "app/startup.h"
 #include "app/text_commands.h"
+#include "app/textbox_commands.h"
+#include "app/json.h"
+#include "text/forms/fit_on_arc_form.h"
+#include "text/forms/text_toolbox_form.h"
+#include "text/tools/text_toolbox.h"
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
@@ -51,6 +57,9 @@
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
+#include "app/textbox_commands.h"
+#include "fonts/forms/open_font_form.h"
+#include "fonts/vek_file.h"
 
 namespace qm::app {
 
@@ -102,7 +111,7 @@ bool SeparatorAfter(TCommandId id) {
 bool Checkable(TCommandId id) {
   using C = TCommandId;
   return id == C::ViewFilled || id == C::Arrows || id == C::ShowPicture || id == C::ViewFontEditor ||
-         id == C::LayerVisible;
+         id == C::LayerVisible || id == C::ViewTextToolBox;
 }
 
 int RecentIndex(TCommandId id) { return static_cast<int>(id) - static_cast<int>(TCommandId::RecentFile1) + 1; }
@@ -288,6 +297,17 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   // A dialog waiting for a point: translate, rotate, scale, the mirror points.
   void PointPicked(int state, TPointD p) override {
     if (state >= gen::kPickTranslate && state <= gen::kPickMirror2) w_.TransformPointPicked(state, p);
+    // The ellipse's centre, the curve under the text.
+    if (state == text::kFitOnArcPointAt)
+      w_.TextBoxCommand({"textellipse", "point-at", JsonNumber(p.x), JsonNumber(p.y)});
+    if (state == 35) w_.TextBoxCommand({"textcurve", JsonNumber(p.x), JsonNumber(p.y)});
+  }
+  // The text tool box.
+  bool TextToolBoxVisible() const override { return w_.TextToolBoxShown(); }
+  void CloseTextToolBox() override { w_.ShowTextToolBox(false); }
+  bool ToggleTextToolBox() override {
+    w_.ShowTextToolBox(!w_.TextToolBoxShown());
+    return w_.TextToolBoxShown();
   }
   // The second corner of "Position Text in Frame".
   void FitTextInFrame(TPointD corner1, TPointD corner2) override {
@@ -452,6 +472,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   BuildStatusLine();
   BuildTimers();
   BuildDrafting();
+  BuildTextToolBox();
   RegisterWindowCommands();
 
   connect(&family_, &platform::FamilyListener::messageReceived, this, [this](quint32 m, qint64 w, qint64 l) {
@@ -489,6 +510,9 @@ TCADChild::~TCADChild() {
   // view before the view goes.
   delete toolBoxForm_;
   toolBoxForm_ = nullptr;
+  // So does the text tool box's, to its controller over the drawing's text.
+  delete textBoxForm_;
+  textBoxForm_ = nullptr;
   canvas_->View().SetOverlay(view::Overlay::TextCursor, {});
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
@@ -588,7 +612,8 @@ void TCADChild::BuildTimers() {
   charDrawTimer_.setInterval(250);
   charDrawTimer_.setSingleShot(true);
   connect(&charDrawTimer_, &QTimer::timeout, this, [this] {
-    RedrawAll();
+    // Only where characters were placed since the last tick.
+    ws_->RedrawTextChanges();
     tabs_->update();
   });
   markingFrameTimer_.setObjectName("MarkingFrameTimer");
@@ -701,7 +726,14 @@ bool TCADChild::HandleKey(QKeyEvent* e) {
   }
   if (Document().TextOpen() && TypeKey(e)) {
     Layout().UpdateExtents();
-    ws_->Redraw();
+    // The character typed shows at once; the tick draws its surroundings
+    // (and whatever moved) again.
+    text::TTextLayout& t = Document().Text();
+    if (const text::TBaseLine* line = t.CurrentLine();
+        line && line->CurrentChar >= 0 && line->CurrentChar < static_cast<int>(line->Chars.size()))
+      t.DrawCharacter(canvas_->View(), *line->Chars[static_cast<std::size_t>(line->CurrentChar)], 1,
+                      Layout().FillMode());
+    canvas_->View().Refresh();
     return true;
   }
   canvas_->View().Refresh();
@@ -739,10 +771,10 @@ bool TCADChild::TypeKey(QKeyEvent* e) {
   const std::u32string typed = e->text().toStdU32String();
   if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
   fonts::TFont* font = Document().Fonts().Find(t.Params.font);
-  const bool rtl = font && font->IsRightToLeft();
+  const std::uint8_t charSet = TextCharSet(font);
   for (char32_t ch : typed) {
     if (ch < 32) continue;
-    if (const std::uint16_t code = TypedCode(ch, rtl)) edit(code);
+    if (const std::uint16_t code = TypedCode(ch, charSet)) edit(code);
   }
   return true;
 }
@@ -824,7 +856,7 @@ void TCADChild::UpdateCommands() {
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
-               FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing);
+               FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -839,6 +871,7 @@ void TCADChild::UpdateCommands() {
   f.pictureExists = canvas_->View().HasPicture();
   f.pictureShown = canvas_->View().PictureShown();
   f.recentFileShown = recent_->VisibleItems();
+  f.textOpen = Document().TextOpen();
   const TCommandStates s = ComputeCommandStates(f);
   for (const TCommand& c : CommandTable()) {
     QAction* a = Action(c.id);
@@ -848,6 +881,7 @@ void TCADChild::UpdateCommands() {
     if (a->isVisible() != st.visible) a->setVisible(st.visible);
   }
   chainMarkedKey_->setEnabled(s[TCommandId::ChainMarked].enabled);
+  if (textBoxForm_ && textBoxForm_->isVisible()) textBoxForm_->Refresh();
 }
 
 void TCADChild::SetCursorShape(int number) {
@@ -907,6 +941,7 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
   w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
+  w.RegisterCommand(C::ViewTextToolBox, [this] { ShowTextToolBox(!TextToolBoxShown()); });
   // With the text open, Copy also puts the marked text on the clipboard
   // and Paste types the clipboard's text at the text cursor.
   w.RegisterCommand(C::Copy, [this] {
@@ -1328,6 +1363,135 @@ void TCADChild::BuildDrafting() {
   connect(toolBoxForm_, &TDraftToolBoxForm::toolBoxChanged, this, [this] { UpdateCommands(); });
 }
 
+// ---- the text tool box ---------------------------------------------------------------------------
+
+void TCADChild::BuildTextToolBox() {
+  textBox_ = std::make_unique<text::TTextToolBox>(Document().Text());
+  // The window has the text tool box: the drafting tool box's text button works.
+  ws_->ToolBox().SetToolAvailable(TDraftButton::btnText, true);
+  textBoxForm_ = new text::TTextToolBoxForm(*textBox_, config_.Registry(), this, this);
+  textBoxForm_->SetRotationQuestion([this] {
+    return prompts_->Ask(CaptionText(17, "Confirm"),
+                         Message(117, "Should the character rotation follow the line direction?"),
+                         false) == TAnswer::Yes;
+  });
+  // F6 closes it again from its own window.
+  if (QAction* f6 = Action(TCommandId::ViewTextToolBox)) textBoxForm_->addAction(f6);
+  using F = text::TTextToolBoxForm;
+  connect(textBoxForm_, &F::closeRequested, this, [this] { ShowTextToolBox(false); });
+  connect(textBoxForm_, &F::applyRequested, this, [this](int flags) {
+    if (flags & text::kParamFont) {
+      FontToMarkedText(*ws_);
+      return;
+    }
+    std::vector<std::string> words{"textapply"};
+    if ((flags & text::kParamAllButFont) == text::kParamAllButFont) {
+      words.push_back("all");
+    } else {
+      std::size_t n = 0;
+      const text::TFieldInfo* fields = text::ToolFields(n);
+      for (std::size_t i = 0; i < n; ++i)
+        if (flags & fields[i].bit) words.push_back(fields[i].key);
+      if (flags & text::kParamKernMode) words.push_back("kern");
+    }
+    // The form has asked the question already: the rotation follows only
+    // where its bit is set.
+    words.insert(words.end(), {"follow", "no"});
+    if (textBox_->AnyMarked()) TextBoxCommand(words);
+  });
+  connect(textBoxForm_, &F::alignRequested, this, [this](int kind) {
+    static const char* const kWords[] = {"left", "center", "right", "box"};
+    if (kind >= -1 && kind <= 2) TextBoxCommand({"textalign", kWords[kind + 1]});
+    else if (kind >= 10 && kind <= 12) TextBoxCommand({"textalign", kind == 10 ? "top" : kind == 11 ? "middle" : "bottom"});
+  });
+  connect(textBoxForm_, &F::straightRequested, this, [this] { TextBoxCommand({"textstraight"}); });
+  connect(textBoxForm_, &F::ellipseRequested, this, [this] { TextOnEllipseCommand(); });
+  connect(textBoxForm_, &F::curveRequested, this, [this] {
+    // The curve is picked with a snap that finds entities.
+    TDraftToolBox& tb = ws_->ToolBox();
+    if (!tb.IsDown(TDraftButton::SBEnd) && !tb.IsDown(TDraftButton::SBMid) && !tb.IsDown(TDraftButton::SBFree))
+      tb.Click(TDraftButton::SBEnd);
+    ws_->Drafting().SetToolState(35);
+    SetCursorShape(kCursorFinger);
+  });
+}
+
+bool TCADChild::TextToolBoxShown() const { return textBoxForm_ && textBoxForm_->isVisible(); }
+
+void TCADChild::ShowTextToolBox(bool show) {
+  if (!textBoxForm_ || show == TextToolBoxShown()) return;
+  TDraftToolBox& tb = ws_->ToolBox();
+  text::TTextLayout& t = Document().Text();
+  if (show) {
+    if (!textStartValuesRead_) {
+      // The [Quillmar] start values, once a run.
+      textBox_->LoadStartValues([this](std::string_view key) -> std::optional<std::string> {
+        std::string v = config_.ReadConfigText("Quillmar", key, "");
+        if (v.empty()) return std::nullopt;
+        return v;
+      });
+      textStartValuesRead_ = true;
+    }
+    if (t.Params.font.Name.empty()) {
+      // The configured font, else "Arial"; none when the catalogue has neither.
+      std::ostringstream out, err;
+      for (const std::string& name : {config_.Record().DefaultFontName, std::string("Arial")})
+        if (RunTextCommand(*ws_, {"font", name}, out, err).status == 0) break;
+    }
+    // Marking takes characters partly inside the window while writing.
+    // Delete edits the text while the tool box is shown.
+    if (QAction* del = Action(TCommandId::Delete)) del->setShortcut(QKeySequence());
+    markModeBeforeText_ = tb.MarkMode();
+    tb.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
+    ws_->RunCommand(TCommandId::UnmarkAll);
+    Document().SetTextOpen(true);
+    tb.ShowText(true);
+    textBoxForm_->show();
+    textBoxForm_->raise();
+  } else {
+    textBoxForm_->hide();
+    t.Purge();
+    t.CurrentParagraph = -1;
+    Document().SetTextOpen(false);
+    tb.ChooseMarkItem(markModeBeforeText_ == kMarkAllIn    ? TMarkMenuItem::MarkAllIn
+                      : markModeBeforeText_ == kMarkChained ? TMarkMenuItem::MarkChain
+                                                            : TMarkMenuItem::MarkPartIn);
+    ws_->RunCommand(TCommandId::UnmarkAll);
+    tb.ShowText(false);
+    Layout().UpdateExtents();
+    RedrawAll();
+    RecordAction("Close");
+    // "&Delete" has its key back.
+    for (const TCommand& c : CommandTable())
+      if (c.id == TCommandId::Delete)
+        Action(c.id)->setShortcut(QKeySequence::fromString(Q(c.shortcut), QKeySequence::PortableText));
+  }
+  UpdateCommands();
+}
+
+void TCADChild::TextBoxCommand(const std::vector<std::string>& words) {
+  std::ostringstream out;
+  const TTextBoxCommandResult r = RunTextBoxCommand(*ws_, words, out);
+  if (!r.bad.empty()) ws_->Host().ShowError(r.bad);
+  UpdateCommands();
+}
+
+void TCADChild::TextOnEllipseCommand() {
+  // A dialog of its own each time, over the values kept for the run.
+  text::TEllipseSettings settings = ws_->EllipseSettings();
+  const int result = text::RunFitOnArcForm(this, settings, [this](std::string_view k) { ShowHelpTopic(k); });
+  if (result == text::kFitOnArcCancel) return;
+  ws_->EllipseSettings() = settings;
+  if (result == text::kFitOnArcOk) {
+    TextBoxCommand({"textellipse", "ok"});
+    return;
+  }
+  // "&Point At": the centre is clicked in the view.
+  ws_->Drafting().SetToolState(text::kFitOnArcPointAt);
+  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
+  SetCursorShape(kCursorFinger);
+}
+
 // ---- the layer tabs and the frame ---------------------------------------------------------------
 
 void TCADChild::LayerVisibleChecked() {
@@ -1420,6 +1584,22 @@ void TCADChild::OptionsCommand() {
   for (const auto* w : {&config_.Family().sorvel, &config_.Family().imgel, &config_.Family().tornak})
     if (w->valid()) platform::SendFamilyMessage(*w, kMsgSettingsChanged, 0, 0);
   ReloadConfiguration();
+}
+
+bool TCADChild::ChooseTextFont() {
+  fonts::TFontList catalogue;
+  fonts::TCatalogueOptions options;
+  options.fontsDir = config_.Record().FontsDir;
+  options.shippedDir = fonts::ShippedFontsDir();
+  catalogue.Rescan(options);
+  const text::TTextLayout& t = Document().Text();
+  const std::optional<fonts::TFontChoice> choice =
+      fonts::RunOpenFontForm(this, catalogue, t.Params.font.Name, MarkedFontSample(t),
+                             [this](std::string_view keyword) { ShowHelpTopic(keyword); });
+  if (!choice) return false;
+  ApplyChosenFont(*ws_, *choice);
+  UpdateCommands();
+  return true;
 }
 
 void TCADChild::ShowHelpTopic(std::string_view keyword) {

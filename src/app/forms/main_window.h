@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/actions.h"
 #include "app/commands.h"
@@ -39,6 +40,10 @@ class TDraftToolBoxForm;
 namespace qm::gen {
 class TTransformDialog;
 }
+namespace qm::text {
+class TTextToolBox;
+class TTextToolBoxForm;
+}  // namespace qm::text
 namespace qm::view {
 class TOpenCanvasWidget;
 class TQtLabelText;
@@ -90,6 +95,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   TDraftToolBox& DraftToolBox() { return ws_->ToolBox(); }
   InputBoxes& DraftInputBoxes() { return ws_->Boxes(); }
   TDraftToolBoxForm* DraftToolBoxForm() { return toolBoxForm_; }
+  // The text tool box window (F6); made with the window, hidden.
+  text::TTextToolBoxForm* TextToolBoxForm() { return textBoxForm_; }
+  bool TextToolBoxShown() const;
+  // Shows or hides the text tool box with everything that goes with it.
+  void ShowTextToolBox(bool show);
   TDraftingController& Drafting() { return ws_->Drafting(); }
   view::TGridSettings& Grid() { return ws_->Grid(); }
   std::int16_t CurrentColor() const { return ws_->CurrentColor(); }
@@ -118,6 +128,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void OpenCommandLine(const std::string& argument, const std::string& workingDir = {});
   // Opens the help page of a keyword (the contents when none matches).
   void ShowHelpTopic(std::string_view keyword);
+  // The font chooser "Fonts" (the text tool box's font button): the
+  // catalogue is rebuilt, the current text font preselected and the marked
+  // text shown as the sample; on OK the chosen font becomes current and is
+  // applied to marked text. False when cancelled.
+  bool ChooseTextFont();
   // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
   // the drawing as one undo step.
   void RulerWizardCommand();
@@ -196,6 +211,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void GridCommand();
   void ToggleDraftToolBox();
   void BuildDrafting();
+  void BuildTextToolBox();
+  // A button of the text tool box, run as the script's command of it; a
+  // refusal is shown as an error.
+  void TextBoxCommand(const std::vector<std::string>& words);
+  void TextOnEllipseCommand();
 
   // The drawing was replaced (New, a load, an undo step).
   void RebuildTabs();
@@ -238,6 +258,10 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::unique_ptr<FileDialogs> fileDialogs_;
   std::unique_ptr<TFileCommands> files_;
   TDraftToolBoxForm* toolBoxForm_ = nullptr;
+  std::unique_ptr<text::TTextToolBox> textBox_;
+  text::TTextToolBoxForm* textBoxForm_ = nullptr;
+  std::int32_t markModeBeforeText_ = 0;  // the drafting marking mode the text tool box replaced
+  bool textStartValuesRead_ = false;
 
   // Widgets (owned by Qt's parent chain).
   QWidget* alignPanel_ = nullptr;

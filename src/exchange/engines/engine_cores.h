@@ -29,8 +29,10 @@ TEngineOutput OffsetCore(const TCommonGalaxy& in, const TOffsetRequest& request,
 TOffsetRequest OffsetRequestOf(const std::uint8_t* paramsA, const std::uint8_t* paramsB);
 
 // The medial axis of every group's region: open chains between branch
-// points, the corners that turn by 30° or more joined to it.
-TEngineOutput RidgeCore(const TCommonGalaxy& in, double chainTolerance);
+// points, the corners that turn by 30° or more joined to it. More than
+// `maxVertices` flattened vertices: kEngineTooComplex.
+TEngineOutput RidgeCore(const TCommonGalaxy& in, double chainTolerance,
+                        std::int64_t maxVertices = kMaxFlatVertices);
 
 struct TShadowRequest {
   std::int32_t mode = 1;  // 1 ground, 2 wall

@@ -157,7 +157,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
   };
   auto budget = [&](std::int64_t n) {
     vertices_ += n;
-    if (vertices_ > kMaxFlatVertices) status = kEngineTooComplex;
+    if (vertices_ > max_) status = kEngineTooComplex;
     return status == kEngineOk;
   };
   const double e = e_;

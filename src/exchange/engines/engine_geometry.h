@@ -64,6 +64,10 @@ struct TFlatGroup {
 
 class TBridge {
  public:
+  // `maxVertices` bounds the flattened vertices of one call (a smaller one
+  // lets a test reach the limit without a huge input).
+  explicit TBridge(std::int64_t maxVertices = kMaxFlatVertices) : max_(maxVertices) {}
+
   // Checks the input and settles e and S. kEngineBadInput for coordinates or
   // bulges that are not finite, coordinates beyond ±1e8, an empty or
   // zero-size extent, or an added distance beyond the diagonal × 1000 (or
@@ -99,6 +103,7 @@ class TBridge {
   TPointD centre_;
   double diagonal_ = 0;
   std::int64_t vertices_ = 0;
+  std::int64_t max_ = kMaxFlatVertices;
   std::int32_t nextCurve_ = 0;
 };
 

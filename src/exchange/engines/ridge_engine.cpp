@@ -302,9 +302,9 @@ std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, dou
   return out;
 }
 
-TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance) {
+TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance, std::int64_t maxVertices) {
   TEngineOutput out;
-  TBridge bridge;
+  TBridge bridge(maxVertices);
   if ((out.status = bridge.Prepare(in, chainTolerance, 0)) != kEngineOk) return out;
   const double tol = bridge.ChordError() * bridge.Scale();
   auto galaxy = NewResultGalaxy();
@@ -374,9 +374,9 @@ TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance) {
 
 }  // namespace
 
-TEngineOutput RidgeCore(const TCommonGalaxy& in, double chainTolerance) {
+TEngineOutput RidgeCore(const TCommonGalaxy& in, double chainTolerance, std::int64_t maxVertices) {
   try {
-    return Ridge(in, chainTolerance);
+    return Ridge(in, chainTolerance, maxVertices);
   } catch (...) {  // the libraries' exceptions and std::bad_alloc alike
     TEngineOutput out;
     out.status = kEngineLibraryFailure;

@@ -110,14 +110,16 @@ struct TArcShape {
   bool straight = true;
   double Radius() const { return std::sqrt(radius2); }
 };
-TArcShape ArcShape(TPointD a, TPointD b, double bulge, double unitFactor) {
+// The smallest radius an arc may have (0.001 mm in drawing units).
+double LeastRadius(double unitFactor) { return 0.001 / (unitFactor > 0 ? unitFactor : 1); }
+// Inlined: it runs once or twice for every arc.
+[[gnu::always_inline]] inline TArcShape ArcShape(TPointD a, TPointD b, double bulge, double least) {
   TArcShape s;
   if (!(std::fabs(bulge) > 1e-4)) return s;
   const TPointD chord = b - a;
   const double b2 = bulge * bulge;
   // r = chord·(1 + b²)/(4|b|); the smallest radius is compared squared.
   const double r2 = Dot(chord, chord) * (1 + b2) * (1 + b2) / (16 * b2);
-  const double least = 0.001 / (unitFactor > 0 ? unitFactor : 1);
   if (!(r2 > least * least) || !std::isfinite(r2)) return s;
   const double k = (1 - b2) / (4 * bulge);
   s.centre = {0.5 * (a.x + b.x) - k * chord.y, 0.5 * (a.y + b.y) + k * chord.x};
@@ -158,7 +160,7 @@ struct TExtent {
 class TStretcherCore {
  public:
   TStretcherCore(const TCoonsPatch& patch, double e, std::int64_t maxVertices, double unitFactor)
-      : patch_(patch), e_(e), max_(maxVertices), unitFactor_(unitFactor) {}
+      : patch_(patch), e_(e), max_(maxVertices), least_(LeastRadius(unitFactor)) {}
 
   std::int64_t Vertices() const { return vertices_; }
 
@@ -226,7 +228,7 @@ class TStretcherCore {
     const auto fbulge = static_cast<float>(bulge);
     TArcShape own;
     if (!shape || !(std::fabs(fbulge) > 1e-4)) {
-      own = ArcShape(fa.XY(), fb.XY(), fbulge, unitFactor_);
+      own = ArcShape(fa.XY(), fb.XY(), fbulge, least_);
       shape = &own;
     }
     if (shape->straight) {
@@ -258,7 +260,7 @@ class TStretcherCore {
 
   void Arc(const TCommonArc& arc, TCommonChain& out) {
     const TPointD a = arc.P1.XY(), b = arc.P2.XY();
-    const TArcShape shape = ArcShape(a, b, arc.Bulge, unitFactor_);
+    const TArcShape shape = ArcShape(a, b, arc.Bulge, least_);
     if (shape.straight) {
       Line(arc.P1, arc.P2, out);
       return;
@@ -520,7 +522,7 @@ class TStretcherCore {
   const TCoonsPatch& patch_;
   double e_;
   std::int64_t max_;
-  double unitFactor_;
+  double least_;
   std::int64_t vertices_ = 0;
   TExtent box_;
   bool haveLast_ = false;
@@ -589,6 +591,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   // The exact extent of the entities (arcs by their own extent), and a check
   // of every coordinate.
   const double unitFactor = CurrentModelSettings().unitFactor;
+  const double least = LeastRadius(unitFactor);
   TExtent inputBox;
   std::int64_t entities = 0;
   bool bad = false;
@@ -616,7 +619,7 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
               continue;
             }
           }
-          const TArcShape shape = ArcShape(arc.P1.XY(), arc.P2.XY(), arc.Bulge, unitFactor);
+          const TArcShape shape = ArcShape(arc.P1.XY(), arc.P2.XY(), arc.Bulge, least);
           if (!shape.straight) {
             inputBox.GrowArc(arc.P1.XY(), arc.P2.XY(), shape, arc.Bulge > 0);
             ++entities;

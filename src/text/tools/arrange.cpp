@@ -271,8 +271,7 @@ void TCurvePath::AddLine(TPointD a, TPointD b) {
   p.b = b;
   p.length = std::hypot(b.x - a.x, b.y - a.y);
   if (!(p.length > 0)) return;
-  pieces_.push_back(p);
-  ends_.push_back(Length() + p.length);
+  Append(p);
 }
 
 void TCurvePath::AddArc(TPointD centre, double radius, double a0, double sweep) {
@@ -284,8 +283,48 @@ void TCurvePath::AddArc(TPointD centre, double radius, double a0, double sweep) 
   p.sweep = sweep;
   p.length = p.radius * std::fabs(sweep);
   if (!(p.length > 0)) return;
+  Append(p);
+}
+
+void TCurvePath::Append(const Piece& p) {
+  const double end = Length() + p.length;
+  if (!std::isfinite(end)) return;
   pieces_.push_back(p);
-  ends_.push_back(Length() + p.length);
+  ends_.push_back(end);
+  const std::size_t n = pieces_.size();
+  // The index is made anew, about one step per piece, whenever the count of
+  // pieces doubles or the steps would come to more than four per piece;
+  // otherwise it grows by the new piece's steps.
+  if ((n & (n - 1)) == 0 || end / step_ > static_cast<double>(4 * n + 4)) {
+    step_ = end / static_cast<double>(n);
+    first_.clear();
+    IndexFrom(0);
+  } else {
+    IndexFrom(n - 1);
+  }
+}
+
+void TCurvePath::IndexFrom(std::size_t piece) {
+  for (std::size_t i = piece; i < pieces_.size(); ++i)
+    while (static_cast<double>(first_.size()) * step_ <= ends_[i]) first_.push_back(static_cast<std::uint32_t>(i));
+}
+
+std::size_t TCurvePath::PieceAt(double d) const {
+  // The first piece whose end is not before d, as std::lower_bound over the
+  // running lengths would find it.
+  const std::size_t n = ends_.size();
+  const std::size_t j = std::min(static_cast<std::size_t>(d / step_), first_.size() - 1);
+  std::size_t lo = first_[j];
+  const std::size_t hi = j + 1 < first_.size() ? std::min<std::size_t>(first_[j + 1], n - 1) : n - 1;
+  if (hi > lo + 8) {
+    lo = static_cast<std::size_t>(std::lower_bound(ends_.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                   ends_.begin() + static_cast<std::ptrdiff_t>(hi), d) -
+                                  ends_.begin());
+  }
+  // Rounding at a step's bounds may leave the answer one piece aside.
+  while (lo > 0 && ends_[lo - 1] >= d) --lo;
+  while (lo + 1 < n && ends_[lo] < d) ++lo;
+  return lo;
 }
 
 TPointD TCurvePath::PointIn(const Piece& p, double t) const {
@@ -316,8 +355,7 @@ TPointD TCurvePath::At(double d) const {
     const double over = d - Length();
     return {p.x + over * t.x, p.y + over * t.y};
   }
-  const auto it = std::lower_bound(ends_.begin(), ends_.end(), d);
-  const std::size_t i = static_cast<std::size_t>(it - ends_.begin());
+  const std::size_t i = PieceAt(d);
   const double start = i == 0 ? 0 : ends_[i - 1];
   return PointIn(pieces_[i], std::clamp(d - start, 0.0, pieces_[i].length));
 }
@@ -399,10 +437,13 @@ int PutAlongCurve(TTextLayout& text, const TCurvePath& path) {
       TBaseLine* l = SplitOffMarked(*para, i);
       if (!l || l->Chars.empty()) continue;
       l->Mode = 0;
-      l->Relayout();
+      l->LayoutCorners();  // every character gets its outline on the curve below
+      // TBaseLine::OffsetAlong without its sine and cosine per call.
+      const TPointD u = Unit(l->Angle), o = l->Origin;
       for (auto& c : l->Chars) {
-        const double d0 = l->OffsetAlong(c->Character().Corners[0]);
-        const double d1 = l->OffsetAlong(c->Character().Corners[1]);
+        const TPointD c0 = c->Character().Corners[0], c1 = c->Character().Corners[1];
+        const double d0 = (c0.x - o.x) * u.x + (c0.y - o.y) * u.y;
+        const double d1 = (c1.x - o.x) * u.x + (c1.y - o.y) * u.y;
         PlaceOnChord(*c, path.At(d0), path.At(d1), 1);
       }
       l->Mode = 2;

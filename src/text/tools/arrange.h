@@ -1,6 +1,7 @@
 #pragma once
 // Arranging the marked text: alignment of lines to the current line's
 // marked span, and justification of a line to a width.
+#include <cstdint>
 #include <vector>
 
 #include "text/text_layout.h"
@@ -49,8 +50,10 @@ class TCurvePath {
   void AddArc(TPointD centre, double radius, double a0, double sweep);
   double Length() const { return ends_.empty() ? 0 : ends_.back(); }
   bool Empty() const { return pieces_.empty(); }
-  // The point at arc length d from the start (a binary search over the
-  // pieces' running lengths).
+  // The point at arc length d from the start: the piece comes from an index
+  // of even steps of length (about one piece per step), so a lookup takes
+  // constant time on a curve of pieces of similar lengths and a binary
+  // search within one step otherwise.
   TPointD At(double d) const;
   // The points at increasing distances in one pass along the pieces.
   void Walk(const std::vector<double>& ascending, std::vector<TPointD>& out) const;
@@ -65,8 +68,15 @@ class TCurvePath {
   };
   TPointD PointIn(const Piece& p, double t) const;  // t in [0, length]
   TPointD Tangent(const Piece& p, double t) const;
+  void Append(const Piece& p);
+  void IndexFrom(std::size_t piece);
+  std::size_t PieceAt(double d) const;  // 0 < d < Length()
   std::vector<Piece> pieces_;
   std::vector<double> ends_;  // running length at each piece's end
+  // Step j covers lengths [j·step_, (j + 1)·step_); first_[j] is the first
+  // piece whose end is not before the step's start.
+  double step_ = 0;
+  std::vector<std::uint32_t> first_;
 };
 
 // Lays the fully marked lines of the first paragraph with marked

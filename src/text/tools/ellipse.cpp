@@ -11,6 +11,20 @@ namespace qm::text {
 
 namespace {
 constexpr int kNodes = 1024;
+constexpr int kSteps = 256;
+// The interpolant stands for the inverse where it agrees with it to this
+// fraction of the quarter's length.
+constexpr double kInterpolationError = 1e-12;
+
+// The quintic Hermite basis at u ∈ [0, 1]: values, first and second
+// derivatives at 0 (h0, h1, h2) and at 1 (g0, g1, g2).
+double Quintic(double u, double t0, double d10, double d20, double t1, double d11, double d21) {
+  const double u2 = u * u, u3 = u2 * u, u4 = u3 * u, u5 = u4 * u;
+  const double h0 = 1 - 10 * u3 + 15 * u4 - 6 * u5, h1 = u - 6 * u3 + 8 * u4 - 3 * u5,
+               h2 = 0.5 * (u2 - 3 * u3 + 3 * u4 - u5);
+  const double g0 = 10 * u3 - 15 * u4 + 6 * u5, g1 = -4 * u3 + 7 * u4 - 3 * u5, g2 = 0.5 * (u3 - 2 * u4 + u5);
+  return h0 * t0 + h1 * d10 + h2 * d20 + g0 * t1 + g1 * d11 + g2 * d21;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -25,6 +39,45 @@ TEllipseMeasure::TEllipseMeasure(double a, double b) : a_(std::fabs(a)), b_(std:
   table_.resize(kNodes + 1);
   for (int i = 0; i <= kNodes; ++i) table_[static_cast<std::size_t>(i)] = InQuarter(i * HalfPi / kNodes);
   table_[kNodes] = quarter_;
+  // The inverse on even steps of arc length, so a lookup needs neither a
+  // search nor Newton steps where the interpolant holds.
+  if (!(quarter_ > 0)) return;
+  step_ = quarter_ / kSteps;
+  const double c = a_ * a_ - b_ * b_;
+  inverse_.resize(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = i == kSteps ? HalfPi : InvertQuarter(i * step_);
+    const double sp = Speed(t);
+    // dt/ds = 1/S and d²t/ds² = −S'/S³ with S' = (a² − b²) sin t cos t / S.
+    const double d1 = sp > 0 ? step_ / sp : 0;
+    const double d2 = sp > 0 ? -step_ * step_ * c * std::sin(t) * std::cos(t) / (sp * sp * sp * sp) : 0;
+    inverse_[static_cast<std::size_t>(i)] = {t, d1, d2};
+  }
+  interpolated_.assign(kSteps, 0);
+  for (int i = 0; i < kSteps; ++i) {
+    const TInverseNode& n0 = inverse_[static_cast<std::size_t>(i)];
+    const TInverseNode& n1 = inverse_[static_cast<std::size_t>(i) + 1];
+    if (!(n0.d1 > 0 && n1.d1 > 0)) continue;
+    // Checked at the middle and the quarters of the step, in arc length.
+    bool holds = true;
+    for (double u : {0.25, 0.5, 0.75}) {
+      const double t = Quintic(u, n0.t, n0.d1, n0.d2, n1.t, n1.d1, n1.d2);
+      const double exact = InvertQuarter((i + u) * step_);
+      holds = holds && std::fabs(t - exact) * Speed(exact) <= kInterpolationError * quarter_;
+    }
+    interpolated_[static_cast<std::size_t>(i)] = holds ? 1 : 0;
+  }
+}
+
+double TEllipseMeasure::InverseOfQuarter(double x) const {
+  if (inverse_.empty()) return InvertQuarter(x);
+  const double f = x / step_;
+  const int i = std::clamp(static_cast<int>(f), 0, kSteps - 1);
+  if (!interpolated_[static_cast<std::size_t>(i)]) return InvertQuarter(x);
+  const TInverseNode& n0 = inverse_[static_cast<std::size_t>(i)];
+  const TInverseNode& n1 = inverse_[static_cast<std::size_t>(i) + 1];
+  const double u = std::clamp(f - i, 0.0, 1.0);
+  return std::clamp(Quintic(u, n0.t, n0.d1, n0.d2, n1.t, n1.d1, n1.d2), 0.0, HalfPi);
 }
 
 double TEllipseMeasure::Speed(double t) const {
@@ -78,7 +131,7 @@ double TEllipseMeasure::ParameterAt(double s) const {
   const double x = std::clamp(s - n * quarter_, 0.0, quarter_);
   const long q = static_cast<long>(n);
   // Odd quarters are mirror images of the first.
-  const double r = q % 2 == 0 ? InvertQuarter(x) : HalfPi - InvertQuarter(quarter_ - x);
+  const double r = q % 2 == 0 ? InverseOfQuarter(x) : HalfPi - InverseOfQuarter(quarter_ - x);
   return n * HalfPi + r;
 }
 
@@ -138,19 +191,31 @@ void Store(TBaseLine& line, const TArcBlock& b) {
 
 TPointD Sub(TPointD a, TPointD b) { return {a.x - b.x, a.y - b.y}; }
 double Dot(TPointD a, TPointD b) { return a.x * b.x + a.y * b.y; }
-double Len(TPointD a) { return std::hypot(a.x, a.y); }
+double Len(TPointD a) { return std::sqrt(a.x * a.x + a.y * a.y); }  // lengths far from overflow
+
+// Where the free anchor (align 0) puts the text: across the marked area
+// the reference point's place from its left edge over half the width
+// (0 starts the text at the anchor angle, 1 centres it, 2 ends it), and up
+// from its bottom edge over the height (how much of each character lies
+// below its chord).
+struct TFreeAnchor {
+  double along = 1;
+  double below = 0.5;
+};
 
 // Arranges one fully marked line; false when it has no characters.
-bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
+bool ArrangeLine(TBaseLine& line, const TArcBlock& b, const TFreeAnchor& free) {
   if (line.Chars.empty()) return false;
   line.Mode = 0;
-  line.Relayout();
+  line.LayoutCorners();  // every character gets its outline on the ellipse below
   const bool upside = line.IsUpsideDown();
   const TPointD u{std::cos(line.Angle), std::sin(line.Angle)};
+  // TBaseLine::OffsetAlong without its sine and cosine per call.
+  const auto offsetAlong = [&](TPointD p) { return (p.x - line.Origin.x) * u.x + (p.y - line.Origin.y) * u.y; };
   double lo = FarValue, hi = -FarValue;
   for (const auto& c : line.Chars)
     for (int k : {0, 1}) {
-      const double d = line.OffsetAlong(c->Character().Corners[static_cast<std::size_t>(k)]);
+      const double d = offsetAlong(c->Character().Corners[static_cast<std::size_t>(k)]);
       lo = std::min(lo, d);
       hi = std::max(hi, d);
     }
@@ -163,27 +228,30 @@ bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
   switch (b.hAlign) {
     case 1: s0 = upside ? 2 * K - 2 * L * k : 2 * K; break;
     case 3: s0 = upside ? 2 * K : 2 * K - 2 * L * k; break;
-    default: break;  // 2, and 0 without a marking frame: centred on the anchor
+    case 0: s0 = 2 * K - free.along * L * k; break;
+    default: break;  // 2: centred on the anchor
   }
   // The chain starts opposite the anchor angle and runs clockwise ("Out")
   // or counter-clockwise ("In", hAlign unchanged); distances wrap round.
   const double t0 = e.ParameterOfPolar(b.startAngle + Pi);
   const double f0 = e.LengthTo(t0);
   const auto at = [&](double s, bool inward) {
-    s = std::fmod(s, P);
-    if (s < 0) s += P;
+    if (s < 0 || s >= P) {
+      s = std::fmod(s, P);
+      if (s < 0) s += P;
+    }
     const TPointD p = e.Point(e.ParameterAt(inward ? f0 + s : f0 - s));
     return TPointD{b.center.x + p.x, b.center.y + p.y};
   };
   const bool inward = (b.vAlign & 0x100) != 0;
   const int vAlign = b.vAlign & 0xFF;
   const TCharacter& first = line.Chars.front()->Character();
-  const double ref = line.OffsetAlong(first.Corners[upside ? 1 : 0]);
+  const double ref = offsetAlong(first.Corners[upside ? 1 : 0]);
   for (auto& slot : line.Chars) {
     TCharacter& ch = slot->Character();
     const std::array<TPointD, 4> c = ch.Corners;
     const double width = Len(Sub(c[1], c[0]));
-    const double d = std::fabs(line.OffsetAlong(c[upside ? 1 : 0]) - ref);
+    const double d = std::fabs(offsetAlong(c[upside ? 1 : 0]) - ref);
     const double start = d * k + s0;
     double end = start + (width > 0.001 ? width : 0.001 * ch.Height) * k;
     if (std::fabs(end - start) < 1e-5) end = start + 1e-5;
@@ -198,7 +266,7 @@ bool ArrangeLine(TBaseLine& line, const TArcBlock& b) {
     const TPointD nc{-uc.y, uc.x};
     const double scale = width > 0 ? chord / width : 1;
     const double h = Dot(Sub(c[3], c[0]), nb);
-    const double lift = vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
+    const double lift = vAlign == 0 ? -free.below * h : vAlign == 2 ? -h / 2 : vAlign == 3 ? -h : 0;
     std::array<TPointD, 4> q;
     for (std::size_t i = 0; i < 4; ++i) {
       const TPointD r = Sub(c[i], c[0]);
@@ -245,8 +313,31 @@ int VAlignOf(int a) {
 
 }  // namespace
 
-TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre) {
+TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre,
+                            std::optional<TPointD> reference) {
   TEllipseReport report;
+  // The free anchor is measured on the marked text as it stands, before
+  // any of it moves; without a reference point it is the text's centre.
+  TFreeAnchor free;
+  if (reference && std::isfinite(reference->x) && std::isfinite(reference->y)) {
+    double x0 = FarValue, y0 = FarValue, x1 = -FarValue, y1 = -FarValue;
+    for (const auto& para : text.Paragraphs) {
+      if (!para->Shown()) continue;
+      for (const auto& l : para->Lines)
+        for (const auto& c : l->Chars) {
+          if (!c->Character().Marked) continue;
+          for (const TPointD& q : c->Character().Corners) {
+            x0 = std::min(x0, q.x);
+            x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y);
+            y1 = std::max(y1, q.y);
+          }
+        }
+    }
+    // A direction without extent keeps the centre there.
+    if (x1 - x0 > Tol4) free.along = (reference->x - x0) / ((x1 - x0) / 2);
+    if (y1 - y0 > Tol4) free.below = (reference->y - y0) / (y1 - y0);
+  }
   // The marked characters take the tool box's rotation (remade only when
   // one of them has another).
   const double rotation = text.Params.rotation * RadPerDeg;
@@ -290,7 +381,7 @@ TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPoint
       }
       TArcBlock lb = b;
       if (s.inward) lb.vAlign |= 0x100;
-      if (ArrangeLine(*l, lb)) {
+      if (ArrangeLine(*l, lb, free)) {
         lb.vAlign &= 0xFF;
         Store(*l, lb);
         l->Mode = 1;

@@ -4,6 +4,8 @@
 // ellipse, the text centred on, starting at or ending at the anchor angle.
 // Lengths along the ellipse are measured exactly (elliptic integrals), so
 // the anchor lies at exactly half the perimeter from the start.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,22 @@ class TEllipseMeasure {
   // The t in [0, π/2] where InQuarter(t) = x: the table's node below it,
   // then Newton steps on the integral from that node.
   double InvertQuarter(double x) const;
+  // InvertQuarter by a quintic Hermite interpolant of the inverse on even
+  // steps of arc length where it was checked to agree; elsewhere (the flat
+  // ends of a slender ellipse) InvertQuarter itself.
+  double InverseOfQuarter(double x) const;
   double Speed(double t) const;
   double a_, b_, k_, quarter_;
   bool bMajor_;
   std::vector<double> table_;  // InQuarter at kNodes + 1 even steps
+  // At kSteps + 1 even steps of arc length h: t, h·dt/ds and h²·d²t/ds²;
+  // and per step whether the interpolant holds.
+  struct TInverseNode {
+    double t, d1, d2;
+  };
+  std::vector<TInverseNode> inverse_;
+  std::vector<std::uint8_t> interpolated_;
+  double step_ = 0;
 };
 
 struct TEllipseReport {
@@ -72,7 +86,12 @@ TArcBlock LoadArcBlock(const TBaseLine& line);
 // Arranges every fully marked line of the shown paragraphs on the ellipse
 // centred at `centre` (the dialog's X, Y or a clicked point); the lines
 // after the first of a paragraph go on concentric ellipses one line space
-// smaller.
-TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre);
+// smaller. With the free anchor (anchor 0) the text sits on the anchor
+// angle as `reference` (the marking frame's anchor) sits in the marked
+// text: its place across gives where along the ellipse, its height how
+// deep the characters sink. Without a reference point the marked text's
+// centre serves: centred, each character's middle on the ellipse.
+TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre,
+                            std::optional<TPointD> reference = std::nullopt);
 
 }  // namespace qm::text

@@ -17,6 +17,7 @@
 #include "platform/family.h"
 #include "platform/paths.h"
 #include "drafting/forms/draft_toolbox_form.h"
+#include "text/text_fixtures.h"
 #include "view/forms/open_canvas_widget.h"
 #include "window_fixture.h"
 
@@ -65,11 +66,12 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands of parts not built yet are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::ViewTextToolBox, C::Parallel,
+  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
-               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste})
+               C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste,
+               C::ViewTextToolBox})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 
@@ -590,6 +592,42 @@ TEST_F(DraftingWindowTest, ALineDrawnWithTheToolBoxIsOneUndoStepNamedAfterTheToo
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Delete Entities. Use Right Mouse to Set.)");
 }
 
+TEST_F(DraftingWindowTest, TheCharacterTickRedrawsOnlyWhereTextChanged) {
+  app::TCADChild& w = Start();
+  SquareView();
+  TFakeFonts fonts;
+  text::TTextLayout& t = w.Document().Text();
+  text::TFontSource* own = t.Fonts();
+  t.SetFonts(&fonts);
+  t.Params.font = Vector("Box7");
+  t.Params.height = 6;
+  t.Params.kernMode = 'W';
+  w.Document().SetTextOpen(true);  // keys reach the text
+  t.StartLine(0, 0, 8, 30);
+  w.Workspace().Redraw();
+  view::TRaster& buffer = w.Canvas().View().BufferImage();
+  // A pixel far from the text, changed behind the view's back: only a full
+  // redraw would paint it over.
+  buffer.SetPixel(1, 1, 0xFF123456u);
+  for (const char* c : {"H", "A", "H"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(c));
+    QApplication::sendEvent(&w.Canvas(), &press);
+  }
+  ASSERT_EQ(t.CharacterCount(), 3);
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(&w.Canvas(), &back);
+  ASSERT_EQ(t.CharacterCount(), 2);
+  WaitFor([] { return false; }, 400);  // the tick
+  EXPECT_EQ(buffer.Pixel(1, 1), 0xFF123456u);
+  const view::TRaster ticked = buffer;
+  w.Canvas().View().RebuildView();
+  int differ = 0;
+  for (int y = 0; y < buffer.Height(); ++y)
+    for (int x = 0; x < buffer.Width(); ++x) differ += (x != 1 || y != 1) && ticked.Pixel(x, y) != buffer.Pixel(x, y);
+  EXPECT_EQ(differ, 0);
+  t.SetFonts(own);
+}
+
 TEST_F(DraftingWindowTest, TheToolBoxOpensOverTheViewClearOfEveryToolBar) {
   app::TCADChild& w = Start();
   ASSERT_NE(w.DraftToolBoxForm(), nullptr);
@@ -1002,6 +1040,91 @@ TEST_F(TransformWindowTest, HelpButtonsOpenTheDialogsTopics) {
   EXPECT_EQ(opened, (std::vector<std::string>{"transform.html#translate", "transform.html#rotate", "transform.html#scale",
                                               "transform.html#mirror"}));
   EXPECT_EQ(w.Layout().EntityCount(), 1);
+}
+
+}  // namespace
+}  // namespace qm::test
+
+#include <QListWidget>
+
+#include "fonts/vek_file.h"
+#include "text/text_fixtures.h"
+#include "text/forms/text_toolbox_form.h"
+
+namespace qm::test {
+namespace {
+
+// The text tool box's font button: the chooser opens on the current font;
+// OK makes the chosen one current, Cancel leaves it.
+TEST_F(WindowTest, TheFontChooserSetsTheTextFont) {
+  const std::string fontsDir = tmp / "fonts";
+  ::mkdir(fontsDir.c_str(), 0700);
+  auto box7 = MakeBox7();
+  ASSERT_TRUE(fonts::SaveVekFont(fontsDir + "/box7.vek", box7.get()).ok());
+  app::TCADChild& w = Start();
+  config->Record().FontsDir = fontsDir;  // the window read its configuration when it was made
+  std::vector<std::string> shown;
+  auto chooser = [&](bool ok) {
+    WhenDialogShown([&shown, ok](QWidget& d) {
+      shown.push_back(d.windowTitle().toStdString() + ": " +
+                      d.findChild<QLineEdit*>("FontEdit")->text().toStdString());
+      auto* names = d.findChild<QListWidget*>("FontListBox1");
+      const auto found = names->findItems("Box7", Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1);
+      names->setCurrentItem(found[0]);
+      ClickIn(d, ok ? "OKBtn" : "CancelBtn");
+    });
+    return w.ChooseTextFont();
+  };
+  w.Document().Text().Params.font = text::FontRec{0, "Liberation Sans", 4, 0, 2048};
+  EXPECT_TRUE(chooser(true));
+  EXPECT_EQ(w.Document().Text().Params.font, (text::FontRec{1, "Box7", 0, 0, 1}));
+  w.Document().Text().Params.font = text::FontRec{0, "Liberation Sans", 4, 0, 2048};
+  EXPECT_FALSE(chooser(false));
+  EXPECT_EQ(w.Document().Text().Params.font.Name, "Liberation Sans");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Fonts: Liberation Sans", "Fonts: Liberation Sans"}));
+}
+
+// F6 shows the text tool box with the text open, the menu item checked and
+// marking by part-in window; closing it (its close box) puts the marking
+// mode back.
+TEST_F(TransformWindowTest, TheTextToolBoxComesAndGoesWithF6) {
+  app::TCADChild& w = Start();
+  ASSERT_NE(w.TextToolBoxForm(), nullptr);
+  EXPECT_FALSE(w.TextToolBoxForm()->isVisible());
+  w.DraftToolBox().ChooseMarkItem(TMarkMenuItem::MarkChain);
+  ASSERT_TRUE(w.Action(C::ViewTextToolBox)->isEnabled());
+  w.RunCommand(C::ViewTextToolBox);
+  EXPECT_TRUE(w.TextToolBoxForm()->isVisible());
+  EXPECT_TRUE(w.Document().TextOpen());
+  EXPECT_TRUE(w.Action(C::ViewTextToolBox)->isChecked());
+  EXPECT_TRUE(w.DraftToolBox().IsDown(TDraftButton::btnText));
+  EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkPartIn);
+  EXPECT_TRUE(w.Action(C::Delete)->shortcut().isEmpty());  // Delete edits the text
+  w.TextToolBoxForm()->close();
+  EXPECT_EQ(Text(w.Action(C::Delete)->shortcut().toString(QKeySequence::PortableText)), "Del");
+  EXPECT_FALSE(w.TextToolBoxForm()->isVisible());
+  EXPECT_FALSE(w.Document().TextOpen());
+  EXPECT_FALSE(w.Action(C::ViewTextToolBox)->isChecked());
+  EXPECT_FALSE(w.DraftToolBox().IsDown(TDraftButton::btnText));
+  EXPECT_EQ(w.DraftToolBox().MarkMode(), kMarkChained);
+
+  // "Set Text on Ellipse" opens "Position On Ellipse"; Cancel keeps the
+  // values of the run, OK keeps what was entered.
+  std::vector<std::string> titles;
+  for (bool ok : {false, true}) {
+    WhenDialogShown([&, ok](QWidget& d) {
+      titles.push_back(Text(d.windowTitle()));
+      TypeIn(d, "CEWidth", "30");
+      d.findChild<QDialogButtonBox*>()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    emit w.TextToolBoxForm()->ellipseRequested();
+    EXPECT_EQ(w.Workspace().EllipseSettings().width, ok ? 30 : 10);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Position On Ellipse", "Position On Ellipse"}));
+  // Nothing is marked: OK says so.
+  ASSERT_FALSE(prompts.told.empty());
+  EXPECT_NE(prompts.told.back().find("no text is marked"), std::string::npos) << prompts.told.back();
 }
 
 }  // namespace

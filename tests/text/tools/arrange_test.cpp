@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "text/text_fixtures.h"
 
 namespace qm::text {
@@ -171,6 +175,39 @@ TEST(CurvePath, PointsAlongLinesAndArcs) {
     const TPointD q = p.At(c.d);
     EXPECT_NEAR(q.x, c.want.x, 1e-9) << c.d;
     EXPECT_NEAR(q.y, c.want.y, 1e-9) << c.d;
+  }
+}
+
+// Pieces of very different lengths in a row along the x axis: the point at
+// length d is (d, 0) whichever piece holds it, at the pieces' ends too, and
+// the walk agrees with the lookups.
+TEST(CurvePath, LookupsFindThePieceOnUnevenPieces) {
+  TCurvePath p;
+  std::vector<double> ends;
+  double x = 0;
+  const auto add = [&](double len) {
+    p.AddLine({x, 0}, {x + len, 0});
+    x += len;
+    ends.push_back(x);
+  };
+  add(1000);
+  for (int i = 0; i < 300; ++i) add(0.001);
+  for (int i = 0; i <= 20; ++i) add(std::ldexp(1.0, i));
+  for (int i = 0; i < 500; ++i) add(0.5);
+  add(1e7);
+  for (int i = 0; i < 3; ++i) add(0.25);
+  std::vector<double> ds;
+  for (double e : ends) ds.insert(ds.end(), {e * (1 - 1e-15), e, e * (1 + 1e-15)});
+  for (int i = 1; i < 5000; ++i) ds.push_back(x * i / 5000);
+  std::sort(ds.begin(), ds.end());
+  std::vector<TPointD> walked;
+  p.Walk(ds, walked);
+  ASSERT_EQ(walked.size(), ds.size());
+  for (std::size_t i = 0; i < ds.size(); ++i) {
+    const TPointD q = p.At(ds[i]);
+    ASSERT_NEAR(q.x, ds[i], 1e-9 * std::max(1.0, ds[i])) << ds[i];
+    ASSERT_EQ(q.y, 0) << ds[i];
+    ASSERT_NEAR(walked[i].x, q.x, 1e-9 * std::max(1.0, ds[i])) << ds[i];
   }
 }
 

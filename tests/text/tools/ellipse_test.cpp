@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "text/text_fixtures.h"
 
@@ -27,6 +30,20 @@ TEST(EllipseMeasure, LengthsAgreeWithThePerimeter) {
     for (double deg : {260.0, 262.0, 30.0, 90.0}) {
       const TPointD p = e.Point(e.ParameterOfPolar(deg * RadPerDeg));
       EXPECT_NEAR(std::remainder(Polar(p) - deg * RadPerDeg, TwoPi), 0, 1e-12) << deg;
+    }
+  }
+}
+
+// The parameter at a length and the length to it agree all round, on round
+// and slender ellipses alike (whose flat ends are the hard part).
+TEST(EllipseMeasure, ParameterAtInvertsLengthTo) {
+  for (auto [a, b] : {std::pair{4000.0, 2500.0}, {15.0, 8.0}, {100.0, 1.0}, {5.0, 0.25}, {0.0005, 499.5}}) {
+    const TEllipseMeasure e(a, b);
+    const double P = e.Perimeter();
+    const double tol = std::max(1e-9, 1e-12 * P);
+    for (int i = -3; i <= 2003; ++i) {
+      const double s = P * i / 1999.0;
+      EXPECT_NEAR(e.LengthTo(e.ParameterAt(s)), s, tol) << a << " x " << b << " at " << s;
     }
   }
 }
@@ -125,6 +142,55 @@ TEST_F(EllipseText, ALineWhoseEllipseVanishesStaysStraight) {
   const TPointD c0 = Line(1).Chars[0]->Character().Corners[0];
   EXPECT_NEAR(std::hypot(c0.x, c0.y), 1, 1e-9);
 }
+
+// The free anchor: the text sits on the anchor angle as the reference point
+// sits in the marked text; without one, as its centre.
+struct FreeCase {
+  const char* name;
+  double fx, fy;  // the reference point's place in the marked box, 0..1; < 0: none
+  int startsAt;   // −1 the text ends at the top, 0 centred on it, 1 starts there
+  int onCircle;   // the corners at radius 10: 0 the bottoms, 3 the tops, −1 the middles
+};
+class EllipseFreeAnchor : public EllipseText, public ::testing::WithParamInterface<FreeCase> {};
+
+TEST_P(EllipseFreeAnchor, FollowsTheReferencePoint) {
+  const FreeCase& k = GetParam();
+  Type("HHH");
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const auto& c : Line(0).Chars)
+    for (const TPointD& q : c->Character().Corners) {
+      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+  std::optional<TPointD> ref;
+  if (k.fx >= 0) ref = TPointD{x0 + k.fx * (x1 - x0), y0 + k.fy * (y1 - y0)};
+  TEllipseSettings s;
+  s.width = s.height = 20;
+  s.anchor = 0;
+  s.angleDeg = 90;
+  PutOnEllipse(text, s, {0, 0}, ref);
+  const auto& chars = Line(0).Chars;
+  // The text's ends on its chords: the bottom corners, or the top ones when the tops are on the circle.
+  const bool tops = k.onCircle == 3;
+  const double left = chars.front()->Character().Corners[tops ? 3 : 0].x;
+  const double right = chars.back()->Character().Corners[tops ? 2 : 1].x;
+  // Where the text meets the anchor angle (x 0 on the circle's top).
+  const double atAnchor = k.startsAt == 0 ? (left + right) / 2 : k.startsAt == 1 ? left : right;
+  EXPECT_NEAR(atAnchor, 0, 1e-9);
+  EXPECT_LT(left, right);
+  for (const auto& c : chars) {
+    const auto& q = c->Character().Corners;
+    const TPointD p = k.onCircle == 0   ? q[0]
+                      : k.onCircle == 3 ? q[3]
+                                        : TPointD{(q[0].x + q[3].x) / 2, (q[0].y + q[3].y) / 2};
+    EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EllipseFreeAnchor,
+                         ::testing::Values(FreeCase{"NoFrame", -1, -1, 0, -1}, FreeCase{"FrameCentre", 0.5, 0.5, 0, -1},
+                                           FreeCase{"BottomLeft", 0, 0, 1, 0}, FreeCase{"TopRight", 1, 1, -1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qm::text

@@ -1,0 +1,237 @@
+#include "text/char_index.h"
+
+#include <algorithm>
+
+#include "text/character.h"
+
+namespace qm::text {
+
+namespace {
+
+// Dirty boxes kept apart before they are merged into one.
+constexpr std::size_t kMaxDirtyBoxes = 32;
+
+bool Touches(const TBox& old, const TBox& u) {
+  return !IsProperBox(old) || old.Min.x <= u.Min.x || old.Min.y <= u.Min.y || old.Max.x >= u.Max.x ||
+         old.Max.y >= u.Max.y;
+}
+
+}  // namespace
+
+std::uint32_t TCharIndex::SlotOf(const TCadChar& c) const {
+  const std::uint32_t s = c.indexSlot_;
+  return c.index_ == this && s < slots_.size() && slots_[s].entity == &c ? s : kNoSlot;
+}
+
+bool TCharIndex::Holds(const TCadChar& c) const { return built_ && SlotOf(c) != kNoSlot; }
+
+void TCharIndex::Measure(const TCadChar& c, Slot& slot) const {
+  slot.box = TFloatBox::Outward(c.DrawnBox());
+  slot.corners = c.GetExtents();
+}
+
+void TCharIndex::Reset() {
+  built_ = false;
+  treeStale_ = false;
+  slots_.clear();
+  pending_.clear();
+  tree_.Clear();
+  live_ = dead_ = 0;
+  union_ = EmptyBox;
+  unionExact_ = true;
+  dirtyAll_ = true;
+  dirty_.clear();
+}
+
+void TCharIndex::Build(const std::vector<TCadChar*>& chars) {
+  const bool all = dirtyAll_;
+  std::vector<TBox> dirty = std::move(dirty_);
+  Reset();
+  dirtyAll_ = all;
+  dirty_ = std::move(dirty);
+  slots_.reserve(chars.size() + chars.size() / 8 + 64);
+  for (TCadChar* c : chars) {
+    Slot s;
+    Measure(*c, s);
+    s.entity = c;
+    c->index_ = this;
+    c->indexSlot_ = static_cast<std::uint32_t>(slots_.size());
+    union_ = MergeBoxes(union_, s.corners);
+    slots_.push_back(s);
+  }
+  live_ = slots_.size();
+  built_ = true;
+  treeStale_ = true;
+}
+
+void TCharIndex::RebuildTree() {
+  if (dead_ > 0) {
+    std::vector<Slot> kept;
+    kept.reserve(live_ + live_ / 8 + 64);
+    for (Slot& s : slots_) {
+      if (!s.entity) continue;
+      s.entity->indexSlot_ = static_cast<std::uint32_t>(kept.size());
+      kept.push_back(s);
+    }
+    slots_ = std::move(kept);
+    dead_ = 0;
+  }
+  pending_.clear();
+  std::vector<TBoxTree::Item> items;
+  items.reserve(slots_.size());
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    s.pending = -1;
+    if (s.box.Proper())
+      items.push_back({s.box, i});
+    else
+      AddPending(i);
+  }
+  tree_.Build(std::move(items));
+  treeStale_ = false;
+}
+
+void TCharIndex::AddPending(std::uint32_t s) {
+  Slot& slot = slots_[s];
+  if (slot.pending >= 0) return;
+  slot.pending = static_cast<std::int32_t>(pending_.size());
+  pending_.push_back(s);
+}
+
+void TCharIndex::DropPending(std::uint32_t s) {
+  Slot& slot = slots_[s];
+  if (slot.pending < 0) return;
+  const std::uint32_t last = pending_.back();
+  pending_[static_cast<std::size_t>(slot.pending)] = last;
+  slots_[last].pending = slot.pending;
+  pending_.pop_back();
+  slot.pending = -1;
+}
+
+void TCharIndex::CheckBudget() {
+  if (treeStale_) return;
+  if (pending_.size() > 64 + live_ / 16 || dead_ > 64 + live_ / 4) {
+    for (std::uint32_t s : pending_) slots_[s].pending = -1;
+    pending_.clear();
+    treeStale_ = true;
+  }
+}
+
+void TCharIndex::Shrinking(const TBox& old) {
+  if (unionExact_ && Touches(old, union_)) unionExact_ = false;
+}
+
+void TCharIndex::Dirty(const TFloatBox& fb) {
+  if (dirtyAll_) return;
+  if (!fb.Proper()) {
+    dirtyAll_ = true;
+    dirty_.clear();
+    return;
+  }
+  const TBox b = fb.ToBox();
+  // Neighbours (typed one after the other, or moved along a line) grow one
+  // box.
+  const double near = 0.25 * std::max(b.Max.x - b.Min.x, b.Max.y - b.Min.y);
+  if (!dirty_.empty() && BoxesMeet(Widened(dirty_.back(), near), b)) {
+    dirty_.back() = MergeBoxes(dirty_.back(), b);
+    return;
+  }
+  dirty_.push_back(b);
+  if (dirty_.size() > kMaxDirtyBoxes) {
+    TBox u = EmptyBox;
+    for (const TBox& d : dirty_) u = MergeBoxes(u, d);
+    dirty_.assign(1, u);
+  }
+}
+
+bool TCharIndex::TakeDirty(std::vector<TBox>& boxes) {
+  boxes.clear();
+  const bool all = dirtyAll_;
+  if (!all) boxes.swap(dirty_);
+  dirty_.clear();
+  dirtyAll_ = false;
+  return !all;
+}
+
+void TCharIndex::Inserted(TCadChar& c) {
+  if (!built_) return;
+  if (SlotOf(c) != kNoSlot) {
+    Changed(c);
+    return;
+  }
+  Slot slot;
+  Measure(c, slot);
+  slot.entity = &c;
+  const auto s = static_cast<std::uint32_t>(slots_.size());
+  c.index_ = this;
+  c.indexSlot_ = s;
+  slots_.push_back(slot);
+  ++live_;
+  if (unionExact_) union_ = MergeBoxes(union_, slot.corners);
+  Dirty(slot.box);
+  if (!treeStale_) AddPending(s);
+  CheckBudget();
+}
+
+void TCharIndex::Changed(TCadChar& c) {
+  if (!built_) return;
+  const std::uint32_t s = SlotOf(c);
+  if (s == kNoSlot) return;
+  Slot& slot = slots_[s];
+  const TFloatBox old = slot.box;
+  Shrinking(slot.corners);
+  Measure(c, slot);
+  if (unionExact_) union_ = MergeBoxes(union_, slot.corners);
+  Dirty(old);
+  Dirty(slot.box);
+  // Within its old box it is still within its tree box: the tree finds it.
+  if (!treeStale_ && slot.pending < 0 && !(slot.box.Proper() && slot.box.Within(old))) {
+    AddPending(s);
+    CheckBudget();
+  }
+}
+
+void TCharIndex::Removing(TCadChar& c) {
+  if (!built_) return;
+  const std::uint32_t s = SlotOf(c);
+  if (s == kNoSlot) return;
+  Slot& slot = slots_[s];
+  Shrinking(slot.corners);
+  Dirty(slot.box);
+  DropPending(s);
+  slot.entity = nullptr;
+  c.indexSlot_ = kNoSlot;
+  --live_;
+  ++dead_;
+  if (live_ == 0) {
+    union_ = EmptyBox;
+    unionExact_ = true;
+  }
+  CheckBudget();
+}
+
+void TCharIndex::Query(const TBox& q, std::vector<TCadChar*>& out) {
+  if (!built_) return;
+  if (treeStale_) RebuildTree();
+  tree_.Query(q, [&](std::uint32_t s) {
+    const Slot& slot = slots_[s];
+    // Pending slots are tested below, with their current box.
+    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) out.push_back(slot.entity);
+  });
+  for (std::uint32_t s : pending_) {
+    const Slot& slot = slots_[s];
+    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) out.push_back(slot.entity);
+  }
+}
+
+TBox TCharIndex::Extents() {
+  if (!unionExact_) {
+    union_ = EmptyBox;
+    for (const Slot& s : slots_)
+      if (s.entity) union_ = MergeBoxes(union_, s.corners);
+    unionExact_ = true;
+  }
+  return union_;
+}
+
+}  // namespace qm::text

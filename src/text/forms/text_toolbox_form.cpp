@@ -1,0 +1,368 @@
+#include "text/forms/text_toolbox_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "drafting/calc_edit.h"
+#include "drafting/forms/calc_edit_widget.h"
+#include "platform/registry.h"
+
+namespace qm::text {
+
+namespace {
+
+// The fields in the tool box's order, with their components; the kerning
+// combo sits between the char space and the slant.
+struct TFieldRow {
+  TToolField field;
+  const char* edit;
+  const char* apply;
+  const char* label;
+  const char* hint;
+};
+constexpr TFieldRow kRows[] = {
+    {TToolField::Height, "CEHeight", "ApplyHeight", "Height", "Character Height"},
+    {TToolField::Aspect, "CEAspect", "ApplyAspect", "Aspect", "Character Width Factor"},
+    {TToolField::CharSpace, "CECharSpace", "ApplyCharSpace", "Char space %", "Character Spacing"},
+    {TToolField::Slant, "CESlant", "ApplySlant", "Slant", "Character Slant"},
+    {TToolField::Rotation, "CERotate", "ApplyRotate", "Rotation", "Character Rotation"},
+    {TToolField::WordSpace, "CEWordSpace", "ApplyWordSpace", "Word space %", "Word Spacing"},
+    {TToolField::Direction, "CEDirection", "ApplyDirection", "Direction", "Line Direction"},
+    {TToolField::LineSpace, "CELineSpace", "ApplyLineDist", "Line space", "Line Spacing"},
+};
+constexpr int kKernRow = 3;  // the combo's row, before the slant
+
+const TFieldInfo& InfoOf(TToolField f) {
+  std::size_t n = 0;
+  const TFieldInfo* all = ToolFields(n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (all[i].field == f) return all[i];
+  return all[0];
+}
+
+int KernIndex(std::uint8_t mode) { return mode == 'W' ? 1 : mode == 'C' ? 2 : 0; }
+
+// The distance from a point to a rectangle (0 inside).
+int DistanceTo(const QRect& r, const QPoint& p) {
+  const int dx = std::max({r.left() - p.x(), 0, p.x() - r.right()});
+  const int dy = std::max({r.top() - p.y(), 0, p.y() - r.bottom()});
+  return dx + dy;
+}
+
+}  // namespace
+
+QPoint ClampToScreens(const QPoint& wanted, const QSize& size) {
+  QRect best;
+  int bestDistance = -1;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect a = s->availableGeometry();
+    if (a.isEmpty()) continue;
+    const int d = DistanceTo(a, wanted);
+    if (bestDistance < 0 || d < bestDistance) {
+      best = a;
+      bestDistance = d;
+    }
+  }
+  if (bestDistance < 0) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) best = s->availableGeometry();
+    if (best.isEmpty()) return wanted;
+  }
+  // The whole window on that area where it fits, else its top-left corner.
+  const int x = std::max(best.left(), std::min(wanted.x(), best.right() + 1 - size.width()));
+  const int y = std::max(best.top(), std::min(wanted.y(), best.bottom() + 1 - size.height()));
+  return {x, y};
+}
+
+TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry& registry, QWidget* keyTarget,
+                                   QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      toolBox_(toolBox),
+      registry_(registry),
+      keyTarget_(keyTarget),
+      askText_(QStringLiteral("Should the character rotation follow the line direction?")),
+      askCaption_(QStringLiteral("Confirm")) {
+  setObjectName("TextToolBox");
+  setWindowTitle(QStringLiteral("Text Tool Box"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(3);
+
+  // The parameters, each with its apply button.
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(3);
+  grid->setVerticalSpacing(2);
+  column->addLayout(grid);
+  int gridRow = 0;
+  for (std::size_t i = 0; i < std::size(kRows); ++i) {
+    if (static_cast<int>(i) == kKernRow) {
+      kern_ = new QComboBox(this);
+      kern_->setObjectName("CBKern");
+      kern_->addItems({QStringLiteral("Kern"), QStringLiteral("Width"), QStringLiteral("Constant")});
+      kern_->setToolTip(QStringLiteral("Text Kerning Values"));
+      kern_->setStatusTip(kern_->toolTip());
+      connect(kern_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (syncing_) return;
+        toolBox_.SetKernMode(index == 1 ? 'W' : index == 2 ? 'C' : 'K');
+      });
+      grid->addWidget(new QLabel(QStringLiteral("Spacing"), this), gridRow, 0);
+      grid->addWidget(kern_, gridRow, 1);
+      QToolButton* apply = Button("ApplyKern", kern_->toolTip(), QStringLiteral("\u2713"));
+      connect(apply, &QToolButton::clicked, this, [this] { RequestApply(kParamKernMode); });
+      grid->addWidget(apply, gridRow, 2);
+      ++gridRow;
+    }
+    const TFieldRow& r = kRows[i];
+    const TFieldInfo& info = InfoOf(r.field);
+    // The aspect's range is its magnitude's: the field takes either sign.
+    const double lo = r.field == TToolField::Aspect ? -info.hi : info.lo;
+    fields_[i] = std::make_unique<TCalcEdit>(r.edit, 5, lo, info.hi, toolBox_.Value(r.field));
+    Row& row = rows_[i];
+    row.info = &info;
+    row.field = fields_[i].get();
+    row.widget = new TCalcEditWidget(*row.field, this);
+    row.widget->setObjectName(r.edit);
+    row.widget->setToolTip(QString::fromUtf8(r.hint));
+    row.widget->setStatusTip(row.widget->toolTip());
+    connect(row.widget, &TCalcEditWidget::fieldChanged, this, [this, &row](unsigned changes) {
+      if (changes & kCalcValueChanged) FieldChanged(row);
+    });
+    auto* label = new QLabel(QString::fromUtf8(r.label), this);
+    label->setBuddy(row.widget);
+    grid->addWidget(label, gridRow, 0);
+    grid->addWidget(row.widget, gridRow, 1);
+    QToolButton* apply = Button(r.apply, row.widget->toolTip(), QStringLiteral("\u2713"));
+    const int bit = info.bit;
+    connect(apply, &QToolButton::clicked, this, [this, bit] { RequestApply(bit); });
+    grid->addWidget(apply, gridRow, 2);
+    ++gridRow;
+  }
+
+  // Font and fetch.
+  auto* fontRow = new QHBoxLayout;
+  font_ = Button("SBFont", QStringLiteral("Font"));
+  font_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  font_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(font_, &QToolButton::clicked, this, [this] { emit fontRequested(); });
+  fetch_ = Button("SBFetch", QStringLiteral("Get active character's parameters"), QStringLiteral("Fetch"));
+  connect(fetch_, &QToolButton::clicked, this, [this] {
+    if (toolBox_.Fetch()) {
+      // The fetched values replace whatever was being typed.
+      for (Row& r : rows_) r.field->RevertText();
+      Refresh();
+    }
+    Acted();
+  });
+  fontRow->addWidget(font_);
+  fontRow->addWidget(fetch_);
+  column->addLayout(fontRow);
+
+  // Alignment and arrangement: enabled while text is marked.
+  struct TAct {
+    const char* name;
+    const char* hint;
+    const char* caption;
+    int align;  // the alignment kind, or 100 + the arrangement
+  };
+  static constexpr TAct kAlignRow[] = {
+      {"SBAlignLeft", "Align to Left", "L", -1},     {"SBAlignCenter", "Align to Center", "C", 0},
+      {"SBAlignRight", "Align to Right", "R", 1},    {"SBAlignBox", "Align to Box", "B", 2},
+  };
+  static constexpr TAct kVerticalRow[] = {
+      {"SBAlignTop", "Align to Character Top", "T", 10},
+      {"SBAlignMiddle", "Align to Character Middle", "M", 11},
+      {"SBAlignBottom", "Align to Character Bottom", "Bt", 12},
+  };
+  static constexpr TAct kArrangeRow[] = {
+      {"SBTextOnLine", "Set Text on Straight Line", "Line", 100},
+      {"SBTextOnEllipse", "Set Text on Ellipse", "Ellipse", 101},
+      {"SBTextAlongCurve", "Text Along Curve", "Curve", 102},
+      {"SBTextPositionFrame", "Position Text in Frame", "Frame", 103},
+  };
+  const auto addRow = [&](const TAct* acts, std::size_t n) {
+    auto* row = new QHBoxLayout;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TAct& a = acts[i];
+      QToolButton* b = Button(a.name, QString::fromUtf8(a.hint), QString::fromUtf8(a.caption));
+      markedButtons_.push_back(b);
+      const int kind = a.align;
+      connect(b, &QToolButton::clicked, this, [this, kind] {
+        switch (kind) {
+          case 100: emit straightRequested(); break;
+          case 101: emit ellipseRequested(); break;
+          case 102: emit curveRequested(); break;
+          case 103: emit frameRequested(); break;
+          default: emit alignRequested(kind); break;
+        }
+        Acted();
+      });
+      row->addWidget(b);
+    }
+    column->addLayout(row);
+  };
+  addRow(kAlignRow, std::size(kAlignRow));
+  addRow(kVerticalRow, std::size(kVerticalRow));
+  addRow(kArrangeRow, std::size(kArrangeRow));
+
+  // The wizards, the extended keyboard and Apply All.
+  auto* last = new QHBoxLayout;
+  QToolButton* rulers = Button("SBRulers", QStringLiteral("Dials and Rulers Wizard..."), QStringLiteral("Rulers"));
+  connect(rulers, &QToolButton::clicked, this, [this] { emit rulersRequested(); });
+  stack_ = Button("SBExplode", QStringLiteral("Stack Wizard"), QStringLiteral("Stack"));
+  charmap_ = Button("SBCharmap", QStringLiteral("Extended keyboard"), QStringLiteral("Keys"));
+  QToolButton* all = Button("OKBitBtn", QStringLiteral("Apply Text Parameters"), QStringLiteral("&Apply All"));
+  all->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  connect(all, &QToolButton::clicked, this, [this] { RequestApply(kParamAllButFont); });
+  last->addWidget(rulers);
+  last->addWidget(stack_);
+  last->addWidget(charmap_);
+  last->addStretch();
+  last->addWidget(all);
+  column->addLayout(last);
+
+  // Keys on anything but a numeric field go on to the main window.
+  installEventFilter(this);
+  for (QWidget* w : findChildren<QWidget*>())
+    if (!qobject_cast<QLineEdit*>(w)) w->installEventFilter(this);
+  Refresh();
+}
+
+TTextToolBoxForm::~TTextToolBoxForm() {
+  // The widgets go before the fields they edit.
+  for (Row& r : rows_) delete r.widget;
+}
+
+QToolButton* TTextToolBoxForm::Button(const char* name, const QString& hint, const QString& caption) {
+  auto* b = new QToolButton(this);
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  b->setStatusTip(hint);
+  b->setText(caption.isEmpty() ? hint : caption);
+  b->setAutoRaise(false);
+  return b;
+}
+
+void TTextToolBoxForm::SetRotationQuestionText(QString text, QString caption) {
+  askText_ = std::move(text);
+  askCaption_ = std::move(caption);
+}
+
+void TTextToolBoxForm::FieldChanged(Row& row) {
+  if (syncing_) return;
+  // A value the controller refuses (an aspect too small) shows the kept one.
+  if (!toolBox_.SetField(*row.info, row.field->Value()).empty()) {
+    syncing_ = true;
+    row.field->SetValue(toolBox_.Value(row.info->field));
+    row.widget->Refresh();
+    syncing_ = false;
+  }
+}
+
+void TTextToolBoxForm::Refresh() {
+  syncing_ = true;
+  for (Row& r : rows_) {
+    const double v = toolBox_.Value(r.info->field);
+    // A text the user is typing stays until the field is left.
+    if (r.field->Value() != v && !r.field->Modified()) {
+      r.field->SetValue(v);
+      r.widget->Refresh();
+    }
+  }
+  kern_->setCurrentIndex(KernIndex(toolBox_.Params().kernMode));
+  const std::string& name = toolBox_.Params().font.Name;
+  font_->setText(name.empty() ? QStringLiteral("(no font)") : QString::fromStdString(name));
+  const bool marked = toolBox_.AnyMarked();
+  for (QToolButton* b : markedButtons_) b->setEnabled(marked);
+  fetch_->setEnabled(toolBox_.FetchEnabled());
+  // The stack wizard and the extended keyboard come with their own tools.
+  stack_->setEnabled(false);
+  charmap_->setEnabled(false);
+  syncing_ = false;
+}
+
+bool TTextToolBoxForm::RequestApply(int flags) {
+  // Every field is read again from its text first.
+  for (Row& r : rows_) {
+    if (!r.field->LeaveField()) {
+      r.widget->setFocus();
+      return false;
+    }
+  }
+  TTextParams& p = toolBox_.Params();
+  if ((flags & kParamDirection) && RotationQuestionArises(p.direction, p.rotation)) {
+    const bool follow = ask_ ? ask_()
+                             : QMessageBox::question(this, askCaption_, askText_, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+    if (follow) {
+      toolBox_.SetField(InfoOf(TToolField::Rotation), ProposedRotation(p.direction));
+      flags |= kParamRotation;
+      Refresh();
+    }
+  }
+  emit applyRequested(flags);
+  Acted();
+  return true;
+}
+
+void TTextToolBoxForm::Acted() {
+  Refresh();
+  if (keyTarget_ && isVisible()) keyTarget_->activateWindow();
+}
+
+bool TTextToolBoxForm::eventFilter(QObject* watched, QEvent* e) {
+  if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && keyTarget_ &&
+      !qobject_cast<QLineEdit*>(watched)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    // Tab still walks through the tool box.
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) {
+      QKeyEvent copy(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                     static_cast<ushort>(k->count()));
+      QCoreApplication::sendEvent(keyTarget_, &copy);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void TTextToolBoxForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (e->spontaneous()) return;  // restored with the main window
+  const QPoint kept(registry_.ReadInt("TextToolBox.Left", x()), registry_.ReadInt("TextToolBox.Top", y()));
+  const QPoint at = ClampToScreens(kept, frameGeometry().size());
+  if (pos() != at) move(at);
+  Refresh();
+}
+
+void TTextToolBoxForm::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (e->spontaneous()) return;  // minimized with the main window
+  registry_.WriteInt("TextToolBox.Left", x());
+  registry_.WriteInt("TextToolBox.Top", y());
+}
+
+void TTextToolBoxForm::closeEvent(QCloseEvent* e) {
+  // The main window hides it, with everything hiding the tool box does;
+  // without one listening it just hides.
+  if (isSignalConnected(QMetaMethod::fromSignal(&TTextToolBoxForm::closeRequested))) {
+    e->ignore();
+    emit closeRequested();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
+
+}  // namespace qm::text
