@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/frame_align_command.h"
 #include "app/json.h"
 #include "app/workspace.h"
 #include "fonts/open_font_controller.h"
@@ -310,8 +311,7 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
       return r;
     }
     ws.ResetActivity(false);
-    text::FitInFrame(*text, static_cast<text::TFrameKind>(kind), a, b);
-    Changed(ws, "Position Text in Frame");
+    FitMarkedTextInFrame(ws, kind, a, b);
     return r;
   }
   // textalign

@@ -190,5 +190,23 @@ TEST_F(TextWindowTest, FrameAlignmentFitsTheMarkedTextBetweenTwoClicks) {
   EXPECT_EQ(w.Drafting().ToolState(), 2);
 }
 
+// The tool box's "Dials and Rulers Wizard..." button starts the wizard.
+TEST_F(TextWindowTest, TheToolBoxButtonStartsTheWizard) {
+  app::TCADChild& w = Start();
+  w.RunCommand(app::TCommandId::ViewTextToolBox);
+  QAbstractButton* rulers = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* b = top->findChild<QAbstractButton*>("SBRulers")) rulers = b;
+  ASSERT_NE(rulers, nullptr);
+  std::string title;
+  WhenShown([&](QWidget& d) {
+    title = d.windowTitle().toStdString();
+    Click(d, "BBCancel");
+  });
+  rulers->click();
+  EXPECT_EQ(title, "Ruler Type");
+  EXPECT_EQ(w.Layout().EntityCount(), 0);
+}
+
 }  // namespace
 }  // namespace qm::test
