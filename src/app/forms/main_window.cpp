@@ -1415,6 +1415,7 @@ void TCADChild::BuildTextToolBox() {
   connect(textBoxForm_, &F::ellipseRequested, this, [this] { TextOnEllipseCommand(); });
   connect(textBoxForm_, &F::frameRequested, this, [this] { FrameAlignCommand(); });
   connect(textBoxForm_, &F::rulersRequested, this, [this] { RulerWizardCommand(); });
+  connect(textBoxForm_, &F::fontRequested, this, [this] { ChooseTextFont(); });
   connect(textBoxForm_, &F::curveRequested, this, [this] {
     // The curve is picked with a snap that finds entities.
     TDraftToolBox& tb = ws_->ToolBox();
