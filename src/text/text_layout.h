@@ -295,6 +295,7 @@ class TTextLayout : public TLayoutText {
   // Every character by its drawn box; the text's extents; the dirty region.
   mutable TCharIndex index_;
   std::vector<TCadChar*> hits_;  // scratch of the lookups
+  std::vector<TCharIndex::Hit> boxHits_;
 };
 
 }  // namespace qm::text
