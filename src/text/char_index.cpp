@@ -210,18 +210,29 @@ void TCharIndex::Removing(TCadChar& c) {
   CheckBudget();
 }
 
-void TCharIndex::Query(const TBox& q, std::vector<TCadChar*>& out) {
+template <class F>
+void TCharIndex::Visit(const TBox& q, F&& f) {
   if (!built_) return;
   if (treeStale_) RebuildTree();
   tree_.Query(q, [&](std::uint32_t s) {
     const Slot& slot = slots_[s];
     // Pending slots are tested below, with their current box.
-    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) out.push_back(slot.entity);
+    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) f(slot);
   });
   for (std::uint32_t s : pending_) {
     const Slot& slot = slots_[s];
-    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) out.push_back(slot.entity);
+    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) f(slot);
   }
+}
+
+void TCharIndex::Query(const TBox& q, std::vector<TCadChar*>& out) {
+  Visit(q, [&](const Slot& s) { out.push_back(s.entity); });
+}
+
+void TCharIndex::Query(const TBox& q, std::vector<Hit>& out) {
+  Visit(q, [&](const Slot& s) {
+    out.push_back({s.entity, s.box.Proper() ? s.box.ToBox() : TBox{{-FarValue, -FarValue}, {FarValue, FarValue}}});
+  });
 }
 
 TBox TCharIndex::Extents() {

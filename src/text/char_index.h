@@ -49,6 +49,12 @@ class TCharIndex {
   // Appends every character whose box meets q (and those without a proper
   // box), in no particular order.
   void Query(const TBox& q, std::vector<TCadChar*>& out);
+  // The same with each character's box (which holds all it draws).
+  struct Hit {
+    TCadChar* entity;
+    TBox box;
+  };
+  void Query(const TBox& q, std::vector<Hit>& out);
   // The union of the characters' corner boxes; the empty extent for none.
   TBox Extents();
   std::size_t Count() const { return live_; }
@@ -71,6 +77,8 @@ class TCharIndex {
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 
   std::uint32_t SlotOf(const TCadChar& c) const;
+  template <class F>
+  void Visit(const TBox& q, F&& f);
   void Measure(const TCadChar& c, Slot& slot) const;
   void RebuildTree();
   void AddPending(std::uint32_t s);

@@ -1372,15 +1372,27 @@ TCadObj* TTextLayout::FindNearest(const TCanvas*, double tolerance, TPointD p) {
   // than it; a little slack keeps rounding from losing one.
   const double r = std::max(tolerance, 0.0);
   const double slack = 1e-9 * (std::fabs(p.x) + std::fabs(p.y) + r);
-  hits_.clear();
-  Index().Query({{p.x - r - slack, p.y - r - slack}, {p.x + r + slack, p.y + r + slack}}, hits_);
+  boxHits_.clear();
+  Index().Query({{p.x - r - slack, p.y - r - slack}, {p.x + r + slack, p.y + r + slack}}, boxHits_);
+  // Nearest boxes first: a character whose box lies farther than the best
+  // distance so far cannot be nearer.
+  auto gap = [&](const TBox& b) {
+    const double dx = std::max({b.Min.x - p.x, p.x - b.Max.x, 0.0}), dy = std::max({b.Min.y - p.y, p.y - b.Max.y, 0.0});
+    return std::sqrt(dx * dx + dy * dy) * (1 - 1e-12);
+  };
+  for (TCharIndex::Hit& h : boxHits_) h.box.Min.x = gap(h.box);  // the box is needed no more
+  std::sort(boxHits_.begin(), boxHits_.end(),
+            [](const TCharIndex::Hit& a, const TCharIndex::Hit& b) { return a.box.Min.x < b.box.Min.x; });
   TCadChar* best = nullptr;
   double bestD = tolerance;
-  for (TCadChar* c : hits_) {
-    if (!c->Line() || !c->Line()->Paragraph || !c->Line()->Paragraph->Shown()) continue;
+  for (const TCharIndex::Hit& h : boxHits_) {
+    if (best && h.box.Min.x > bestD) break;
+    TCadChar* c = h.entity;
     const double d = c->DistanceTo(p);
-    // As near as the best so far: the first in text order stays.
-    if (d < bestD || (d == 0 && !best) || (best && d == bestD && Before(*c, *best))) {
+    // As near as the best so far: the first in text order stays. Hidden
+    // paragraphs do not count.
+    if ((d < bestD || (d == 0 && !best) || (best && d == bestD && Before(*c, *best))) && c->Line() &&
+        c->Line()->Paragraph && c->Line()->Paragraph->Shown()) {
       bestD = d;
       best = c;
     }

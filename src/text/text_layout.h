@@ -306,6 +306,7 @@ class TTextLayout : public TLayoutText, public TTextWriteSource {
   // Every character by its drawn box; the text's extents; the dirty region.
   mutable TCharIndex index_;
   std::vector<TCadChar*> hits_;  // scratch of the lookups
+  std::vector<TCharIndex::Hit> boxHits_;
 };
 
 }  // namespace qm::text
