@@ -771,7 +771,7 @@ bool TCADChild::TypeKey(QKeyEvent* e) {
   // Whole characters, as the keyboard or an input method delivers them.
   const std::u32string typed = e->text().toStdU32String();
   if (typed.empty() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
-  fonts::TFont* font = Document().Fonts().Find(t.Params.font);
+  fonts::TFont* font = t.Fonts() ? t.Fonts()->Find(t.Params.font) : nullptr;
   if (!font) {
     // Without a font nothing can be made of the key: the status line says so.
     if (std::any_of(typed.begin(), typed.end(), [](char32_t ch) { return ch >= 32; }))
