@@ -100,6 +100,9 @@ class FlatMap {
     }
   }
   const V* Find(const K& k) const { return const_cast<FlatMap*>(this)->Find(k); }
+  void Prefetch(const K& k) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash()(k) & mask_]);
+  }
   V& operator[](const K& k) {
     if (V* v = Find(k)) return *v;
     if (2 * (used_ + 1) > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
@@ -366,9 +369,13 @@ TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members
     if (!(b == a)) entries.push_back({b, pos});
   }
   SortByCell(entries);
+  // Most ends share their cell with another (where two entities meet), so
+  // the table is sized by the cells, not the ends: half the memory to touch.
+  std::size_t cellCount = entries.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < entries.size(); ++i) cellCount += !(entries[i].cell == entries[i - 1].cell);
   cells_->members.reserve(entries.size());
-  cells_->ranges.Reserve(entries.size());
-  cells_->SizeOccupied(entries.size());
+  cells_->ranges.Reserve(cellCount);
+  cells_->SizeOccupied(cellCount);
   for (std::size_t i = 0; i < entries.size();) {
     std::size_t j = i;
     const auto begin = static_cast<std::uint32_t>(cells_->members.size());
@@ -406,6 +413,20 @@ bool TEndCells::MayMeet(std::int64_t position, TPointD point) const {
   const double tol = Tolerance();
   const auto i = static_cast<std::size_t>(position);
   return SamePoint(point, ends_[2 * i], tol) || SamePoint(point, ends_[2 * i + 1], tol);
+}
+
+void TEndCells::Prefetch(TPointD point) const {
+  if (!cells_->grid.Usable()) return;
+  const CellKey k = cells_->grid.Of(point);
+  cells_->ranges.Prefetch(k);
+  const std::uint64_t b = Cells::Mix(k) >> cells_->occupiedShift;
+  __builtin_prefetch(&cells_->occupied[b >> 6]);
+  // The neighbours of the entity just handed out.
+  for (const std::int64_t hint : {lastMatch_, lastAt_})
+    if (hint > 0 && hint + 1 < Count()) {
+      __builtin_prefetch(&ends_[2 * static_cast<std::size_t>(hint - 1)]);
+      __builtin_prefetch(&ends_[2 * static_cast<std::size_t>(hint + 1)]);
+    }
 }
 
 TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) {
@@ -534,6 +555,7 @@ bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, T
     }
     if (!found) found = candidates.FirstMatch(point, layer, next, code);
     if (!found) break;
+    candidates.Prefetch(next);
     if (code == ofChainBack) {
       // The entity turns round, so the chain leaves every entity pointing along it.
       found->Reverse();

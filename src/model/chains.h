@@ -118,6 +118,9 @@ class TChainCandidates {
   // tolerance of the point, so a caller need not touch the entity; true when
   // it may have one.
   virtual bool MayMeet(std::int64_t /*position*/, TPointD /*point*/) const { return true; }
+  // A hint that the next lookups are about the point: the memory they need
+  // can be fetched while the caller does other work.
+  virtual void Prefetch(TPointD /*point*/) const {}
 };
 
 // A list of candidates with an index of their ends in cells of the chain
@@ -134,6 +137,7 @@ class TEndCells : public TChainCandidates {
   TCadObj* At(std::int64_t position) const override;
   TCadObj* FirstMatch(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& code) override;
   bool MayMeet(std::int64_t position, TPointD point) const override;
+  void Prefetch(TPointD point) const override;
 
  private:
   struct Cells;
