@@ -217,14 +217,14 @@ void TCadChar::Refresh() {
   RebuildMembers();
 }
 
-void TCadChar::SetCorners(const std::array<TPointD, 4>& corners) {
+void TCadChar::SetCorners(std::array<TPointD, 4> was, const std::array<TPointD, 4>& corners) {
   if (storedOutline_) {
     // No glyph to map: the stored outline follows a pure shift.
-    const TPointD d{corners[0].x - character_.Corners[0].x, corners[0].y - character_.Corners[0].y};
+    const TPointD d{corners[0].x - was[0].x, corners[0].y - was[0].y};
     bool shift = true;
     for (int k = 1; k < 4; ++k)
-      shift = shift && std::fabs(corners[k].x - character_.Corners[k].x - d.x) < 1e-9 &&
-              std::fabs(corners[k].y - character_.Corners[k].y - d.y) < 1e-9;
+      shift = shift && std::fabs(corners[k].x - was[k].x - d.x) < 1e-9 &&
+              std::fabs(corners[k].y - was[k].y - d.y) < 1e-9;
     if (shift)
       for (auto& m : members_) m->Move(d.x, d.y);
   }

@@ -119,7 +119,11 @@ class TCadChar : public TCadNonShape {
   // The point lies inside the quadrilateral of the corners.
   bool HitTest(TPointD p) const;
   // Places the glyph on new corners, maps it and rebuilds the members.
-  void SetCorners(const std::array<TPointD, 4>& corners);
+  void SetCorners(const std::array<TPointD, 4>& corners) { SetCorners(character_.Corners, corners); }
+  // The same, for a character whose corners were already set to the new
+  // ones (unmapped) and stood at `was` before: a stored outline follows that
+  // shift.
+  void SetCorners(std::array<TPointD, 4> was, const std::array<TPointD, 4>& corners);
   // The box of the corners and of the outline entities: all it draws.
   TBox DrawnBox() const;
   // Whether the glyph comes from the stored outline (its font is missing).

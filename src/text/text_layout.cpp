@@ -264,6 +264,7 @@ void TBaseLine::PlaceChar(int index, bool outline) {
   const TPointD offset{-sigma * std::sin(theta) * c.Rise, sigma * std::cos(theta) * c.Rise};
   const TPointD along{half * std::cos(r), half * std::sin(r)};
   const TPointD up{-std::sin(r - s) * c.Height / std::cos(s), std::cos(r - s) * c.Height / std::cos(s)};
+  const std::array<TPointD, 4> was = c.Corners;
   std::array<TPointD, 4> k;
   k[0] = Add(Sub(anchor, along), offset);
   k[1] = Add(Add(anchor, along), offset);
@@ -294,7 +295,7 @@ void TBaseLine::PlaceChar(int index, bool outline) {
     }
   }
   if (outline || cc.ShownFromStoredOutline()) {  // a stored outline follows every move
-    cc.SetCorners(c.Corners);
+    cc.SetCorners(was, c.Corners);
   } else {
     cc.UpdateEntityBox();
   }

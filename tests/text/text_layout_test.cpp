@@ -522,6 +522,17 @@ TEST(Records, AMissingFontKeepsItsTextAndComesBackWhenInstalled) {
   missing.Mark();
   missing.TransformMarked(1, 0, 1);
   EXPECT_NEAR(c.Members()[0]->P1().x, stored.paragraphs[0].lines[0].chars[1].outline[0].p1.x + 1, 1e-9);
+  // Laid out again from a line that moved, it keeps to its corners.
+  auto fromCorner = [&c] {
+    const TPointD p = c.Members()[0]->P1(), k = c.Character().Corners[0];
+    return TPointD{p.x - k.x, p.y - k.y};
+  };
+  const TPointD before = fromCorner();
+  TBaseLine& line = *missing.Paragraphs[0]->Lines[0];
+  line.Origin.y += 2;
+  line.Relayout();
+  EXPECT_NEAR(fromCorner().x, before.x, 1e-6);
+  EXPECT_NEAR(fromCorner().y, before.y, 1e-6);
   // Installed again, it is the font's own.
   f.fonts.Install(test::MakeBox7());
   TTextLayout back(&f.fonts);
