@@ -588,6 +588,8 @@ void TDraftToolBox::ShowText(bool shown) {
   bounds_.height = compactHeight_;
   statusName_ = std::string(DraftButton(B::btnText).hint);
   down_[Index(B::btnText)] = shown;
+  // Entities are not edited while text is written.
+  enabled_[Index(B::btnEdit)] = !shown;
   Notify();
 }
 

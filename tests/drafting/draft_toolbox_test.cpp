@@ -285,5 +285,18 @@ TEST_F(DraftingTest, AToolThatIsNotAvailableStaysDisabled) {
   EXPECT_EQ(toolBox.ToolCode(), 101);
 }
 
+// Writing text keeps entity editing off; it comes back with the text closed.
+TEST_F(DraftingTest, TheEditButtonRestsWhileTextIsWritten) {
+  toolBox.SetToolAvailable(TDraftButton::btnEdit, true);
+  ASSERT_TRUE(toolBox.IsEnabled(TDraftButton::btnEdit));
+  toolBox.ShowText(true);
+  EXPECT_FALSE(toolBox.IsEnabled(TDraftButton::btnEdit));
+  EXPECT_FALSE(toolBox.Click(TDraftButton::btnEdit));
+  toolBox.UpdateSnapButtons();
+  EXPECT_FALSE(toolBox.IsEnabled(TDraftButton::btnEdit));
+  toolBox.ShowText(false);
+  EXPECT_TRUE(toolBox.IsEnabled(TDraftButton::btnEdit));
+}
+
 }  // namespace
 }  // namespace qm::test
