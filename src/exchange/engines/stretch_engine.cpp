@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -50,6 +51,35 @@ TPointD TPatchEdge::At(double t) const {
   return {(b0 * p1.x + b1 * control.x + b2 * p2.x) / d, (b0 * p1.y + b1 * control.y + b2 * p2.y) / d};
 }
 
+namespace {
+
+// The largest first and second derivative of a rational quadratic over
+// [0, 1], sampled densely; false for weights whose curve may turn too
+// sharply between samples.
+bool EdgeDerivativeBounds(const TPatchEdge& e, double& d1, double& d2) {
+  d1 = d2 = 0;
+  const double w = e.weight;
+  if (!(w >= 0.05 && w <= 20)) return false;
+  const TPointD n2 = 2.0 * e.p1 - (4 * w) * e.control + 2.0 * e.p2;
+  const double dd2 = 4 - 4 * w;
+  constexpr int kSamples = 1024;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = static_cast<double>(i) / kSamples, s = 1 - t;
+    const double b0 = s * s, b1 = 2 * t * s * w, b2 = t * t;
+    const double d = b0 + b1 + b2;
+    const TPointD x = (1 / d) * (b0 * e.p1 + b1 * e.control + b2 * e.p2);
+    const TPointD n1 = (-2 * s) * e.p1 + (2 * w * (1 - 2 * t)) * e.control + (2 * t) * e.p2;
+    const double dd1 = -2 * s + 2 * w * (1 - 2 * t) + 2 * t;
+    const TPointD x1 = (1 / d) * (n1 - dd1 * x);
+    const TPointD x2 = (1 / d) * (n2 - (2 * dd1) * x1 - dd2 * x);
+    d1 = std::max(d1, Len(x1));
+    d2 = std::max(d2, Len(x2));
+  }
+  return Finite(d1) && Finite(d2);
+}
+
+}  // namespace
+
 TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceMin, TPointD sourceMax)
     : e_(edges), min_(sourceMin) {
   p1_ = e_[0].p1;
@@ -81,6 +111,21 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     similar_ = sx_ > 0 && sy_ > 0 && std::fabs(lu - lv) <= 1e-9 * std::max(lu, lv) &&
                std::fabs(Dot(cu, cv)) <= 1e-9 * lu * lv && lu > 0;
     mirrors_ = Cross(cu, cv) < 0;
+  }
+
+  // S_uu = (1−v)·B″ + v·T″, S_vv = (1−u)·L″ + u·R″ and S_uv = T′ − B′ +
+  // R′ − L′ − (P1 − P3 + P5 − P7), bounded by the edges' largest
+  // derivatives; twice the sampled bound covers what lies between samples.
+  std::array<double, 4> d1{}, d2{};
+  bool known = true;
+  for (std::size_t k = 0; k < 4; ++k) known = EdgeDerivativeBounds(e_[k], d1[k], d2[k]) && known;
+  if (!known) {
+    bend_ = std::numeric_limits<double>::infinity();
+  } else {
+    const double uu = std::max(d2[0], d2[2]), vv = std::max(d2[1], d2[3]);
+    const double uv = d1[0] + d1[1] + d1[2] + d1[3] + Len(p1_ - p3_ + p5_ - p7_);
+    bend_ = 2 * (sx_ * sx_ * uu + 2 * sx_ * sy_ * uv + sy_ * sy_ * vv);
+    if (!Finite(bend_)) bend_ = std::numeric_limits<double>::infinity();
   }
 }
 
@@ -167,6 +212,8 @@ class TStretcherCore {
   // A chain's stretched entities, its ends and its extent.
   std::unique_ptr<TCommonChain> Chain(const TCommonChain& in, std::int32_t number, std::int32_t colour) {
     auto out = std::make_unique<TCommonChain>(number, in.Tag, colour, nullptr);
+    // Most entities come out as one: the list grows once.
+    out->Entities().reserve(in.Entities().size());
     box_ = TExtent{};
     for (const auto& ent : in.Entities())
       if (IsEntityKind(ent->ClassKind())) Entity(*ent, *out);
@@ -208,10 +255,12 @@ class TStretcherCore {
   // Entities of a chain share their ends: the last mapped point is kept.
   TPointD MapPoint(const Vec3f& p) {
     if (haveLast_ && p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    // Returned from the register, not read back from the member.
+    const TPointD m = patch_.Map(p.XY());
     lastIn_ = p;
-    lastOut_ = patch_.Map(p.XY());
+    lastOut_ = m;
     haveLast_ = true;
-    return lastOut_;
+    return m;
   }
 
   void EmitLine(TPointD a, TPointD b, TCommonChain& out) {
@@ -248,6 +297,12 @@ class TStretcherCore {
       return;
     }
     const TPointD pa = a.XY(), pb = b.XY();
+    // A line short for the patch's bend stays within half the error of its
+    // chord (a quarter, for margin) without a look at its middle.
+    if (0.125 * Dot(pb - pa, pb - pa) * patch_.Bend() <= e_ / 4) {
+      EmitLine(ma, mb, out);
+      return;
+    }
     // Most lines stay straight enough: their mapped middle lies on the chord.
     const TPointD mm = patch_.Map(0.5 * (pa + pb));
     if (SegmentDistance(mm, ma, mb) <= e_ / 2) {
@@ -287,7 +342,18 @@ class TStretcherCore {
       auto turn = [](TPointD v, TPointD cs) { return TPointD{cs.x * v.x - cs.y * v.y, cs.y * v.x + cs.x * v.y}; };
       const TPointD v = a - centre;
       const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
-      if (OneArc(ma, patch_.Map(centre + vm), mb, patch_.Map(centre + vq), patch_.Map(centre + v3), out)) return;
+      const TPointD pm = centre + vm, p1 = centre + vq, p3 = centre + v3;
+      const TPointD mm = patch_.Map(pm);
+      // The map is nearly affine across a short arc: the quarters follow
+      // from the affine map through the ends and the middle, off by at most
+      // `slack`, which the check then allows for. Only where that cannot
+      // decide are the quarters mapped.
+      TPointD q1, q3;
+      double slack = 0;
+      if (Predict(a, pm, b, ma, mm, mb, p1, q1, slack) && Predict(a, pm, b, ma, mm, mb, p3, q3, slack) &&
+          slack <= e_ / 8 && OneArc(ma, mm, mb, q1, q3, out, slack))
+        return;
+      if (OneArc(ma, mm, mb, patch_.Map(p1), patch_.Map(p3), out, 0)) return;
     }
     const double theta = 4 * std::atan(bulge);
     const double radius = shape.Radius();
@@ -305,7 +371,27 @@ class TStretcherCore {
   // The circle through a, m and b, when q1 and q3 lie on it within half
   // the error, on the side of the chord m lies on, through at most a half
   // turn: emitted as one arc.
-  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out) {
+  // The image of p under the affine map taking a, m, b (not in line) to
+  // ma, mm, mb, and how far the patch's own image of p may lie from it:
+  // with λ the weights of p over a, m, b and the patch's second derivative
+  // below Bend(), Σ |λᵢ|·Bend()/2·|xᵢ − p|². `slack` keeps the largest.
+  bool Predict(TPointD a, TPointD m, TPointD b, TPointD ma, TPointD mm, TPointD mb, TPointD p, TPointD& q,
+               double& slack) const {
+    const double bend = patch_.Bend();
+    if (!std::isfinite(bend)) return false;
+    const TPointD am = m - a, ab = b - a, ap = p - a;
+    const double det = Cross(am, ab);
+    if (!(std::fabs(det) > 1e-9 * Dot(ab, ab))) return false;
+    const double lm = Cross(ap, ab) / det, lb = Cross(am, ap) / det, la = 1 - lm - lb;
+    q = ma + lm * (mm - ma) + lb * (mb - ma);
+    const double err = 0.5 * bend *
+                       (std::fabs(la) * Dot(ap, ap) + std::fabs(lm) * Dot(m - p, m - p) + std::fabs(lb) * Dot(b - p, b - p));
+    if (!std::isfinite(err)) return false;
+    slack = std::max(slack, err);
+    return true;
+  }
+
+  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out, double slack) {
     const TPointD ab = m - a, ac = b - a;
     const double d = 2 * Cross(ab, ac);
     const double len = Len(ac);
@@ -314,11 +400,14 @@ class TStretcherCore {
     const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
     const double r = Len(a - c);
     if (!Finite(c) || !(r < 1e6 * len)) return false;
-    if (std::fabs(Len(q1 - c) - r) > e_ / 2 || std::fabs(Len(q3 - c) - r) > e_ / 2) return false;
+    // q1 and q3 may be off their true place by `slack`.
+    if (std::fabs(Len(q1 - c) - r) > e_ / 2 - slack || std::fabs(Len(q3 - c) - r) > e_ / 2 - slack) return false;
     const TPointD mid = 0.5 * (a + b);
     const TPointD right{ac.y / len, -ac.x / len};
     const double mSide = Dot(m - mid, right);
-    if (Dot(q1 - mid, right) * mSide <= 0 || Dot(q3 - mid, right) * mSide <= 0) return false;
+    if (mSide == 0) return false;
+    const double side = mSide > 0 ? 1 : -1;
+    if (Dot(q1 - mid, right) * side <= slack || Dot(q3 - mid, right) * side <= slack) return false;
     // The arc's middle lies on m's side: its sagitta over half the chord is
     // the bulge, positive (counter-clockwise) on the right of the chord.
     const TPointD n = mSide > 0 ? right : -1.0 * right;
