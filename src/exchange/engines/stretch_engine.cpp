@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <forward_list>
 #include <limits>
 #include <new>
 #include <utility>
@@ -127,6 +128,28 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     bend_ = 2 * (sx_ * sx_ * uu + 2 * sx_ * sy_ * uv + sy_ * sy_ * vv);
     if (!Finite(bend_)) bend_ = std::numeric_limits<double>::infinity();
   }
+}
+
+namespace {
+
+[[gnu::always_inline]] inline TPointD EdgeAt(const TPatchEdge& e, double t) {
+  const double s = 1 - t;
+  const double b0 = s * s, b1 = 2 * t * s * e.weight, b2 = t * t;
+  const double d = b0 + b1 + b2;
+  return {(b0 * e.p1.x + b1 * e.control.x + b2 * e.p2.x) / d, (b0 * e.p1.y + b1 * e.control.y + b2 * e.p2.y) / d};
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline TPointD TCoonsPatch::MapInline(TPointD p) const {
+  const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
+  const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
+  if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
+  const TPointD b = EdgeAt(e_[0], u), t = EdgeAt(e_[2], 1 - u), r = EdgeAt(e_[1], v), l = EdgeAt(e_[3], 1 - v);
+  const double iu = 1 - u, iv = 1 - v;
+  const double c1 = iu * iv, c3 = u * iv, c5 = u * v, c7 = iu * v;
+  return {iv * b.x + v * t.x + iu * l.x + u * r.x - (c1 * p1_.x + c3 * p3_.x + c5 * p5_.x + c7 * p7_.x),
+          iv * b.y + v * t.y + iu * l.y + u * r.y - (c1 * p1_.y + c3 * p3_.y + c5 * p5_.y + c7 * p7_.y)};
 }
 
 TPointD TCoonsPatch::Map(TPointD p) const {
@@ -256,7 +279,7 @@ class TStretcherCore {
   TPointD MapPoint(const Vec3f& p) {
     if (haveLast_ && p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
     // Returned from the register, not read back from the member.
-    const TPointD m = patch_.Map(p.XY());
+    const TPointD m = patch_.MapInline(p.XY());
     lastIn_ = p;
     lastOut_ = m;
     haveLast_ = true;
@@ -304,7 +327,7 @@ class TStretcherCore {
       return;
     }
     // Most lines stay straight enough: their mapped middle lies on the chord.
-    const TPointD mm = patch_.Map(0.5 * (pa + pb));
+    const TPointD mm = patch_.MapInline(0.5 * (pa + pb));
     if (SegmentDistance(mm, ma, mb) <= e_ / 2) {
       EmitLine(ma, mb, out);
       return;
@@ -343,7 +366,7 @@ class TStretcherCore {
       const TPointD v = a - centre;
       const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
       const TPointD pm = centre + vm, p1 = centre + vq, p3 = centre + v3;
-      const TPointD mm = patch_.Map(pm);
+      const TPointD mm = patch_.MapInline(pm);
       // The map is nearly affine across a short arc: the quarters follow
       // from the affine map through the ends and the middle, off by at most
       // `slack`, which the check then allows for. Only where that cannot
@@ -353,7 +376,7 @@ class TStretcherCore {
       if (Predict(a, pm, b, ma, mm, mb, p1, q1, slack) && Predict(a, pm, b, ma, mm, mb, p3, q3, slack) &&
           slack <= e_ / 8 && OneArc(ma, mm, mb, q1, q3, out, slack))
         return;
-      if (OneArc(ma, mm, mb, patch_.Map(p1), patch_.Map(p3), out, 0)) return;
+      if (OneArc(ma, mm, mb, patch_.MapInline(p1), patch_.MapInline(p3), out, 0)) return;
     }
     const double theta = 4 * std::atan(bulge);
     const double radius = shape.Radius();
@@ -433,7 +456,7 @@ class TStretcherCore {
       // Two half circles from the start point: a circle is never written.
       const TPointD opposite{centre.x - r, centre.y};
       const double bulge = patch_.Mirrors() ? -dir : dir;
-      const TPointD s = patch_.Map(start), o = patch_.Map(opposite);
+      const TPointD s = patch_.MapInline(start), o = patch_.MapInline(opposite);
       EmitArc(s, o, bulge, out);
       EmitArc(o, s, bulge, out);
       Count(2);
@@ -453,7 +476,7 @@ class TStretcherCore {
     if (patch_.Affine()) {
       // A rational Bézier curve maps affinely by its control points.
       auto m = std::make_unique<TCommonSpline>(ToF(MapPoint(s.P1)), s.Tag, s.Weight, ToF(MapPoint(s.P2)),
-                                               ToF(patch_.Map(s.Control.XY())));
+                                               ToF(patch_.MapInline(s.Control.XY())));
       Vec3f lo, hi;
       m->GetExtent(lo, hi);
       box_.Grow(lo.XY());
@@ -479,7 +502,7 @@ class TStretcherCore {
   template <class F>
   void Trace(F&& curve, int pieces) {
     pts_.clear();
-    auto map = [&](double t) { return patch_.Map(curve(t)); };
+    auto map = [&](double t) { return patch_.MapInline(curve(t)); };
     TPointD prev = map(0);
     pts_.push_back(prev);
     for (int k = 1; k <= pieces; ++k) {
@@ -627,18 +650,22 @@ class TStretcherCore {
   std::vector<StackEntry> stack_;
 };
 
-// Every chain of a group, parents before children, without recursion.
+// Every chain of a group, parents before children, without recursion. The
+// stack holds only nested chains: the top level is walked in place.
 template <class F>
 void ForEachChain(const TCommonGroup& g, F&& f) {
   std::vector<const TCommonChain*> stack;
-  const auto& top = g.Root().Children();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    const TCommonChain* c = stack.back();
-    stack.pop_back();
-    f(*c);
-    const auto& kids = c->Children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+  for (const auto& top : g.Root().Children()) {
+    f(*top);
+    const auto& first = top->Children();
+    for (auto it = first.rbegin(); it != first.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+      const TCommonChain* c = stack.back();
+      stack.pop_back();
+      f(*c);
+      const auto& kids = c->Children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
   }
 }
 
@@ -755,10 +782,21 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
       out->Spare1 = g->Spare1;
       out->Spare2 = g->Spare2;
       out->Spare3 = g->Spare3;
+      // The chains are gathered in a list of small nodes and moved into the
+      // group at the end: no large block is requested while the entities
+      // are made, so the allocator keeps handing out the small blocks it
+      // has free rather than first sorting them all.
+      std::forward_list<std::unique_ptr<TCommonChain>> made;
+      auto tail = made.before_begin();
+      std::int32_t number = 0;
       ForEachChain(*g, [&](const TCommonChain& c) {
-        auto chain = core.Chain(c, out->ChainTotal(), out->Colour);
-        if (chain->EntityCount() > 0) out->InsertChain(std::move(chain), out->Root(), false);
+        auto chain = core.Chain(c, number, out->Colour);
+        if (chain->EntityCount() > 0) {
+          tail = made.insert_after(tail, std::move(chain));
+          ++number;
+        }
       });
+      for (auto& chain : made) out->InsertChain(std::move(chain), out->Root(), false);
       // The chains' extents are exact already: the group's and the
       // galaxy's grow from them (recomputing would redo every arc).
       if (out->ChainTotal() > 0) {

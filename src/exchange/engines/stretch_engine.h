@@ -47,6 +47,8 @@ class TCoonsPatch {
   TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceMin, TPointD sourceMax);
 
   TPointD Map(TPointD p) const;
+  // The same, inlined into the engine's own loops (defined with the engine).
+  TPointD MapInline(TPointD p) const;
   // The map is affine (straight, evenly run edges over a parallelogram).
   bool Affine() const { return affine_; }
   // Affine and keeping angles (a rotation, a uniform scale, maybe a
