@@ -239,7 +239,8 @@ class TStretcherCore {
     out->Entities().reserve(in.Entities().size());
     box_ = TExtent{};
     for (const auto& ent : in.Entities())
-      if (IsEntityKind(ent->ClassKind())) Entity(*ent, *out);
+      // The kind is asked once: it is a virtual call on every entity.
+      if (const std::int32_t kind = ent->ClassKind(); IsEntityKind(kind)) Entity(*ent, kind, *out);
     if (out->EntityCount() == 0) return out;
     out->P1 = out->Entities().front()->GetStart();
     out->P2 = out->Entities().back()->GetEnd();
@@ -252,8 +253,8 @@ class TStretcherCore {
   }
 
  private:
-  void Entity(const TCommonGraphObj& obj, TCommonChain& out) {
-    switch (obj.ClassKind()) {
+  void Entity(const TCommonGraphObj& obj, std::int32_t kind, TCommonChain& out) {
+    switch (kind) {
       case kCommonLine:
       case kCommon5XLine: Line(obj.P1, obj.P2, out); return;
       case kCommonArc: Arc(static_cast<const TCommonArc&>(obj), out); return;
@@ -679,8 +680,8 @@ bool EdgeOf(const TCommonSpline* s, TPatchEdge& e) {
          std::fabs(e.control.y) <= kCoordLimit;
 }
 
-bool EntityInRange(const TCommonGraphObj& e) {
-  switch (e.ClassKind()) {
+bool EntityInRange(const TCommonGraphObj& e, std::int32_t kind) {
+  switch (kind) {
     case kCommonArc:
       return InRange(e.P1) && InRange(e.P2) && std::isfinite(static_cast<const TCommonArc&>(e).Bulge);
     case kCommonCircle: {
@@ -714,12 +715,13 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   for (const auto& g : input.Groups()) {
     ForEachChain(*g, [&](const TCommonChain& c) {
       for (const auto& ent : c.Entities()) {
-        if (!IsEntityKind(ent->ClassKind())) continue;
-        if (!EntityInRange(*ent)) {
+        const std::int32_t kind = ent->ClassKind();
+        if (!IsEntityKind(kind)) continue;
+        if (!EntityInRange(*ent, kind)) {
           bad = true;
           continue;
         }
-        if (ent->ClassKind() == kCommonArc) {
+        if (kind == kCommonArc) {
           const auto& arc = static_cast<const TCommonArc&>(*ent);
           // An arc of at most a half turn lies within its chord's box grown
           // by its sagitta (|b|·chord/2): inside the extent so far, it adds
