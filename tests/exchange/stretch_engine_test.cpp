@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -244,6 +245,56 @@ TEST(StretchEngine, ShortArcsStayArcsAlongABentEnvelope) {
     EXPECT_LE(p.x, ring.MaxPt.x + 1e-4);
     EXPECT_GE(p.y, ring.MinPt.y - 1e-4);
     EXPECT_LE(p.y, ring.MaxPt.y + 1e-4);
+  }
+}
+
+// The bend bound holds: a mapped segment strays from its mapped chord by no
+// more than Bend()·L²/8, for gently and sharply bent envelopes; edges
+// whose weight leaves no safe bound give an infinite one.
+TEST(StretchEngine, TheBendBoundsHowFarMappedSegmentsStrayFromTheirChords) {
+  struct Case {
+    std::array<TPointD, 8> handles;
+    double weightScale;  // multiplies the bottom edge's weight
+    bool bounded;
+  };
+  const Case cases[] = {
+      {{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}}, 1, true},
+      {{TPointD{0, 0}, {50, -60}, {100, 0}, {100, 50}, {100, 100}, {50, 100}, {0, 100}, {40, 50}}, 1, true},
+      {{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}}, 8, true},
+      {{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}}, 0.01, false},
+  };
+  for (const Case& c : cases) {
+    const Envelope env = FromHandles(c.handles);
+    std::array<TPatchEdge, 4> edges;
+    for (int k = 0; k < 4; ++k) {
+      const TCommonSpline& s = *env.edges[k];
+      edges[k] = {s.P1.XY(), s.Control.XY(), s.P2.XY(), s.Weight};
+    }
+    edges[0].weight *= c.weightScale;
+    const TCoonsPatch patch(edges, {0, 0}, {100, 100});
+    if (!c.bounded) {
+      EXPECT_TRUE(std::isinf(patch.Bend()));
+      continue;
+    }
+    ASSERT_TRUE(std::isfinite(patch.Bend()));
+    double worst = 0;  // the largest stray over its bound
+    for (int k = 0; k < 400; ++k) {
+      const TPointD a{(k * 37 % 100) + 0.25, (k * 61 % 100) + 0.5};
+      const double len = 0.5 + (k % 9) * 2.0, ang = k * 0.7;
+      TPointD b{a.x + len * std::cos(ang), a.y + len * std::sin(ang)};
+      b = {std::clamp(b.x, 0.0, 100.0), std::clamp(b.y, 0.0, 100.0)};
+      const double l2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+      if (l2 == 0) continue;
+      const TPointD ma = patch.Map(a), mb = patch.Map(b);
+      for (double t : {0.25, 0.5, 0.75}) {
+        const TPointD m = patch.Map({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        const double cx = mb.x - ma.x, cy = mb.y - ma.y;
+        const double off = std::fabs(cx * (m.y - ma.y) - cy * (m.x - ma.x)) / std::hypot(cx, cy);
+        worst = std::max(worst, off / (patch.Bend() * l2 / 8));
+      }
+    }
+    EXPECT_LE(worst, 1.0);
+    EXPECT_GT(worst, 0.01);  // a bound, not a wild overestimate
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <forward_list>
+#include <limits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -50,6 +52,35 @@ TPointD TPatchEdge::At(double t) const {
   return {(b0 * p1.x + b1 * control.x + b2 * p2.x) / d, (b0 * p1.y + b1 * control.y + b2 * p2.y) / d};
 }
 
+namespace {
+
+// The largest first and second derivative of a rational quadratic over
+// [0, 1], sampled densely; false for weights whose curve may turn too
+// sharply between samples.
+bool EdgeDerivativeBounds(const TPatchEdge& e, double& d1, double& d2) {
+  d1 = d2 = 0;
+  const double w = e.weight;
+  if (!(w >= 0.05 && w <= 20)) return false;
+  const TPointD n2 = 2.0 * e.p1 - (4 * w) * e.control + 2.0 * e.p2;
+  const double dd2 = 4 - 4 * w;
+  constexpr int kSamples = 1024;
+  for (int i = 0; i <= kSamples; ++i) {
+    const double t = static_cast<double>(i) / kSamples, s = 1 - t;
+    const double b0 = s * s, b1 = 2 * t * s * w, b2 = t * t;
+    const double d = b0 + b1 + b2;
+    const TPointD x = (1 / d) * (b0 * e.p1 + b1 * e.control + b2 * e.p2);
+    const TPointD n1 = (-2 * s) * e.p1 + (2 * w * (1 - 2 * t)) * e.control + (2 * t) * e.p2;
+    const double dd1 = -2 * s + 2 * w * (1 - 2 * t) + 2 * t;
+    const TPointD x1 = (1 / d) * (n1 - dd1 * x);
+    const TPointD x2 = (1 / d) * (n2 - (2 * dd1) * x1 - dd2 * x);
+    d1 = std::max(d1, Len(x1));
+    d2 = std::max(d2, Len(x2));
+  }
+  return Finite(d1) && Finite(d2);
+}
+
+}  // namespace
+
 TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceMin, TPointD sourceMax)
     : e_(edges), min_(sourceMin) {
   p1_ = e_[0].p1;
@@ -82,6 +113,43 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
                std::fabs(Dot(cu, cv)) <= 1e-9 * lu * lv && lu > 0;
     mirrors_ = Cross(cu, cv) < 0;
   }
+
+  // S_uu = (1−v)·B″ + v·T″, S_vv = (1−u)·L″ + u·R″ and S_uv = T′ − B′ +
+  // R′ − L′ − (P1 − P3 + P5 − P7), bounded by the edges' largest
+  // derivatives; twice the sampled bound covers what lies between samples.
+  std::array<double, 4> d1{}, d2{};
+  bool known = true;
+  for (std::size_t k = 0; k < 4; ++k) known = EdgeDerivativeBounds(e_[k], d1[k], d2[k]) && known;
+  if (!known) {
+    bend_ = std::numeric_limits<double>::infinity();
+  } else {
+    const double uu = std::max(d2[0], d2[2]), vv = std::max(d2[1], d2[3]);
+    const double uv = d1[0] + d1[1] + d1[2] + d1[3] + Len(p1_ - p3_ + p5_ - p7_);
+    bend_ = 2 * (sx_ * sx_ * uu + 2 * sx_ * sy_ * uv + sy_ * sy_ * vv);
+    if (!Finite(bend_)) bend_ = std::numeric_limits<double>::infinity();
+  }
+}
+
+namespace {
+
+[[gnu::always_inline]] inline TPointD EdgeAt(const TPatchEdge& e, double t) {
+  const double s = 1 - t;
+  const double b0 = s * s, b1 = 2 * t * s * e.weight, b2 = t * t;
+  const double d = b0 + b1 + b2;
+  return {(b0 * e.p1.x + b1 * e.control.x + b2 * e.p2.x) / d, (b0 * e.p1.y + b1 * e.control.y + b2 * e.p2.y) / d};
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline TPointD TCoonsPatch::MapInline(TPointD p) const {
+  const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
+  const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
+  if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
+  const TPointD b = EdgeAt(e_[0], u), t = EdgeAt(e_[2], 1 - u), r = EdgeAt(e_[1], v), l = EdgeAt(e_[3], 1 - v);
+  const double iu = 1 - u, iv = 1 - v;
+  const double c1 = iu * iv, c3 = u * iv, c5 = u * v, c7 = iu * v;
+  return {iv * b.x + v * t.x + iu * l.x + u * r.x - (c1 * p1_.x + c3 * p3_.x + c5 * p5_.x + c7 * p7_.x),
+          iv * b.y + v * t.y + iu * l.y + u * r.y - (c1 * p1_.y + c3 * p3_.y + c5 * p5_.y + c7 * p7_.y)};
 }
 
 TPointD TCoonsPatch::Map(TPointD p) const {
@@ -167,9 +235,12 @@ class TStretcherCore {
   // A chain's stretched entities, its ends and its extent.
   std::unique_ptr<TCommonChain> Chain(const TCommonChain& in, std::int32_t number, std::int32_t colour) {
     auto out = std::make_unique<TCommonChain>(number, in.Tag, colour, nullptr);
+    // Most entities come out as one: the list grows once.
+    out->Entities().reserve(in.Entities().size());
     box_ = TExtent{};
     for (const auto& ent : in.Entities())
-      if (IsEntityKind(ent->ClassKind())) Entity(*ent, *out);
+      // The kind is asked once: it is a virtual call on every entity.
+      if (const std::int32_t kind = ent->ClassKind(); IsEntityKind(kind)) Entity(*ent, kind, *out);
     if (out->EntityCount() == 0) return out;
     out->P1 = out->Entities().front()->GetStart();
     out->P2 = out->Entities().back()->GetEnd();
@@ -182,8 +253,8 @@ class TStretcherCore {
   }
 
  private:
-  void Entity(const TCommonGraphObj& obj, TCommonChain& out) {
-    switch (obj.ClassKind()) {
+  void Entity(const TCommonGraphObj& obj, std::int32_t kind, TCommonChain& out) {
+    switch (kind) {
       case kCommonLine:
       case kCommon5XLine: Line(obj.P1, obj.P2, out); return;
       case kCommonArc: Arc(static_cast<const TCommonArc&>(obj), out); return;
@@ -208,10 +279,12 @@ class TStretcherCore {
   // Entities of a chain share their ends: the last mapped point is kept.
   TPointD MapPoint(const Vec3f& p) {
     if (haveLast_ && p.x == lastIn_.x && p.y == lastIn_.y) return lastOut_;
+    // Returned from the register, not read back from the member.
+    const TPointD m = patch_.MapInline(p.XY());
     lastIn_ = p;
-    lastOut_ = patch_.Map(p.XY());
+    lastOut_ = m;
     haveLast_ = true;
-    return lastOut_;
+    return m;
   }
 
   void EmitLine(TPointD a, TPointD b, TCommonChain& out) {
@@ -248,8 +321,14 @@ class TStretcherCore {
       return;
     }
     const TPointD pa = a.XY(), pb = b.XY();
+    // A line short for the patch's bend stays within half the error of its
+    // chord (a quarter, for margin) without a look at its middle.
+    if (0.125 * Dot(pb - pa, pb - pa) * patch_.Bend() <= e_ / 4) {
+      EmitLine(ma, mb, out);
+      return;
+    }
     // Most lines stay straight enough: their mapped middle lies on the chord.
-    const TPointD mm = patch_.Map(0.5 * (pa + pb));
+    const TPointD mm = patch_.MapInline(0.5 * (pa + pb));
     if (SegmentDistance(mm, ma, mb) <= e_ / 2) {
       EmitLine(ma, mb, out);
       return;
@@ -287,7 +366,18 @@ class TStretcherCore {
       auto turn = [](TPointD v, TPointD cs) { return TPointD{cs.x * v.x - cs.y * v.y, cs.y * v.x + cs.x * v.y}; };
       const TPointD v = a - centre;
       const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
-      if (OneArc(ma, patch_.Map(centre + vm), mb, patch_.Map(centre + vq), patch_.Map(centre + v3), out)) return;
+      const TPointD pm = centre + vm, p1 = centre + vq, p3 = centre + v3;
+      const TPointD mm = patch_.MapInline(pm);
+      // The map is nearly affine across a short arc: the quarters follow
+      // from the affine map through the ends and the middle, off by at most
+      // `slack`, which the check then allows for. Only where that cannot
+      // decide are the quarters mapped.
+      TPointD q1, q3;
+      double slack = 0;
+      if (Predict(a, pm, b, ma, mm, mb, p1, q1, slack) && Predict(a, pm, b, ma, mm, mb, p3, q3, slack) &&
+          slack <= e_ / 8 && OneArc(ma, mm, mb, q1, q3, out, slack))
+        return;
+      if (OneArc(ma, mm, mb, patch_.MapInline(p1), patch_.MapInline(p3), out, 0)) return;
     }
     const double theta = 4 * std::atan(bulge);
     const double radius = shape.Radius();
@@ -305,7 +395,27 @@ class TStretcherCore {
   // The circle through a, m and b, when q1 and q3 lie on it within half
   // the error, on the side of the chord m lies on, through at most a half
   // turn: emitted as one arc.
-  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out) {
+  // The image of p under the affine map taking a, m, b (not in line) to
+  // ma, mm, mb, and how far the patch's own image of p may lie from it:
+  // with λ the weights of p over a, m, b and the patch's second derivative
+  // below Bend(), Σ |λᵢ|·Bend()/2·|xᵢ − p|². `slack` keeps the largest.
+  bool Predict(TPointD a, TPointD m, TPointD b, TPointD ma, TPointD mm, TPointD mb, TPointD p, TPointD& q,
+               double& slack) const {
+    const double bend = patch_.Bend();
+    if (!std::isfinite(bend)) return false;
+    const TPointD am = m - a, ab = b - a, ap = p - a;
+    const double det = Cross(am, ab);
+    if (!(std::fabs(det) > 1e-9 * Dot(ab, ab))) return false;
+    const double lm = Cross(ap, ab) / det, lb = Cross(am, ap) / det, la = 1 - lm - lb;
+    q = ma + lm * (mm - ma) + lb * (mb - ma);
+    const double err = 0.5 * bend *
+                       (std::fabs(la) * Dot(ap, ap) + std::fabs(lm) * Dot(m - p, m - p) + std::fabs(lb) * Dot(b - p, b - p));
+    if (!std::isfinite(err)) return false;
+    slack = std::max(slack, err);
+    return true;
+  }
+
+  bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out, double slack) {
     const TPointD ab = m - a, ac = b - a;
     const double d = 2 * Cross(ab, ac);
     const double len = Len(ac);
@@ -314,11 +424,14 @@ class TStretcherCore {
     const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
     const double r = Len(a - c);
     if (!Finite(c) || !(r < 1e6 * len)) return false;
-    if (std::fabs(Len(q1 - c) - r) > e_ / 2 || std::fabs(Len(q3 - c) - r) > e_ / 2) return false;
+    // q1 and q3 may be off their true place by `slack`.
+    if (std::fabs(Len(q1 - c) - r) > e_ / 2 - slack || std::fabs(Len(q3 - c) - r) > e_ / 2 - slack) return false;
     const TPointD mid = 0.5 * (a + b);
     const TPointD right{ac.y / len, -ac.x / len};
     const double mSide = Dot(m - mid, right);
-    if (Dot(q1 - mid, right) * mSide <= 0 || Dot(q3 - mid, right) * mSide <= 0) return false;
+    if (mSide == 0) return false;
+    const double side = mSide > 0 ? 1 : -1;
+    if (Dot(q1 - mid, right) * side <= slack || Dot(q3 - mid, right) * side <= slack) return false;
     // The arc's middle lies on m's side: its sagitta over half the chord is
     // the bulge, positive (counter-clockwise) on the right of the chord.
     const TPointD n = mSide > 0 ? right : -1.0 * right;
@@ -344,7 +457,7 @@ class TStretcherCore {
       // Two half circles from the start point: a circle is never written.
       const TPointD opposite{centre.x - r, centre.y};
       const double bulge = patch_.Mirrors() ? -dir : dir;
-      const TPointD s = patch_.Map(start), o = patch_.Map(opposite);
+      const TPointD s = patch_.MapInline(start), o = patch_.MapInline(opposite);
       EmitArc(s, o, bulge, out);
       EmitArc(o, s, bulge, out);
       Count(2);
@@ -364,7 +477,7 @@ class TStretcherCore {
     if (patch_.Affine()) {
       // A rational Bézier curve maps affinely by its control points.
       auto m = std::make_unique<TCommonSpline>(ToF(MapPoint(s.P1)), s.Tag, s.Weight, ToF(MapPoint(s.P2)),
-                                               ToF(patch_.Map(s.Control.XY())));
+                                               ToF(patch_.MapInline(s.Control.XY())));
       Vec3f lo, hi;
       m->GetExtent(lo, hi);
       box_.Grow(lo.XY());
@@ -390,7 +503,7 @@ class TStretcherCore {
   template <class F>
   void Trace(F&& curve, int pieces) {
     pts_.clear();
-    auto map = [&](double t) { return patch_.Map(curve(t)); };
+    auto map = [&](double t) { return patch_.MapInline(curve(t)); };
     TPointD prev = map(0);
     pts_.push_back(prev);
     for (int k = 1; k <= pieces; ++k) {
@@ -538,18 +651,22 @@ class TStretcherCore {
   std::vector<StackEntry> stack_;
 };
 
-// Every chain of a group, parents before children, without recursion.
+// Every chain of a group, parents before children, without recursion. The
+// stack holds only nested chains: the top level is walked in place.
 template <class F>
 void ForEachChain(const TCommonGroup& g, F&& f) {
   std::vector<const TCommonChain*> stack;
-  const auto& top = g.Root().Children();
-  for (auto it = top.rbegin(); it != top.rend(); ++it) stack.push_back(it->get());
-  while (!stack.empty()) {
-    const TCommonChain* c = stack.back();
-    stack.pop_back();
-    f(*c);
-    const auto& kids = c->Children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+  for (const auto& top : g.Root().Children()) {
+    f(*top);
+    const auto& first = top->Children();
+    for (auto it = first.rbegin(); it != first.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+      const TCommonChain* c = stack.back();
+      stack.pop_back();
+      f(*c);
+      const auto& kids = c->Children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(it->get());
+    }
   }
 }
 
@@ -563,8 +680,8 @@ bool EdgeOf(const TCommonSpline* s, TPatchEdge& e) {
          std::fabs(e.control.y) <= kCoordLimit;
 }
 
-bool EntityInRange(const TCommonGraphObj& e) {
-  switch (e.ClassKind()) {
+bool EntityInRange(const TCommonGraphObj& e, std::int32_t kind) {
+  switch (kind) {
     case kCommonArc:
       return InRange(e.P1) && InRange(e.P2) && std::isfinite(static_cast<const TCommonArc&>(e).Bulge);
     case kCommonCircle: {
@@ -598,12 +715,13 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   for (const auto& g : input.Groups()) {
     ForEachChain(*g, [&](const TCommonChain& c) {
       for (const auto& ent : c.Entities()) {
-        if (!IsEntityKind(ent->ClassKind())) continue;
-        if (!EntityInRange(*ent)) {
+        const std::int32_t kind = ent->ClassKind();
+        if (!IsEntityKind(kind)) continue;
+        if (!EntityInRange(*ent, kind)) {
           bad = true;
           continue;
         }
-        if (ent->ClassKind() == kCommonArc) {
+        if (kind == kCommonArc) {
           const auto& arc = static_cast<const TCommonArc&>(*ent);
           // An arc of at most a half turn lies within its chord's box grown
           // by its sagitta (|b|·chord/2): inside the extent so far, it adds
@@ -666,10 +784,21 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
       out->Spare1 = g->Spare1;
       out->Spare2 = g->Spare2;
       out->Spare3 = g->Spare3;
+      // The chains are gathered in a list of small nodes and moved into the
+      // group at the end: no large block is requested while the entities
+      // are made, so the allocator keeps handing out the small blocks it
+      // has free rather than first sorting them all.
+      std::forward_list<std::unique_ptr<TCommonChain>> made;
+      auto tail = made.before_begin();
+      std::int32_t number = 0;
       ForEachChain(*g, [&](const TCommonChain& c) {
-        auto chain = core.Chain(c, out->ChainTotal(), out->Colour);
-        if (chain->EntityCount() > 0) out->InsertChain(std::move(chain), out->Root(), false);
+        auto chain = core.Chain(c, number, out->Colour);
+        if (chain->EntityCount() > 0) {
+          tail = made.insert_after(tail, std::move(chain));
+          ++number;
+        }
       });
+      for (auto& chain : made) out->InsertChain(std::move(chain), out->Root(), false);
       // The chains' extents are exact already: the group's and the
       // galaxy's grow from them (recomputing would redo every arc).
       if (out->ChainTotal() > 0) {

@@ -47,6 +47,8 @@ class TCoonsPatch {
   TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceMin, TPointD sourceMax);
 
   TPointD Map(TPointD p) const;
+  // The same, inlined into the engine's own loops (defined with the engine).
+  TPointD MapInline(TPointD p) const;
   // The map is affine (straight, evenly run edges over a parallelogram).
   bool Affine() const { return affine_; }
   // Affine and keeping angles (a rotation, a uniform scale, maybe a
@@ -54,6 +56,10 @@ class TCoonsPatch {
   bool Similar() const { return similar_; }
   // The affine map reverses orientation.
   bool Mirrors() const { return mirrors_; }
+  // A bound on how fast the map bends a straight source segment: a segment
+  // of length L maps within Bend()·L²/8 of its mapped chord (infinite when
+  // no safe bound is known).
+  double Bend() const { return bend_; }
 
  private:
   std::array<TPatchEdge, 4> e_;
@@ -61,6 +67,7 @@ class TCoonsPatch {
   TPointD min_;
   double sx_ = 0, sy_ = 0;  // 1 / width, 1 / height; 0 for a side of length 0
   bool affine_ = false, similar_ = false, mirrors_ = false;
+  double bend_ = 0;
   // The affine form: origin + u·a + v·b.
   TPointD a_, b_;
 };
