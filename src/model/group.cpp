@@ -203,7 +203,9 @@ int TCadGroup::TransformMarked(double dx, double dy, double factor, TLayerIndex*
   const bool visible = IsVisible();
   TBox b = EmptyBox;
   ForEachMember([&](TCadObj& m) {
-    if (m.IsMarked()) {
+    // The flag itself: no class answers IsMarked otherwise, and the virtual
+    // call per member cost as much as the test.
+    if (m.HasFlag(ofMarked)) {
       m.Transform(dx, dy, factor);
       ++n;
       if (visible || index) {
@@ -267,7 +269,7 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
   const bool visible = IsVisible();
   TBox b = EmptyBox;
   for (TCadObj* m : members_) {
-    const bool chosen = !onlyMarked || m->IsMarked();
+    const bool chosen = !onlyMarked || m->HasFlag(ofMarked);
     const std::int32_t n = chosen ? scale(m, this) : -1;
     if (n > 0) continue;
     const bool moved = chosen && n == 0 && index;
