@@ -198,12 +198,20 @@ bool TCadGroup::RecalcExtents(bool onlyMarked, TBox* box) {
 
 // The extents are merged in the same pass (as RecalcExtents(false) would
 // find them): each member is visited once.
+void TCadGroup::MemberChanged(TCadObj& member, TChange change) {
+  if (bulkGeometry_ && change == TChange::Geometry) return;
+  TCadObj::MemberChanged(member, change);
+}
+
 int TCadGroup::TransformMarked(double dx, double dy, double factor, TLayerIndex* index) {
   int n = 0;
+  bulkGeometry_ = index != nullptr;
   const bool visible = IsVisible();
   TBox b = EmptyBox;
   ForEachMember([&](TCadObj& m) {
-    if (m.IsMarked()) {
+    // The flag itself: no class answers IsMarked otherwise, and the virtual
+    // call per member cost as much as the test.
+    if (m.HasFlag(ofMarked)) {
       m.Transform(dx, dy, factor);
       ++n;
       if (visible || index) {
@@ -215,6 +223,7 @@ int TCadGroup::TransformMarked(double dx, double dy, double factor, TLayerIndex*
       b = Merge(b, m.GetExtents());
     }
   });
+  bulkGeometry_ = false;
   if (visible) StoreExtents(b);
   return n;
 }
@@ -266,8 +275,9 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
   // measured again afterwards.
   const bool visible = IsVisible();
   TBox b = EmptyBox;
+  bulkGeometry_ = index != nullptr;
   for (TCadObj* m : members_) {
-    const bool chosen = !onlyMarked || m->IsMarked();
+    const bool chosen = !onlyMarked || m->HasFlag(ofMarked);
     const std::int32_t n = chosen ? scale(m, this) : -1;
     if (n > 0) continue;
     const bool moved = chosen && n == 0 && index;
@@ -277,6 +287,7 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
       b = Merge(b, e);
     }
   }
+  bulkGeometry_ = false;
   if (batches.empty()) {
     if (visible) StoreExtents(b);
     return report;

@@ -127,6 +127,9 @@ class TCadGroup : public TCadNonShape {
   void Scale(double cx, double cy, double factor) override;
   void Mirror(double x1, double y1, double x2, double y2) override;
   void LayerRemoved() override;
+  // Passes the change on, except a member's geometry inside a bulk pass
+  // that hands the new extents to the index itself.
+  void MemberChanged(TCadObj& member, TChange change) override;
   double Length() const override { return 0; }
   bool ClassAccepts(const TCadObj& other) const override;
   // Every group, the edit and mark groups too.
@@ -147,6 +150,10 @@ class TCadGroup : public TCadNonShape {
                                 TLayerIndex* index = nullptr);
 
   std::int16_t colorIndex_ = 0;
+  // Inside TransformMarked or ScaleXYMarked with an index: the layout
+  // settles the geometry per layer afterwards, so the members' own reports
+  // of it stop here rather than travel up to it one by one.
+  bool bulkGeometry_ = false;
   std::string name_;
   TExList<TCadObj> members_;
   TRefList* referred_ = nullptr;

@@ -165,11 +165,6 @@ void TBoxTree::Compose(double ax, double bx, double ay, double by) {
 // TLayerIndex
 // ---------------------------------------------------------------------------
 
-std::uint32_t TLayerIndex::SlotOf(const TCadObj& entity) const {
-  const std::uint32_t s = entity.indexSlot_;
-  return s < slots_.size() && slots_[s].entity == &entity ? s : kNoSlot;
-}
-
 void TLayerIndex::Reset() {
   built_ = false;
   orderStale_ = treeStale_ = false;
@@ -191,27 +186,7 @@ void TLayerIndex::BeginBulk(double ax, double bx, double ay, double by) {
   escaped_.clear();
 }
 
-void TLayerIndex::Moved(TCadObj& entity, const TBox& extents) {
-  if (!built_) return;
-  const std::uint32_t s = SlotOf(entity);
-  if (s == kNoSlot) return;
-  Slot& slot = slots_[s];
-  const TFloatBox old = slot.box;
-  slot.box = TFloatBox::Outward(extents);
-  if (!bulkMapped_ || slot.pending >= 0) return;
-  // The tree finds the member while its extents stay within the image of
-  // its old box (which its tree box holds); the extents are measured from
-  // mapped points, which round differently from a mapped box: a margin
-  // covers that. A member whose extents changed form (an arc that became
-  // large enough to count as one) leaves it.
-  const TBox& b = extents;
-  const double x1 = bulkAx_ * old.x1 + bulkBx_, x2 = bulkAx_ * old.x2 + bulkBx_;
-  const double y1 = bulkAy_ * old.y1 + bulkBy_, y2 = bulkAy_ * old.y2 + bulkBy_;
-  const double pad = 1e-9 * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2));
-  const bool within =
-      old.Proper() && b.Min.x >= x1 - pad && b.Min.y >= y1 - pad && b.Max.x <= x2 + pad && b.Max.y <= y2 + pad;
-  if (!within) escaped_.push_back(s);
-}
+void TLayerIndex::Escaped(std::uint32_t s) { escaped_.push_back(s); }
 
 void TLayerIndex::EndBulk(int changed, bool everyMemberMapped, const TBox* exactUnion) {
   if (!built_ || changed == 0) {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "geom/geometry.h"
+#include "model/object.h"
 
 namespace qm {
 
@@ -228,7 +229,7 @@ class TLayerIndex {
   // union when the caller has it (none: measured when next asked for). Any
   // other change forgets everything, as Reset does.
   void BeginBulk(double ax, double bx, double ay, double by);
-  void Moved(TCadObj& entity, const TBox& extents);
+  inline void Moved(TCadObj& entity, const TBox& extents);
   void EndBulk(int changed, bool everyMemberMapped, const TBox* exactUnion);
   // Forgets everything; the next use builds from the members again.
   void Reset();
@@ -268,7 +269,8 @@ class TLayerIndex {
   static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
   // The entity's slot, kNoSlot when the index does not hold it. Each entity
   // remembers its slot; the slot must name it back.
-  std::uint32_t SlotOf(const TCadObj& entity) const;
+  inline std::uint32_t SlotOf(const TCadObj& entity) const;
+  void Escaped(std::uint32_t s);
   // Slots, boxes and order up to date (the tree is brought up to date by
   // Query only).
   void Ensure();
@@ -297,6 +299,35 @@ class TLayerIndex {
   bool bulkMapped_ = false;
   std::vector<std::uint32_t> escaped_;
 };
+
+// Called once per moved member of a bulk change: kept inline, with only the
+// rare escape out of line.
+inline std::uint32_t TLayerIndex::SlotOf(const TCadObj& entity) const {
+  const std::uint32_t s = entity.indexSlot_;
+  return s < slots_.size() && slots_[s].entity == &entity ? s : kNoSlot;
+}
+
+inline void TLayerIndex::Moved(TCadObj& entity, const TBox& extents) {
+  if (!built_) return;
+  const std::uint32_t s = SlotOf(entity);
+  if (s == kNoSlot) return;
+  Slot& slot = slots_[s];
+  const TFloatBox old = slot.box;
+  slot.box = TFloatBox::Outward(extents);
+  if (!bulkMapped_ || slot.pending >= 0) return;
+  // The tree finds the member while its extents stay within the image of
+  // its old box (which its tree box holds); the extents are measured from
+  // mapped points, which round differently from a mapped box: a margin
+  // covers that. A member whose extents changed form (an arc that became
+  // large enough to count as one) leaves it.
+  const TBox& b = extents;
+  const double x1 = bulkAx_ * old.x1 + bulkBx_, x2 = bulkAx_ * old.x2 + bulkBx_;
+  const double y1 = bulkAy_ * old.y1 + bulkBy_, y2 = bulkAy_ * old.y2 + bulkBy_;
+  const double pad = 1e-9 * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2));
+  const bool within =
+      old.Proper() && b.Min.x >= x1 - pad && b.Min.y >= y1 - pad && b.Max.x <= x2 + pad && b.Max.y <= y2 + pad;
+  if (!within) Escaped(s);
+}
 
 template <class F>
 void TLayerIndex::ForEachInOrder(F&& f) {
