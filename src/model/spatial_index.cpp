@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/pending_slots.h"
 #include "model/group.h"
 
 namespace qm {
@@ -314,32 +315,12 @@ void TLayerIndex::RebuildTree() {
   treeStale_ = false;
 }
 
-void TLayerIndex::AddPending(std::uint32_t s) {
-  Slot& slot = slots_[s];
-  if (slot.pending >= 0) return;
-  slot.pending = static_cast<std::int32_t>(pending_.size());
-  pending_.push_back(s);
-}
+void TLayerIndex::AddPending(std::uint32_t s) { pending::Add(slots_, pending_, s); }
 
-void TLayerIndex::DropPending(std::uint32_t s) {
-  Slot& slot = slots_[s];
-  if (slot.pending < 0) return;
-  const std::uint32_t last = pending_.back();
-  pending_[static_cast<std::size_t>(slot.pending)] = last;
-  slots_[last].pending = slot.pending;
-  pending_.pop_back();
-  slot.pending = -1;
-}
+void TLayerIndex::DropPending(std::uint32_t s) { pending::Drop(slots_, pending_, s); }
 
 void TLayerIndex::CheckBudget() {
-  if (treeStale_) return;
-  if (pending_.size() > 64 + live_ / 16 || dead_ > 64 + live_ / 4) {
-    // Too much to scan on every query: rebuild on the next one. Until then
-    // the slots' boxes are all that is kept current.
-    for (std::uint32_t s : pending_) slots_[s].pending = -1;
-    pending_.clear();
-    treeStale_ = true;
-  }
+  if (!treeStale_ && pending::ForgetWhenOverBudget(slots_, pending_, live_, dead_)) treeStale_ = true;
 }
 
 void TLayerIndex::Shrinking(const TFloatBox& old) {

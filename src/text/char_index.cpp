@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/pending_slots.h"
 #include "text/character.h"
 
 namespace qm::text {
@@ -91,30 +92,12 @@ void TCharIndex::RebuildTree() {
   treeStale_ = false;
 }
 
-void TCharIndex::AddPending(std::uint32_t s) {
-  Slot& slot = slots_[s];
-  if (slot.pending >= 0) return;
-  slot.pending = static_cast<std::int32_t>(pending_.size());
-  pending_.push_back(s);
-}
+void TCharIndex::AddPending(std::uint32_t s) { pending::Add(slots_, pending_, s); }
 
-void TCharIndex::DropPending(std::uint32_t s) {
-  Slot& slot = slots_[s];
-  if (slot.pending < 0) return;
-  const std::uint32_t last = pending_.back();
-  pending_[static_cast<std::size_t>(slot.pending)] = last;
-  slots_[last].pending = slot.pending;
-  pending_.pop_back();
-  slot.pending = -1;
-}
+void TCharIndex::DropPending(std::uint32_t s) { pending::Drop(slots_, pending_, s); }
 
 void TCharIndex::CheckBudget() {
-  if (treeStale_) return;
-  if (pending_.size() > 64 + live_ / 16 || dead_ > 64 + live_ / 4) {
-    for (std::uint32_t s : pending_) slots_[s].pending = -1;
-    pending_.clear();
-    treeStale_ = true;
-  }
+  if (!treeStale_ && pending::ForgetWhenOverBudget(slots_, pending_, live_, dead_)) treeStale_ = true;
 }
 
 void TCharIndex::Shrinking(const TBox& old) {
