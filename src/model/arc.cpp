@@ -340,6 +340,11 @@ bool TCadArc::InFrame(const TCanvas& frame, bool entirely) const {
 
 // ---- transformations ----------------------------------------------------------------
 
+TBox TCadArc::TransformMeasured(double dx, double dy, double f) {
+  StorePoints(Affine(P1(), dx, dy, f), Affine(P2(), dx, dy, f));
+  return TCadArc::GetExtents();
+}
+
 void TCadArc::Transform(double dx, double dy, double f) {
   SetArc(Affine(P1(), dx, dy, f), Affine(P2(), dx, dy, f), bulge_);
 }

@@ -59,6 +59,7 @@ class TCadArc : public TCadObj {
   void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
+  TBox TransformMeasured(double dx, double dy, double factor) override;
   // Equal |sx| and |sy| keep it an arc (scaled in place, 0). Unequal ones
   // make it part of an ellipse: the arcs and lines that approximate it are
   // appended to `group` and counted (NotAvailable without a group; an arc

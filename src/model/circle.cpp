@@ -121,6 +121,11 @@ void TCadCirc::Transform(double dx, double dy, double f) {
   SetCircle(Affine(Center(), dx, dy, f), Radius() * std::fabs(f));
 }
 
+TBox TCadCirc::TransformMeasured(double dx, double dy, double f) {
+  StorePoints(Affine(Center(), dx, dy, f), {std::fabs(Radius() * std::fabs(f)), 0});
+  return TCadCirc::GetExtents();
+}
+
 std::int32_t TCadCirc::ScaleXY(TCadGroup* group, TMarkGroup*, double dx, double dy, double sx, double sy) {
   // A stretched circle is an ellipse: arcs and lines take its place, from
   // its two half circles as its export gives them.

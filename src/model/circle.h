@@ -58,6 +58,7 @@ class TCadCirc : public TCadObj {
   void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
+  TBox TransformMeasured(double dx, double dy, double factor) override;
   // Equal |sx| and |sy| keep it a circle (0). Unequal ones make it an
   // ellipse: the arcs and lines that approximate it are appended to `group`
   // and counted (NotAvailable without a group).

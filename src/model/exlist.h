@@ -272,6 +272,24 @@ class TExList {
 
   void Reserve(std::size_t n) { items_.reserve(n); }
 
+  // Calls f(item) for every item in order, asking the cache for the item
+  // `kAhead` places on (its first two lines) meanwhile. A pass over many
+  // items that reads each one otherwise waits on memory once per item: the
+  // list holds pointers, which no hardware prefetcher follows.
+  template <class F>
+  void ForEachPrefetched(F&& f) const {
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = items_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) {
+        const char* next = reinterpret_cast<const char*>(items_[i + kAhead].get());
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + 64);
+      }
+      f(*items_[i]);
+    }
+  }
+
   const_iterator begin() const { return const_iterator(items_.cbegin()); }
   const_iterator end() const { return const_iterator(items_.cend()); }
 

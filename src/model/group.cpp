@@ -208,16 +208,19 @@ int TCadGroup::TransformMarked(double dx, double dy, double factor, TLayerIndex*
   bulkGeometry_ = index != nullptr;
   const bool visible = IsVisible();
   TBox b = EmptyBox;
-  ForEachMember([&](TCadObj& m) {
+  ForEachMemberPrefetched([&](TCadObj& m) {
     // The flag itself: no class answers IsMarked otherwise, and the virtual
     // call per member cost as much as the test.
     if (m.HasFlag(ofMarked)) {
-      m.Transform(dx, dy, factor);
       ++n;
-      if (visible || index) {
-        const TBox e = m.GetExtents();
-        if (index) index->Moved(m, e);
+      if (index) {
+        // The layer reports the member's box: the member need not.
+        const TBox e = m.TransformMeasured(dx, dy, factor);
+        index->Moved(m, e);
         b = Merge(b, e);
+      } else {
+        m.Transform(dx, dy, factor);
+        if (visible) b = Merge(b, m.GetExtents());
       }
     } else if (visible) {
       b = Merge(b, m.GetExtents());
@@ -276,17 +279,17 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
   const bool visible = IsVisible();
   TBox b = EmptyBox;
   bulkGeometry_ = index != nullptr;
-  for (TCadObj* m : members_) {
-    const bool chosen = !onlyMarked || m->HasFlag(ofMarked);
-    const std::int32_t n = chosen ? scale(m, this) : -1;
-    if (n > 0) continue;
+  members_.ForEachPrefetched([&](TCadObj& m) {
+    const bool chosen = !onlyMarked || m.HasFlag(ofMarked);
+    const std::int32_t n = chosen ? scale(&m, this) : -1;
+    if (n > 0) return;
     const bool moved = chosen && n == 0 && index;
     if (visible || moved) {
-      const TBox e = m->GetExtents();
-      if (moved) index->Moved(*m, e);
+      const TBox e = m.GetExtents();
+      if (moved) index->Moved(m, e);
       b = Merge(b, e);
     }
-  }
+  });
   bulkGeometry_ = false;
   if (batches.empty()) {
     if (visible) StoreExtents(b);

@@ -62,6 +62,10 @@ class TCadGroup : public TCadNonShape {
   // Calls f(member) for every member in order.
   template <class F>
   void ForEachMember(F&& f) const;
+  // The same, fetching members ahead of the call: for passes over every
+  // member that read each one.
+  template <class F>
+  void ForEachMemberPrefetched(F&& f) const;
   // The members in order (owned or referred).
   std::vector<TCadObj*> MemberList() const;
 
@@ -214,6 +218,15 @@ void TCadGroup::ForEachMember(F&& f) const {
     return;
   }
   for (TCadObj* m : members_) f(*m);
+}
+
+template <class F>
+void TCadGroup::ForEachMemberPrefetched(F&& f) const {
+  if (referred_) {
+    referred_->ForEach(f);
+    return;
+  }
+  members_.ForEachPrefetched(f);
 }
 
 }  // namespace qm

@@ -264,6 +264,11 @@ bool TCadLine::InFrame(const TCanvas& frame, bool entirely) const {
 
 void TCadLine::Transform(double dx, double dy, double f) { SetPoints(Affine(P1(), dx, dy, f), Affine(P2(), dx, dy, f)); }
 
+TBox TCadLine::TransformMeasured(double dx, double dy, double f) {
+  StorePoints(Affine(P1(), dx, dy, f), Affine(P2(), dx, dy, f));
+  return TCadLine::GetExtents();
+}
+
 std::int32_t TCadLine::ScaleXY(TCadGroup*, TMarkGroup*, double dx, double dy, double sx, double sy) {
   SetPoints({P1().x * sx + dx, P1().y * sy + dy}, {P2().x * sx + dx, P2().y * sy + dy});
   return 0;

@@ -55,6 +55,7 @@ class TCadLine : public TCadObj {
   void TrimAt(const TCadObj& chamferLine, const TCadObj& other) override;
   bool InFrame(const TCanvas& frame, bool entirely) const override;
   void Transform(double dx, double dy, double factor) override;
+  TBox TransformMeasured(double dx, double dy, double factor) override;
   std::int32_t ScaleXY(TCadGroup* group, TMarkGroup* markGroup, double dx, double dy, double sx,
                        double sy) override;
   void Move(double dx, double dy) override;

@@ -189,6 +189,14 @@ class TCadObj : public TListPosition {
   virtual bool InFrame(const TCanvas& frame, bool entirely) const = 0;
   // 47: p := p·factor + (dx, dy); lengths scale by |factor|.
   virtual void Transform(double dx, double dy, double factor) = 0;
+  // Transform, answering the new extents, and telling no one: for a
+  // layer's bulk pass, which reports its members' boxes itself. One call
+  // where there were two (and the change report) matters when a drawing of
+  // mixed classes is mapped, since each call's target is a coin toss.
+  virtual TBox TransformMeasured(double dx, double dy, double factor) {
+    Transform(dx, dy, factor);
+    return GetExtents();
+  }
   // 48: x := x·sx + dx, y := y·sy + dy. 0: scaled in place; n > 0: n
   // replacement entities were inserted after this one into `group` (the
   // caller deletes this one); negative (NotAvailable): not scaled.

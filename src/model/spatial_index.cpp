@@ -406,12 +406,26 @@ void TLayerIndex::Query(const TBox& q, std::vector<Hit>& out) {
 TBox TLayerIndex::UnionOf(bool (*pick)(const TCadObj&)) {
   Ensure();
   TBox u = EmptyBox;
-  for (const Slot& slot : slots_) {
+  auto visit = [&](const Slot& slot) {
     // A NaN fails the test and is merged as the member gives it.
     const TFloatBox& b = slot.box;
-    if (b.x1 >= u.Min.x && b.y1 >= u.Min.y && b.x2 <= u.Max.x && b.y2 <= u.Max.y) continue;
+    if (b.x1 >= u.Min.x && b.y1 >= u.Min.y && b.x2 <= u.Max.x && b.y2 <= u.Max.y) return;
     if (slot.entity && pick(*slot.entity)) u = MergeBoxes(u, slot.entity->GetExtents());
+  };
+  if (treeStale_ || tree_.Size() == 0) {
+    for (const Slot& slot : slots_) visit(slot);
+    return u;
   }
+  // With the tree current, a node whose box lies within the union so far
+  // holds no member that could widen it: once the union has reached the
+  // layer's edges, only the nodes along them are opened. The members the
+  // tree does not place (pending, new, or with no proper box) are visited
+  // directly.
+  auto covered = [&](const TBox& n) {
+    return n.Min.x >= u.Min.x && n.Min.y >= u.Min.y && n.Max.x <= u.Max.x && n.Max.y <= u.Max.y;
+  };
+  tree_.ForEachUncovered(covered, [&](std::uint32_t s) { visit(slots_[s]); });
+  for (std::uint32_t s : pending_) visit(slots_[s]);
   return u;
 }
 

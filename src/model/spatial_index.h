@@ -132,6 +132,13 @@ class TBoxTree {
   // Calls f(id) for every item whose box meets q.
   template <class F>
   void Query(const TBox& q, F&& f) const;
+  // Calls f(id) for the items under every node that `covered` does not
+  // accept; `covered(box)` is asked with each node's box as it stands
+  // (mapped, and widened as queries are for the members' own rounding), so
+  // a subtree whose members all lie within what the caller has seen so far
+  // is passed over whole. `covered` may change its answer as f is called.
+  template <class Covered, class F>
+  void ForEachUncovered(Covered&& covered, F&& f) const;
   // Replaces every box, the nodes' included, by f(box). f must keep
   // containment (a box within another stays within its image), as an
   // increasing map of each axis does; the packing stays as built.
@@ -192,6 +199,35 @@ void TBoxTree::Query(const TBox& box, F&& f) const {
     const std::vector<Node>& below = levels_[e.level - 1];
     for (std::uint32_t i = n.first; i < n.first + n.count; ++i)
       if (below[i].box.Meets(q)) stack[top++] = {e.level - 1, i};
+  }
+}
+
+template <class Covered, class F>
+void TBoxTree::ForEachUncovered(Covered&& covered, F&& f) const {
+  if (levels_.empty()) return;
+  auto image = [&](const TFloatBox& b) {
+    TBox m{{ax_ * b.x1 + bx_, ay_ * b.y1 + by_}, {ax_ * b.x2 + bx_, ay_ * b.y2 + by_}};
+    const double pad = 0x1p-20 * (std::fabs(m.Min.x) + std::fabs(m.Max.x) + std::fabs(m.Min.y) + std::fabs(m.Max.y));
+    return Widened(m, pad);
+  };
+  struct Entry {
+    std::uint32_t level, node;
+  };
+  Entry stack[kFan * 12];
+  std::size_t top = 0;
+  const std::uint32_t rootLevel = static_cast<std::uint32_t>(levels_.size() - 1);
+  const std::vector<Node>& roots = levels_.back();
+  // Pushed in reverse, so the nodes are visited in their packing order.
+  for (std::uint32_t i = static_cast<std::uint32_t>(roots.size()); i-- > 0;) stack[top++] = {rootLevel, i};
+  while (top > 0) {
+    const Entry e = stack[--top];
+    const Node& n = levels_[e.level][e.node];
+    if (covered(image(n.box))) continue;
+    if (e.level == 0) {
+      for (std::uint32_t i = n.first; i < n.first + n.count; ++i) f(items_[i].id);
+      continue;
+    }
+    for (std::uint32_t i = n.first + n.count; i-- > n.first;) stack[top++] = {e.level - 1, i};
   }
 }
 

@@ -259,6 +259,21 @@ TEST_F(LayoutTest, RunsOfMapsKeepTheIndexAndExtentsExact) {
     TBox marked;
     ASSERT_TRUE(layout.RecalcExtentsWithText(true, marked));
     EXPECT_EQ(marked, exact);
+    // Part of the layer marked, with the tree current: the marked union
+    // opens only the nodes it must, and still misses no member.
+    // (A stretch replaces the circles: the members are asked anew.)
+    const std::vector<TCadObj*> members = layer->MemberList();
+    for (std::size_t part = 0; part < 3; ++part) {
+      TBox want = EmptyBox;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        const bool on = (i * 7 + part) % 3 == 0 || i == members.size() - 1 - part;
+        members[i]->SetFlag(ofMarked, on);
+        if (on) want = MergeBoxes(want, members[i]->GetExtents());
+      }
+      ASSERT_TRUE(layout.RecalcExtentsWithText(true, marked));
+      EXPECT_EQ(marked, want);
+    }
+    for (TCadObj* e : members) e->SetFlag(ofMarked, true);
   }
 }
 
