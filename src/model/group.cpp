@@ -82,7 +82,7 @@ TCadObj* TCadGroup::InsertMember(std::unique_ptr<TCadObj>&& entity, const TCadOb
     if (at >= 0) index = at + 1;
   }
   TCadObj* e = members_.Insert(index, std::move(entity));
-  StoreExtents(Merge(GetExtents(), e->GetExtents()));
+  if (!scratch_) StoreExtents(Merge(GetExtents(), e->GetExtents()));
   if (markGroup && e->IsMarked()) markGroup->AddMarked(e);
   MemberChanged(*e, TChange::Inserted);
   return e;
@@ -116,26 +116,35 @@ std::unique_ptr<TCadObj> TCadGroup::ExtractMember(TCadObj* entity) {
   return e;
 }
 
-int TCadGroup::ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup) {
+int TCadGroup::ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup, const TBox* kept) {
   if (referred_) {
     for (TMemberReplacement& r : batch) r.item = nullptr;
     return 0;
   }
   // A character is not a member: it stays in its entry.
+  // The pieces are fresh but many: each pass over them asks for the next
+  // ones ahead.
   std::vector<std::vector<std::unique_ptr<TCadObj>>> outside(batch.size());
   for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (i + 4 < batch.size() && !batch[i + 4].pieces.empty()) __builtin_prefetch(batch[i + 4].pieces.front().get());
+    bool any = false;
     for (auto& p : batch[i].pieces)
-      if (p && p->IsCharacter()) outside[i].push_back(std::move(p));
-    std::erase(batch[i].pieces, nullptr);
+      if (p && p->IsCharacter()) {
+        outside[i].push_back(std::move(p));
+        any = true;
+      }
+    if (any) std::erase(batch[i].pieces, nullptr);
   }
   std::vector<TCadObj*> inserted;
-  const TBox old = GetExtents();
+  const TBox old = kept ? *kept : GetExtents();
   TBox grown = old;
   bool shrinks = false;
   auto before = [&](TCadObj& m, TMemberReplacement& r) {
     // Only a member that reached an edge of the extents can shrink them.
-    const TBox e = m.GetExtents();
-    shrinks = shrinks || !(e.Min.x > old.Min.x && e.Min.y > old.Min.y && e.Max.x < old.Max.x && e.Max.y < old.Max.y);
+    if (!kept) {
+      const TBox e = m.GetExtents();
+      shrinks = shrinks || !(e.Min.x > old.Min.x && e.Min.y > old.Min.y && e.Max.x < old.Max.x && e.Max.y < old.Max.y);
+    }
     if (markGroup) markGroup->RemoveMarked(&m);
     MemberChanged(m, TChange::Removing);
     for (auto& p : r.pieces) {
@@ -149,7 +158,9 @@ int TCadGroup::ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup
   for (std::size_t i = 0; i < batch.size(); ++i)
     for (auto& c : outside[i]) batch[i].pieces.push_back(std::move(c));
   if (taken.empty()) return 0;
-  for (TCadObj* e : inserted) {
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    if (i + 8 < inserted.size()) __builtin_prefetch(inserted[i + 8]);
+    TCadObj* e = inserted[i];
     if (markGroup && e->IsMarked()) markGroup->AddMarked(e);
     MemberChanged(*e, TChange::Inserted);
   }
@@ -249,6 +260,7 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
   const std::int32_t ids = IdCounter();
   TCadGroup scratch(nullptr, 0, "");
   SetIdCounter(ids);
+  scratch.scratch_ = true;
   std::vector<std::pair<TCadGroup*, std::vector<TMemberReplacement>>> batches;
   auto scale = [&](TCadObj* m, TCadGroup* home) {
     const std::int32_t n = m->ScaleXY(home ? &scratch : nullptr, markGroup, dx, dy, sx, sy);
@@ -256,8 +268,9 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
     if (n <= 0 || !home) return n;
     TMemberReplacement r;
     r.item = m;
-    while (TCadObj* last = scratch.members_.Last()) r.pieces.push_back(scratch.ExtractMember(last));
-    std::reverse(r.pieces.begin(), r.pieces.end());
+    // The scratch group has no owner, index or extents to tell.
+    r.pieces = scratch.members_.DetachAll();
+    for (auto& p : r.pieces) p->SetOwner(nullptr);
     auto it = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.first == home; });
     if (it == batches.end()) {
       batches.emplace_back(home, std::vector<TMemberReplacement>{});
@@ -295,8 +308,9 @@ TScaleXYReport TCadGroup::ScaleXYMembers(bool onlyMarked, TMarkGroup* markGroup,
     if (visible) StoreExtents(b);
     return report;
   }
-  for (auto& [home, batch] : batches) home->ReplaceMembers(batch, markGroup);
-  RecalcExtents(false);
+  // Every replaced member was this group's own: b holds the union of the
+  // members that stay, which the pieces widen.
+  for (auto& [home, batch] : batches) home->ReplaceMembers(batch, markGroup, visible ? &b : nullptr);
   return report;
 }
 

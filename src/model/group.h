@@ -93,7 +93,11 @@ class TCadGroup : public TCadNonShape {
   // an earlier entry named) is left out: its member becomes null and it
   // keeps its pieces. Answers the number of members replaced; a group that
   // only refers replaces nothing. O(members + pieces), not O(k·members).
-  int ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup = nullptr);
+  // `kept`, when given, is the union of the extents of the members that
+  // stay (a caller that just measured them): the extents become it widened
+  // by the pieces, with no member measured again.
+  int ReplaceMembers(std::vector<TMemberReplacement>& batch, TMarkGroup* markGroup = nullptr,
+                     const TBox* kept = nullptr);
   // Frees every marked member in one pass, then recomputes the extents.
   // Answers the number freed.
   int DeleteMarked();
@@ -158,6 +162,8 @@ class TCadGroup : public TCadNonShape {
   // settles the geometry per layer afterwards, so the members' own reports
   // of it stop here rather than travel up to it one by one.
   bool bulkGeometry_ = false;
+  // A group that only gathers pieces for a moment keeps no extents.
+  bool scratch_ = false;
   std::string name_;
   TExList<TCadObj> members_;
   TRefList* referred_ = nullptr;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "model/refs.h"
+#include "model/spatial_index.h"
 #include "model_fixture.h"
 
 namespace qm::test {
@@ -395,6 +396,10 @@ TEST_F(Group, ScaleXYMarkedReplacesAndReports) {
   for (int i = 3; i < 3 + pieces; ++i) EXPECT_TRUE(layer.Members().At(i)->IsMarked()) << i;
   EXPECT_EQ(layer.Members().Last(), untouched);
   EXPECT_EQ(untouched->P1(), (TPointD{9, 9}));
+  // The extents are the members' union, the pieces' included.
+  TBox all = EmptyBox;
+  for (const TCadObj* m : layer.Members()) all = MergeBoxes(all, m->GetExtents());
+  EXPECT_EQ(layer.GetExtents(), all);
 }
 
 // A circle stretched by unequal factors becomes arcs that join end to end,

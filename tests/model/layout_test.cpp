@@ -256,6 +256,7 @@ TEST_F(LayoutTest, RunsOfMapsKeepTheIndexAndExtentsExact) {
       EXPECT_EQ(layout.FindNearest(nullptr, 1e-6, PointOn(*e)), e);
     }
     EXPECT_EQ(layout.GetExtents(), exact);
+    EXPECT_EQ(layer->GetExtents(), exact);
     TBox marked;
     ASSERT_TRUE(layout.RecalcExtentsWithText(true, marked));
     EXPECT_EQ(marked, exact);
