@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/spatial_index.h"
+
 namespace qm {
 
 platform::Rgb GroupColor(const TCanvas& canvas, int colorIndex) {
@@ -79,6 +81,19 @@ bool Inside(const TBox& b, const TPointD& p) {
 }  // namespace
 
 bool RecordingCanvas::PointInBand(const TPointD& p) const { return Inside(Sorted(band), p); }
+
+bool BandLookupBox(const TCanvas& canvas, TBox& box) {
+  TBox band;
+  if (!canvas.BandBox(band)) return false;
+  band = {{std::min(band.Min.x, band.Max.x), std::min(band.Min.y, band.Max.y)},
+          {std::max(band.Min.x, band.Max.x), std::max(band.Min.y, band.Max.y)}};
+  const double px = canvas.PixelSize();
+  if (!(IsProperBox(band) && px >= 0 && std::isfinite(px))) return false;
+  const double magnitude =
+      std::max(std::max(std::fabs(band.Min.x), std::fabs(band.Min.y)), std::max(std::fabs(band.Max.x), std::fabs(band.Max.y)));
+  box = Widened(band, 2 * px + 1e-9 * magnitude);  // the exact tests decide
+  return true;
+}
 
 bool RecordingCanvas::BandBox(TBox& box) const {
   box = Sorted(band);

@@ -87,6 +87,13 @@ class TCanvas {
 // background's entry is skipped in favour of the next one (wrapping).
 platform::Rgb GroupColor(const TCanvas& canvas, int colorIndex);
 
+// The band as a world box for an index lookup: it holds everything the band
+// tests could accept (a point within half a pixel of the band rounds into
+// it; the numbers' own rounding is allowed for). False when the canvas
+// cannot tell its band, or the band is not a proper box: then every entity
+// must be tested.
+bool BandLookupBox(const TCanvas& canvas, TBox& box);
+
 // A canvas that draws nothing and records every call, for tests.
 class RecordingCanvas : public TCanvas {
  public:

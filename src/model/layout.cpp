@@ -609,17 +609,8 @@ bool TCadLayout::MarkInWindow(TCanvas& canvas, bool shift, TPointD point, int la
   std::unique_ptr<TChainMarking> chains;
   if (markMode == kMarkChained && chainMarking_) chains = chainMarking_(*this);
 
-  // The band in world units, widened as the curves' own band test widens it
-  // (a point within half a pixel of the band rounds into it).
   TBox band;
-  bool lookup = canvas.BandBox(band);
-  if (lookup) {
-    band = {{std::min(band.Min.x, band.Max.x), std::min(band.Min.y, band.Max.y)},
-            {std::max(band.Min.x, band.Max.x), std::max(band.Min.y, band.Max.y)}};
-    const double px = canvas.PixelSize();
-    lookup = IsProperBox(band) && px >= 0 && std::isfinite(px);
-    if (lookup) band = Widened(band, 2 * px + kRelativeSlack * Magnitude(band));
-  }
+  const bool lookup = BandLookupBox(canvas, band);
 
   const int n = layers_.Count();
   std::vector<char> scanned(static_cast<std::size_t>(n), 0);

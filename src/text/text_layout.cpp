@@ -1306,18 +1306,38 @@ bool TTextLayout::MarkInWindow(TCanvas& canvas, bool, int layerChoice, int markM
   const bool allLayers = layerChoice == 2;
   const bool entirely = markMode == 0;
   bool changed = false;
+  auto treat = [&](TCadChar& c) {
+    if (!allLayers && c.Layer() != ActiveLayer) return;
+    if (!c.InFrame(canvas, entirely)) return;
+    if (c.Character().Marked)
+      c.Unmark();
+    else
+      c.Mark();
+    changed = true;
+  };
+  TBox band;
+  if (BandLookupBox(canvas, band)) {
+    // Only the characters near the band are tested. Each is toggled on its
+    // own, so their order does not matter; a line's paragraph is looked up
+    // once for all its characters.
+    hits_.clear();
+    Index().Query(band, hits_);
+    std::sort(hits_.begin(), hits_.end(),
+              [](const TCadChar* a, const TCadChar* b) { return std::less<const void*>()(a->Line(), b->Line()); });
+    for (std::size_t i = 0; i < hits_.size();) {
+      std::size_t e = i + 1;
+      while (e < hits_.size() && hits_[e]->Line() == hits_[i]->Line()) ++e;
+      int p = 0, l = 0;
+      if (LocateLine(hits_[i]->Line(), p, l) && Paragraphs[static_cast<std::size_t>(p)]->Shown())
+        for (std::size_t k = i; k < e; ++k) treat(*hits_[k]);
+      i = e;
+    }
+    return changed;
+  }
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;
     for (auto& line : para->Lines)
-      for (auto& c : line->Chars) {
-        if (!allLayers && c->Layer() != ActiveLayer) continue;
-        if (!c->InFrame(canvas, entirely)) continue;
-        if (c->Character().Marked)
-          c->Unmark();
-        else
-          c->Mark();
-        changed = true;
-      }
+      for (auto& c : line->Chars) treat(*c);
   }
   return changed;
 }

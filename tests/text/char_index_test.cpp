@@ -174,6 +174,42 @@ TEST(CharacterIndex, FindAtAndThePickAnswerAsAScanAfterEveryEdit) {
   }
 }
 
+// Band marking looks only at the characters near the band; it must mark
+// what testing every shown character against the band marks.
+TEST(CharacterIndex, BandMarkingAnswersAsAScanAfterEveryEdit) {
+  for (const EditCase& e : Edits()) {
+    Fixture f;
+    Start(f);
+    if (e.prepare) e.prepare(f);
+    e.edit(f);
+    f.text.Unmark();
+    TBox box = EmptyBox;  // hidden paragraphs' characters too
+    for (const TCadChar* c : f.All()) box = MergeBoxes(box, {c->Character().BoxMin, c->Character().BoxMax});
+    const double w = box.Max.x - box.Min.x, h = box.Max.y - box.Min.y;
+    RecordingCanvas canvas;
+    for (int k = 0; k < 40; ++k) {
+      // Bands from a sliver to the whole text, some given corner first.
+      const double x1 = box.Min.x - 1 + (k % 7) * w / 6, y1 = box.Min.y - 1 + (k % 5) * h / 4;
+      const double x2 = x1 + (k % 2 ? 1 : -1) * (0.3 + (k % 3) * w / 2), y2 = y1 + (0.5 + (k % 4) * h / 3);
+      canvas.band[0] = x1, canvas.band[1] = y1, canvas.band[2] = x2, canvas.band[3] = y2;
+      for (int mode : {0, 1})
+        for (int layers : {0, 2}) {
+          std::map<const TCadChar*, bool> want;
+          for (const auto& para : f.text.Paragraphs)
+            for (const auto& l : para->Lines)
+              for (const auto& c : l->Chars)
+                want[c.get()] = para->Shown() && (layers == 2 || c->Layer() == f.text.ActiveLayer) &&
+                                c->InFrame(canvas, mode == 0);
+          bool any = false;
+          for (const auto& [c, on] : want) any = any || on;
+          ASSERT_EQ(f.text.MarkInWindow(canvas, false, layers, mode), any) << e.name << " band " << k;
+          for (TCadChar* c : f.All()) ASSERT_EQ(c->Character().Marked != 0, want[c]) << e.name << " band " << k;
+          f.text.Unmark();
+        }
+    }
+  }
+}
+
 TEST(CharacterIndex, ExtentsFollowTheEdits) {
   for (const EditCase& e : Edits()) {
     Fixture f;
