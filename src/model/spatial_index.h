@@ -153,6 +153,8 @@ class TBoxTree {
 
  private:
   static constexpr std::uint32_t kFan = 16;
+  template <class Open, class Leaf>
+  void Walk(Open&& open, Leaf&& leaf) const;
   struct Node {
     TFloatBox box;
     std::uint32_t first = 0, count = 0;  // children in the level below (items for level 0)
@@ -177,29 +179,10 @@ void TBoxTree::Query(const TBox& box, F&& f) const {
                                std::fabs(bx_ / ax_) + std::fabs(by_ / ay_));
     q = Widened(q, pad);
   }
-  // Depth-first; a node is pushed only when its box meets q. The stack never
-  // holds more than kFan entries per level.
-  struct Entry {
-    std::uint32_t level, node;
-  };
-  Entry stack[kFan * 12];
-  std::size_t top = 0;
-  const std::uint32_t rootLevel = static_cast<std::uint32_t>(levels_.size() - 1);
-  const std::vector<Node>& roots = levels_.back();
-  for (std::uint32_t i = 0; i < roots.size(); ++i)
-    if (roots[i].box.Meets(q)) stack[top++] = {rootLevel, i};
-  while (top > 0) {
-    const Entry e = stack[--top];
-    const Node& n = levels_[e.level][e.node];
-    if (e.level == 0) {
-      for (std::uint32_t i = n.first; i < n.first + n.count; ++i)
-        if (items_[i].box.Meets(q)) f(items_[i].id);
-      continue;
-    }
-    const std::vector<Node>& below = levels_[e.level - 1];
-    for (std::uint32_t i = n.first; i < n.first + n.count; ++i)
-      if (below[i].box.Meets(q)) stack[top++] = {e.level - 1, i};
-  }
+  Walk([&](const TFloatBox& b) { return b.Meets(q); },
+       [&](const Item& item) {
+         if (item.box.Meets(q)) f(item.id);
+       });
 }
 
 template <class Covered, class F>
@@ -210,6 +193,15 @@ void TBoxTree::ForEachUncovered(Covered&& covered, F&& f) const {
     const double pad = 0x1p-20 * (std::fabs(m.Min.x) + std::fabs(m.Max.x) + std::fabs(m.Min.y) + std::fabs(m.Max.y));
     return Widened(m, pad);
   };
+  Walk([&](const TFloatBox& b) { return !covered(image(b)); }, [&](const Item& item) { f(item.id); });
+}
+
+// Depth-first, in packing order (children are pushed in reverse); a node is
+// pushed only when `open` accepts its box, asked as its parent is opened.
+// The stack never holds more than kFan entries per level.
+template <class Open, class Leaf>
+void TBoxTree::Walk(Open&& open, Leaf&& leaf) const {
+  if (levels_.empty()) return;
   struct Entry {
     std::uint32_t level, node;
   };
@@ -217,17 +209,18 @@ void TBoxTree::ForEachUncovered(Covered&& covered, F&& f) const {
   std::size_t top = 0;
   const std::uint32_t rootLevel = static_cast<std::uint32_t>(levels_.size() - 1);
   const std::vector<Node>& roots = levels_.back();
-  // Pushed in reverse, so the nodes are visited in their packing order.
-  for (std::uint32_t i = static_cast<std::uint32_t>(roots.size()); i-- > 0;) stack[top++] = {rootLevel, i};
+  for (std::uint32_t i = static_cast<std::uint32_t>(roots.size()); i-- > 0;)
+    if (open(roots[i].box)) stack[top++] = {rootLevel, i};
   while (top > 0) {
     const Entry e = stack[--top];
     const Node& n = levels_[e.level][e.node];
-    if (covered(image(n.box))) continue;
     if (e.level == 0) {
-      for (std::uint32_t i = n.first; i < n.first + n.count; ++i) f(items_[i].id);
+      for (std::uint32_t i = n.first; i < n.first + n.count; ++i) leaf(items_[i]);
       continue;
     }
-    for (std::uint32_t i = n.first + n.count; i-- > n.first;) stack[top++] = {e.level - 1, i};
+    const std::vector<Node>& below = levels_[e.level - 1];
+    for (std::uint32_t i = n.first + n.count; i-- > n.first;)
+      if (open(below[i].box)) stack[top++] = {e.level - 1, i};
   }
 }
 
