@@ -144,12 +144,17 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
   if (c == "textbox") {
     if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return bad("textbox wants on or off");
     const bool on = w[1] == "on";
+    if (ws.TextBoxShown() != on) {
+      ws.ShowTextBox(on);
+      return r;
+    }
     if (!on && doc.TextOpen()) {
-      // Hiding the tool box ends the editing: empty lines go.
+      // Text opened by a click without the tool box: the editing ends,
+      // empty lines go.
       t.Purge();
       t.CurrentParagraph = -1;
+      doc.SetTextOpen(false);
     }
-    doc.SetTextOpen(on);
     return r;
   }
   if (c == "textparam") {

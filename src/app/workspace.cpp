@@ -301,16 +301,8 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
   // Without a dialog: the envelope as the dialog offers it.
   RegisterCommand(C::Stretch, [this] { stretch_->Run(stretch_->Defaults()); });
-  // Until the text tool box exists, F6 only opens and closes the text.
-  RegisterCommand(C::ViewTextToolBox, [this] {
-    text::TTextLayout& t = document_->Text();
-    if (document_->TextOpen()) {
-      t.Purge();
-      t.CurrentParagraph = -1;
-    }
-    document_->SetTextOpen(!document_->TextOpen());
-    host_.CommandsChanged();
-  });
+  // The window shows its tool box over the same change.
+  RegisterCommand(C::ViewTextToolBox, [this] { ShowTextBox(!textBoxShown_); });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
     frame_->Hide();
@@ -451,6 +443,32 @@ void TWorkspace::RedrawTextChanges() {
   if (boxes.empty()) return;
   for (const TBox& b : boxes) view_.RebuildRegion(b);
   view_.Refresh();
+}
+
+void TWorkspace::ShowTextBox(bool show) {
+  if (show == textBoxShown_) return;
+  textBoxShown_ = show;
+  text::TTextLayout& t = document_->Text();
+  if (show) {
+    markModeBeforeText_ = toolBox_.MarkMode();
+    toolBox_.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
+    RunCommand(TCommandId::UnmarkAll);
+    document_->SetTextOpen(true);
+    toolBox_.ShowText(true);
+  } else {
+    t.Purge();
+    t.CurrentParagraph = -1;
+    document_->SetTextOpen(false);
+    toolBox_.ChooseMarkItem(markModeBeforeText_ == kMarkAllIn    ? TMarkMenuItem::MarkAllIn
+                            : markModeBeforeText_ == kMarkChained ? TMarkMenuItem::MarkChain
+                                                                  : TMarkMenuItem::MarkPartIn);
+    RunCommand(TCommandId::UnmarkAll);
+    toolBox_.ShowText(false);
+    Layout().UpdateExtents();
+    Redraw();
+    actions_.RecordAction("Close");
+  }
+  host_.CommandsChanged();
 }
 
 void TWorkspace::AfterLoad() { activeLayerOnly_ = false; }

@@ -178,6 +178,14 @@ class TWorkspace {
   // the characters placed): that part of the buffer is cleared and drawn
   // again, and the view shown. After changes of the whole text, Redraw.
   void RedrawTextChanges();
+  // The text tool box shown or hidden (F6), with what that does to the
+  // drawing, in the window and in scripts alike. Shown: the marks are
+  // cleared, the marking takes characters partly inside the band (the mode
+  // before is kept) and the text opens. Hidden: empty lines go, the text
+  // closes, the marking mode comes back, the marks are cleared, and the
+  // closing is one step ("Close"). Nothing when it already is so.
+  void ShowTextBox(bool show);
+  bool TextBoxShown() const { return textBoxShown_; }
   // The drawing was replaced by a load outside the document's own commands.
   void AfterLoad();
   // A common-geometry file into the drawing (Paste, an engine's result):
@@ -237,6 +245,8 @@ class TWorkspace {
   view::TGridSettings grid_;
   std::int16_t currentColor_ = 0;
   bool activeLayerOnly_ = false;
+  bool textBoxShown_ = false;
+  std::int32_t markModeBeforeText_ = 0;  // the marking mode the text tool box replaced
   std::string mailDir_;
   std::unique_ptr<exchange::TProcessingHost> processingHost_;
   std::unique_ptr<exchange::TProcessing> processing_;

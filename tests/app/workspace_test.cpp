@@ -68,6 +68,30 @@ TEST_F(WorkspaceTest, CommandsRunThroughOneTableThatModulesRegisterInto) {
   EXPECT_EQ(host.shownLayers.back(), 0);
 }
 
+// F6 does the same to the drawing for the window and for scripts: shown,
+// the marks go, marking takes characters partly inside and the text opens;
+// hidden, empty lines go, the marking mode comes back and "Close" is a step.
+TEST_F(WorkspaceTest, TheTextToolBoxSwitchesMarkingAndClosesAsOneStep) {
+  TCadObj* line = ws.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
+  line->Mark();
+  ws.ToolBox().ChooseMarkItem(TMarkMenuItem::MarkChain);
+  ASSERT_TRUE(ws.RunCommand(C::ViewTextToolBox));
+  EXPECT_TRUE(ws.TextBoxShown());
+  EXPECT_TRUE(ws.Document().TextOpen());
+  EXPECT_EQ(ws.ToolBox().MarkMode(), kMarkPartIn);
+  EXPECT_FALSE(line->IsMarked());
+  ws.Document().Text().StartLine(0, 0, 0, 0);  // an empty line
+  ASSERT_EQ(ws.Document().Text().Paragraphs.size(), 1u);
+  const int steps = ws.UndoList()->Count();
+  ws.ShowTextBox(true);  // already shown: nothing
+  ws.ShowTextBox(false);
+  EXPECT_FALSE(ws.Document().TextOpen());
+  EXPECT_EQ(ws.ToolBox().MarkMode(), kMarkChained);
+  EXPECT_TRUE(ws.Document().Text().Paragraphs.empty());
+  ASSERT_EQ(ws.UndoList()->Count(), steps + 1);
+  EXPECT_EQ(ws.UndoList()->Item(steps).Name, "Close");
+}
+
 TEST_F(WorkspaceTest, TheConfigurationsChainToleranceReachesEndMatching) {
   TCadLayout& layout = ws.Layout();
   layout.CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));

@@ -1430,7 +1430,6 @@ bool TCADChild::TextToolBoxShown() const { return textBoxForm_ && textBoxForm_->
 
 void TCADChild::ShowTextToolBox(bool show) {
   if (!textBoxForm_ || show == TextToolBoxShown()) return;
-  TDraftToolBox& tb = ws_->ToolBox();
   text::TTextLayout& t = Document().Text();
   if (show) {
     if (!textStartValuesRead_) {
@@ -1448,29 +1447,14 @@ void TCADChild::ShowTextToolBox(bool show) {
       for (const std::string& name : {config_.Record().DefaultFontName, std::string("Arial")})
         if (RunTextCommand(*ws_, {"font", name}, out, err).status == 0) break;
     }
-    // Marking takes characters partly inside the window while writing.
     // Delete edits the text while the tool box is shown.
     if (QAction* del = Action(TCommandId::Delete)) del->setShortcut(QKeySequence());
-    markModeBeforeText_ = tb.MarkMode();
-    tb.ChooseMarkItem(TMarkMenuItem::MarkPartIn);
-    ws_->RunCommand(TCommandId::UnmarkAll);
-    Document().SetTextOpen(true);
-    tb.ShowText(true);
+    ws_->ShowTextBox(true);
     textBoxForm_->show();
     textBoxForm_->raise();
   } else {
     textBoxForm_->hide();
-    t.Purge();
-    t.CurrentParagraph = -1;
-    Document().SetTextOpen(false);
-    tb.ChooseMarkItem(markModeBeforeText_ == kMarkAllIn    ? TMarkMenuItem::MarkAllIn
-                      : markModeBeforeText_ == kMarkChained ? TMarkMenuItem::MarkChain
-                                                            : TMarkMenuItem::MarkPartIn);
-    ws_->RunCommand(TCommandId::UnmarkAll);
-    tb.ShowText(false);
-    Layout().UpdateExtents();
-    RedrawAll();
-    RecordAction("Close");
+    ws_->ShowTextBox(false);
     // "&Delete" has its key back.
     for (const TCommand& c : CommandTable())
       if (c.id == TCommandId::Delete)

@@ -260,7 +260,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   TDraftToolBoxForm* toolBoxForm_ = nullptr;
   std::unique_ptr<text::TTextToolBox> textBox_;
   text::TTextToolBoxForm* textBoxForm_ = nullptr;
-  std::int32_t markModeBeforeText_ = 0;  // the drafting marking mode the text tool box replaced
   bool textStartValuesRead_ = false;
 
   // Widgets (owned by Qt's parent chain).
