@@ -114,6 +114,37 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     mirrors_ = Cross(cu, cv) < 0;
   }
 
+  // The polynomial form: an edge run from s (t = 0) to e (t = 1) over
+  // control c with weight w has numerator s + t·(2wc − 2s) + t²·(s − 2wc +
+  // e) and denominator 1 + t·(2w − 2) + t²·(2 − 2w). The top and left
+  // edges run backwards over u and v: their ends swap.
+  {
+    std::size_t k = 0;
+    auto put = [&](TPointD p) {
+      poly_[k++] = p.x;
+      poly_[k++] = p.y;
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+      const TPatchEdge& e = e_[i];
+      const bool back = i == 1 ? false : i == 2 || i == 3;
+      const TPointD s = back ? e.p2 : e.p1, t = back ? e.p1 : e.p2;
+      const TPointD wc = (2 * e.weight) * e.control;
+      put(s);
+      put(wc - 2.0 * s);
+      put(s - wc + t);
+    }
+    // Order so far: bottom, right, top, left.
+    put(p1_);
+    put(p3_ - p1_);
+    put(p7_ - p1_);
+    put(p1_ - p3_ + p5_ - p7_);
+    // (bottom, top) and (right, left): linear terms, then square terms.
+    put({2 * e_[0].weight - 2, 2 * e_[2].weight - 2});
+    put({2 - 2 * e_[0].weight, 2 - 2 * e_[2].weight});
+    put({2 * e_[1].weight - 2, 2 * e_[3].weight - 2});
+    put({2 - 2 * e_[1].weight, 2 - 2 * e_[3].weight});
+  }
+
   // S_uu = (1−v)·B″ + v·T″, S_vv = (1−u)·L″ + u·R″ and S_uv = T′ − B′ +
   // R′ − L′ − (P1 − P3 + P5 − P7), bounded by the edges' largest
   // derivatives; twice the sampled bound covers what lies between samples.
@@ -131,38 +162,40 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
 }
 
 
-// The engine's own evaluation: the four edges share their parameters (the
-// bottom and top run over u and 1 − u, the right and left over v and 1 − v),
-// so their Bernstein weights are shared, and the four denominators are
-// inverted with a single division. The result differs from Map() by a few
-// units in the last place.
+namespace {
+
+// A point as one register pair (GCC and Clang vector extension): x and y go
+// through the same arithmetic.
+using TPair = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline TPair Pair(const double* p) {
+  TPair v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// The engine's own evaluation, from the polynomial form: x and y together,
+// the four denominators in two pairs, two packed divisions. The result
+// differs from Map() by a few units in the last place.
 [[gnu::always_inline]] inline TPointD TCoonsPatch::MapInline(TPointD p) const {
   const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
   const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
   if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
-  const double iu = 1 - u, iv = 1 - v;
-  const double uu = u * u, iuu = iu * iu, tu = 2 * u * iu;
-  const double vv = v * v, ivv = iv * iv, tv = 2 * v * iv;
-  const TPatchEdge &eb = e_[0], &er = e_[1], &et = e_[2], &el = e_[3];
-  // s² + 2ts·w + t² with s + t = 1 is 1 + 2ts·(w − 1); the weights are
-  // bounded away from −1, so no denominator (nor their product) comes
-  // near 0.
-  const double wb = tu * eb.weight, wt = tu * et.weight, wr = tv * er.weight, wl = tv * el.weight;
-  const double db = iuu + wb + uu, dt = uu + wt + iuu, dr = ivv + wr + vv, dl = vv + wl + ivv;
-  const double dbt = db * dt, drl = dr * dl;
-  const double inv = 1 / (dbt * drl);
-  const double ibt = inv * drl, irl = inv * dbt;
-  // The edges' blend weights over their own denominators.
-  const double kb = iv * dt * ibt, kt = v * db * ibt, kr = u * dl * irl, kl = iu * dr * irl;
-  const double c1 = iu * iv, c3 = u * iv, c5 = u * v, c7 = iu * v;
-  auto axis = [&](double TPointD::*x) {
-    const double nb = iuu * (eb.p1.*x) + wb * (eb.control.*x) + uu * (eb.p2.*x);
-    const double nt = uu * (et.p1.*x) + wt * (et.control.*x) + iuu * (et.p2.*x);
-    const double nr = ivv * (er.p1.*x) + wr * (er.control.*x) + vv * (er.p2.*x);
-    const double nl = vv * (el.p1.*x) + wl * (el.control.*x) + ivv * (el.p2.*x);
-    return kb * nb + kt * nt + kr * nr + kl * nl - (c1 * (p1_.*x) + c3 * (p3_.*x) + c5 * (p5_.*x) + c7 * (p7_.*x));
-  };
-  return {axis(&TPointD::x), axis(&TPointD::y)};
+  const double* k = poly_.data();
+  const TPair pu = {u, u}, pv = {v, v}, puu = pu * pu, pvv = pv * pv;
+  const TPair nb = Pair(k) + pu * Pair(k + 2) + puu * Pair(k + 4);
+  const TPair nr = Pair(k + 6) + pv * Pair(k + 8) + pvv * Pair(k + 10);
+  const TPair nt = Pair(k + 12) + pu * Pair(k + 14) + puu * Pair(k + 16);
+  const TPair nl = Pair(k + 18) + pv * Pair(k + 20) + pvv * Pair(k + 22);
+  const TPair corners = Pair(k + 24) + pu * Pair(k + 26) + pv * Pair(k + 28) + (pu * pv) * Pair(k + 30);
+  const TPair one = {1, 1};
+  const TPair dbt = one + pu * Pair(k + 32) + puu * Pair(k + 34);
+  const TPair drl = one + pv * Pair(k + 36) + pvv * Pair(k + 38);
+  // (1 − v)/bottom, v/top and u/right, (1 − u)/left.
+  const TPair wbt = TPair{1 - v, v} / dbt, wrl = TPair{u, 1 - u} / drl;
+  const TPair r = wbt[0] * nb + wbt[1] * nt + wrl[0] * nr + wrl[1] * nl - corners;
+  return {r[0], r[1]};
 }
 
 TPointD TCoonsPatch::Map(TPointD p) const {
