@@ -212,6 +212,8 @@ TPointD TCoonsPatch::Map(TPointD p) const {
 namespace {
 
 constexpr int kMaxDepth = 18;
+// How many entities ahead the walks fetch.
+constexpr std::size_t kAhead = 4;
 
 struct TBudgetExceeded {};
 
@@ -289,9 +291,12 @@ class TStretcherCore {
     // Most entities come out as one: the list grows once.
     out->Entities().reserve(in.Entities().size());
     box_ = TExtent{};
-    for (const auto& ent : in.Entities())
+    const auto& list = in.Entities();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead].get());
       // The kind is asked once: it is a virtual call on every entity.
-      if (const std::int32_t kind = ent->ClassKind(); IsEntityKind(kind)) Entity(*ent, kind, *out);
+      if (const std::int32_t kind = list[i]->ClassKind(); IsEntityKind(kind)) Entity(*list[i], kind, *out);
+    }
     if (out->EntityCount() == 0) return out;
     out->P1 = out->Entities().front()->GetStart();
     out->P2 = out->Entities().back()->GetEnd();
@@ -768,11 +773,23 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   bool bad = false;
   for (const auto& g : input.Groups()) {
     ForEachChain(*g, [&](const TCommonChain& c) {
-      for (const auto& ent : c.Entities()) {
+      const auto& list = c.Entities();
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        // The entities lie scattered in memory: the next ones are fetched
+        // while this one is looked at.
+        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead].get());
+        const TCommonGraphObj* ent = list[i].get();
         const std::int32_t kind = ent->ClassKind();
         if (!IsEntityKind(kind)) continue;
         if (!EntityInRange(*ent, kind)) {
           bad = true;
+          continue;
+        }
+        // A line's extent is its ends' (without the virtual call).
+        if (kind == kCommonLine || kind == kCommon5XLine) {
+          inputBox.Grow(ent->P1.XY());
+          inputBox.Grow(ent->P2.XY());
+          ++entities;
           continue;
         }
         if (kind == kCommonArc) {
