@@ -58,6 +58,9 @@ void* Allocate(std::size_t size) {
   if (TFreeBlock* b = pool.free[c]) {
     QM_UNPOISON(b, (c + 1) * kGrain);
     pool.free[c] = b->next;
+    // The list runs through the blocks themselves: the next one is fetched
+    // now, so that the next request does not wait on memory for its link.
+    if (b->next) __builtin_prefetch(b->next);
     return b;
   }
   const std::size_t bytes = (c + 1) * kGrain;
