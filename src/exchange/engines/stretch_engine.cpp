@@ -126,7 +126,7 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     };
     for (std::size_t i = 0; i < 4; ++i) {
       const TPatchEdge& e = e_[i];
-      const bool back = i == 1 ? false : i == 2 || i == 3;
+      const bool back = i >= 2;  // the top and the left edge
       const TPointD s = back ? e.p2 : e.p1, t = back ? e.p1 : e.p2;
       const TPointD wc = (2 * e.weight) * e.control;
       put(s);
@@ -160,7 +160,6 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     if (!Finite(bend_)) bend_ = std::numeric_limits<double>::infinity();
   }
 }
-
 
 namespace {
 
