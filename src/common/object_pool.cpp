@@ -21,17 +21,61 @@ namespace {
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kPoolLargest / kGrain;
 constexpr std::size_t kSlab = 64 * 1024;
+// How many blocks ahead a request fetches.
+constexpr std::size_t kAhead = 4;
 
 struct TFreeBlock {
   TFreeBlock* next;
 };
 
+// Free blocks are kept in an array rather than linked through the blocks:
+// taking one then reads the array, not the block's own memory, which after
+// a large galaxy has been freed is mostly out of the cache.
+struct TFreeStack {
+  void** items;
+  std::size_t size;
+  std::size_t capacity;
+};
+
 struct TThreadPool {
-  TFreeBlock* free[kClasses];
-  char* next;  // the unused rest of the current slab
+  TFreeStack stack[kClasses];
+  TFreeBlock* overflow[kClasses];  // linked through the blocks, when a stack cannot grow
+  char* next;                      // the unused rest of the current slab
   char* end;
+  bool closed;  // the thread is ending: its stacks are gone
 };
 thread_local TThreadPool tPool{};
+
+// Frees the thread's stacks when it ends; the blocks still on them stay in
+// their slabs, unused.
+struct TStackOwner {
+  TStackOwner() = default;
+  TStackOwner(const TStackOwner&) = delete;
+  TStackOwner& operator=(const TStackOwner&) = delete;
+  ~TStackOwner() {
+    TThreadPool& pool = tPool;
+    for (TFreeStack& s : pool.stack) {
+      std::free(s.items);
+      s = {};
+    }
+    pool.closed = true;
+  }
+};
+
+bool Grow(TThreadPool& pool, TFreeStack& s) noexcept {
+  if (pool.closed) return false;
+  if (!s.items) {
+    static thread_local TStackOwner owner;
+    (void)owner;
+  }
+  const std::size_t capacity = s.capacity ? 2 * s.capacity : 1024;
+  if (capacity > static_cast<std::size_t>(-1) / sizeof(void*)) return false;
+  void* items = std::realloc(s.items, capacity * sizeof(void*));
+  if (!items) return false;
+  s.items = static_cast<void**>(items);
+  s.capacity = capacity;
+  return true;
+}
 
 // Every slab, linked through its first block, so that the memory stays
 // reachable (leak checkers see it held) for the life of the program.
@@ -54,16 +98,22 @@ void NewSlab(TThreadPool& pool) {
 void* Allocate(std::size_t size) {
   if (size == 0 || size > kPoolLargest) return ::operator new(size);
   const std::size_t c = (size - 1) / kGrain;
+  const std::size_t bytes = (c + 1) * kGrain;
   TThreadPool& pool = tPool;
-  if (TFreeBlock* b = pool.free[c]) {
-    QM_UNPOISON(b, (c + 1) * kGrain);
-    pool.free[c] = b->next;
-    // The list runs through the blocks themselves: the next one is fetched
-    // now, so that the next request does not wait on memory for its link.
-    if (b->next) __builtin_prefetch(b->next);
+  TFreeStack& s = pool.stack[c];
+  if (s.size > 0) {
+    void* b = s.items[--s.size];
+    // The blocks the next requests will take are fetched now, so that
+    // their makers do not wait on memory.
+    if (s.size >= kAhead) __builtin_prefetch(s.items[s.size - kAhead], 1);
+    QM_UNPOISON(b, bytes);
     return b;
   }
-  const std::size_t bytes = (c + 1) * kGrain;
+  if (TFreeBlock* b = pool.overflow[c]) {
+    QM_UNPOISON(b, bytes);
+    pool.overflow[c] = b->next;
+    return b;
+  }
   if (static_cast<std::size_t>(pool.end - pool.next) < bytes) NewSlab(pool);
   void* b = pool.next;
   pool.next += bytes;
@@ -78,11 +128,17 @@ void Free(void* block, std::size_t size) noexcept {
     return;
   }
   const std::size_t c = (size - 1) / kGrain;
+  const std::size_t bytes = (c + 1) * kGrain;
   TThreadPool& pool = tPool;
-  auto* b = static_cast<TFreeBlock*>(block);
-  b->next = pool.free[c];
-  pool.free[c] = b;
-  QM_POISON(b, (c + 1) * kGrain);
+  TFreeStack& s = pool.stack[c];
+  if (s.size < s.capacity || Grow(pool, s)) {
+    s.items[s.size++] = block;
+  } else {
+    auto* b = static_cast<TFreeBlock*>(block);
+    b->next = pool.overflow[c];
+    pool.overflow[c] = b;
+  }
+  QM_POISON(block, bytes);
 }
 
 }  // namespace qm::pool
