@@ -26,6 +26,7 @@
 
 #include "common/common_canvas.h"
 #include "common/common_fwd.h"
+#include "common/object_pool.h"
 #include "common/param_block.h"
 #include "common/vec3.h"
 #include "geom/geometry.h"
@@ -62,6 +63,14 @@ class TCommonGraphObj {
   TCommonGraphObj(const TCommonGraphObj&) = delete;
   TCommonGraphObj& operator=(const TCommonGraphObj&) = delete;
   virtual ~TCommonGraphObj() = default;
+  // Entities are many and small: they live in the object pool.
+  static void* operator new(std::size_t size) {
+    return pool::kPoolEntities ? pool::Allocate(size) : ::operator new(size);
+  }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    if (pool::kPoolEntities) pool::Free(block, size);
+    else ::operator delete(block);
+  }
 
   // The kind of the class (the Kind field may differ after reading a
   // hostile file; walks go by the field, files by the class).

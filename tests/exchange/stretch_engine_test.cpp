@@ -248,6 +248,72 @@ TEST(StretchEngine, ShortArcsStayArcsAlongABentEnvelope) {
   }
 }
 
+// Arcs of either turn, short enough to be taken as one mapped arc or not,
+// follow the map within the tolerance, and the chain's extent holds them.
+TEST(StretchEngine, ArcsOfEveryBulgeFollowTheMap) {
+  const std::array<TPointD, 8> h{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}};
+  const Envelope env = FromHandles(h);
+  std::array<TPatchEdge, 4> edges;
+  for (int k = 0; k < 4; ++k) {
+    const TCommonSpline& s = *env.edges[k];
+    edges[k] = {s.P1.XY(), s.Control.XY(), s.P2.XY(), s.Weight};
+  }
+  const TCoonsPatch patch(edges, {0, 0}, {100, 100});
+  for (double bulge : {-0.6, -0.41, -0.1, 0.002, 0.05, 0.3, 0.414, 0.9}) {
+    SCOPED_TRACE(bulge);
+    // Arcs of chord 2.5 side by side along y = 40, turning with the bulge;
+    // a diagonal line makes the extent (0, 0)–(100, 100).
+    auto galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
+    auto g = std::make_unique<TCommonGroup>("G", 0, 1);
+    auto c = fixtures::ExportedChain(*g);
+    constexpr int kArcs = 24;
+    for (int k = 0; k < kArcs; ++k) {
+      const auto x = static_cast<float>(20 + 2.5 * k);
+      c->AddEntity(std::make_unique<TCommonArc>(Vec3f{x, 40, 0}, 0, static_cast<float>(bulge), Vec3f{x + 2.5f, 40, 0}));
+    }
+    g->AddChain(std::move(c), false);
+    auto d = fixtures::ExportedChain(*g);
+    d->AddEntity(std::make_unique<TCommonLine>(Vec3f{0, 0, 0}, 0, Vec3f{100, 100, 0}));
+    g->AddChain(std::move(d), false);
+    galaxy->AddGroup(std::move(g));
+    const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001);
+    ASSERT_EQ(r.status, kEngineOk);
+    // The mapped input: each arc sampled densely (its circle from the
+    // bulge: sweep 4·atan(b), centre left of the chord for b > 0).
+    std::vector<TPointD> mapped;
+    const double theta = 4 * std::atan(bulge), offset = 1.25 / std::tan(theta / 2);
+    const double radius = std::hypot(1.25, offset);
+    for (int k = 0; k < kArcs; ++k) {
+      const TPointD a{20 + 2.5 * k, 40};
+      const TPointD centre{a.x + 1.25, 40 + offset};
+      const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+      for (int i = 0; i <= 120; ++i) {
+        const double ang = start + theta * i / 120;
+        mapped.push_back(patch.Map({centre.x + radius * std::cos(ang), centre.y + radius * std::sin(ang)}));
+      }
+    }
+    const TCommonChain& row = *r.galaxy->Groups()[0]->Root().Children()[0];
+    std::vector<TPointD> produced;
+    for (const auto& e : row.Entities()) {
+      // Dense enough that the samples' own chords stay well within the
+      // tolerance; every fourth is checked against the map.
+      const std::vector<TPointD> pts = Sample(*e, 96);
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        const TPointD p = pts[i];
+        if (i % 4 == 0) {
+          EXPECT_LE(DistanceToPolyline(p, mapped), 0.001) << p.x << ", " << p.y;
+        }
+        EXPECT_GE(p.x, row.MinPt.x - 1e-4);
+        EXPECT_LE(p.x, row.MaxPt.x + 1e-4);
+        EXPECT_GE(p.y, row.MinPt.y - 1e-4);
+        EXPECT_LE(p.y, row.MaxPt.y + 1e-4);
+        produced.push_back(p);
+      }
+    }
+    for (std::size_t k = 0; k < mapped.size(); k += 37) EXPECT_LE(DistanceToPolyline(mapped[k], produced), 0.001);
+  }
+}
+
 // The bend bound holds: a mapped segment strays from its mapped chord by no
 // more than Bend()·L²/8, for gently and sharply bent envelopes; edges
 // whose weight leaves no safe bound give an infinite one.

@@ -114,6 +114,37 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
     mirrors_ = Cross(cu, cv) < 0;
   }
 
+  // The polynomial form: an edge run from s (t = 0) to e (t = 1) over
+  // control c with weight w has numerator s + t·(2wc − 2s) + t²·(s − 2wc +
+  // e) and denominator 1 + t·(2w − 2) + t²·(2 − 2w). The top and left
+  // edges run backwards over u and v: their ends swap.
+  {
+    std::size_t k = 0;
+    auto put = [&](TPointD p) {
+      poly_[k++] = p.x;
+      poly_[k++] = p.y;
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+      const TPatchEdge& e = e_[i];
+      const bool back = i >= 2;  // the top and the left edge
+      const TPointD s = back ? e.p2 : e.p1, t = back ? e.p1 : e.p2;
+      const TPointD wc = (2 * e.weight) * e.control;
+      put(s);
+      put(wc - 2.0 * s);
+      put(s - wc + t);
+    }
+    // Order so far: bottom, right, top, left.
+    put(p1_);
+    put(p3_ - p1_);
+    put(p7_ - p1_);
+    put(p1_ - p3_ + p5_ - p7_);
+    // (bottom, top) and (right, left): linear terms, then square terms.
+    put({2 * e_[0].weight - 2, 2 * e_[2].weight - 2});
+    put({2 - 2 * e_[0].weight, 2 - 2 * e_[2].weight});
+    put({2 * e_[1].weight - 2, 2 * e_[3].weight - 2});
+    put({2 - 2 * e_[1].weight, 2 - 2 * e_[3].weight});
+  }
+
   // S_uu = (1−v)·B″ + v·T″, S_vv = (1−u)·L″ + u·R″ and S_uv = T′ − B′ +
   // R′ − L′ − (P1 − P3 + P5 − P7), bounded by the edges' largest
   // derivatives; twice the sampled bound covers what lies between samples.
@@ -132,24 +163,38 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
 
 namespace {
 
-[[gnu::always_inline]] inline TPointD EdgeAt(const TPatchEdge& e, double t) {
-  const double s = 1 - t;
-  const double b0 = s * s, b1 = 2 * t * s * e.weight, b2 = t * t;
-  const double d = b0 + b1 + b2;
-  return {(b0 * e.p1.x + b1 * e.control.x + b2 * e.p2.x) / d, (b0 * e.p1.y + b1 * e.control.y + b2 * e.p2.y) / d};
+// A point as one register pair (GCC and Clang vector extension): x and y go
+// through the same arithmetic.
+using TPair = double __attribute__((vector_size(16)));
+[[gnu::always_inline]] inline TPair Pair(const double* p) {
+  TPair v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
 }
 
 }  // namespace
 
+// The engine's own evaluation, from the polynomial form: x and y together,
+// the four denominators in two pairs, two packed divisions. The result
+// differs from Map() by a few units in the last place.
 [[gnu::always_inline]] inline TPointD TCoonsPatch::MapInline(TPointD p) const {
   const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
   const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
   if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
-  const TPointD b = EdgeAt(e_[0], u), t = EdgeAt(e_[2], 1 - u), r = EdgeAt(e_[1], v), l = EdgeAt(e_[3], 1 - v);
-  const double iu = 1 - u, iv = 1 - v;
-  const double c1 = iu * iv, c3 = u * iv, c5 = u * v, c7 = iu * v;
-  return {iv * b.x + v * t.x + iu * l.x + u * r.x - (c1 * p1_.x + c3 * p3_.x + c5 * p5_.x + c7 * p7_.x),
-          iv * b.y + v * t.y + iu * l.y + u * r.y - (c1 * p1_.y + c3 * p3_.y + c5 * p5_.y + c7 * p7_.y)};
+  const double* k = poly_.data();
+  const TPair pu = {u, u}, pv = {v, v}, puu = pu * pu, pvv = pv * pv;
+  const TPair nb = Pair(k) + pu * Pair(k + 2) + puu * Pair(k + 4);
+  const TPair nr = Pair(k + 6) + pv * Pair(k + 8) + pvv * Pair(k + 10);
+  const TPair nt = Pair(k + 12) + pu * Pair(k + 14) + puu * Pair(k + 16);
+  const TPair nl = Pair(k + 18) + pv * Pair(k + 20) + pvv * Pair(k + 22);
+  const TPair corners = Pair(k + 24) + pu * Pair(k + 26) + pv * Pair(k + 28) + (pu * pv) * Pair(k + 30);
+  const TPair one = {1, 1};
+  const TPair dbt = one + pu * Pair(k + 32) + puu * Pair(k + 34);
+  const TPair drl = one + pv * Pair(k + 36) + pvv * Pair(k + 38);
+  // (1 − v)/bottom, v/top and u/right, (1 − u)/left.
+  const TPair wbt = TPair{1 - v, v} / dbt, wrl = TPair{u, 1 - u} / drl;
+  const TPair r = wbt[0] * nb + wbt[1] * nt + wrl[0] * nr + wrl[1] * nl - corners;
+  return {r[0], r[1]};
 }
 
 TPointD TCoonsPatch::Map(TPointD p) const {
@@ -166,6 +211,8 @@ TPointD TCoonsPatch::Map(TPointD p) const {
 namespace {
 
 constexpr int kMaxDepth = 18;
+// How many entities ahead the walks fetch.
+constexpr std::size_t kAhead = 4;
 
 struct TBudgetExceeded {};
 
@@ -174,24 +221,29 @@ struct TBudgetExceeded {};
 // its middle.
 struct TArcShape {
   TPointD centre;
-  double radius2 = 0;  // the radius squared
+  double radius = 0;
   bool straight = true;
-  double Radius() const { return std::sqrt(radius2); }
 };
 // The smallest radius an arc may have (0.001 mm in drawing units).
 double LeastRadius(double unitFactor) { return 0.001 / (unitFactor > 0 ? unitFactor : 1); }
+// A bulge of 1e-4 or less, or a radius (chord·(1 + b²)/(4|b|)) of `least`
+// or less, is straight; the radius is compared squared and multiplied out.
+[[gnu::always_inline]] inline bool StraightArc(TPointD a, TPointD b, double bulge, double least) {
+  if (!(std::fabs(bulge) > 1e-4)) return true;
+  const TPointD chord = b - a;
+  const double b2 = bulge * bulge, w = 1 + b2;
+  const double lhs = Dot(chord, chord) * w * w;
+  return !(lhs > 16 * b2 * least * least) || !std::isfinite(lhs);
+}
 // Inlined: it runs once or twice for every arc.
 [[gnu::always_inline]] inline TArcShape ArcShape(TPointD a, TPointD b, double bulge, double least) {
   TArcShape s;
-  if (!(std::fabs(bulge) > 1e-4)) return s;
+  if (StraightArc(a, b, bulge, least)) return s;
   const TPointD chord = b - a;
   const double b2 = bulge * bulge;
-  // r = chord·(1 + b²)/(4|b|); the smallest radius is compared squared.
-  const double r2 = Dot(chord, chord) * (1 + b2) * (1 + b2) / (16 * b2);
-  if (!(r2 > least * least) || !std::isfinite(r2)) return s;
   const double k = (1 - b2) / (4 * bulge);
   s.centre = {0.5 * (a.x + b.x) - k * chord.y, 0.5 * (a.y + b.y) + k * chord.x};
-  s.radius2 = r2;
+  s.radius = std::sqrt(Dot(chord, chord)) * (1 + b2) / (4 * std::fabs(bulge));
   s.straight = false;
   return s;
 }
@@ -211,7 +263,7 @@ struct TExtent {
     Grow(b);
     const TPointD chord = b - a;
     // Nothing more when the whole circle lies inside already.
-    const double radius = std::sqrt(s.radius2);
+    const double radius = s.radius;
     if (s.centre.x - radius >= min.x && s.centre.x + radius <= max.x && s.centre.y - radius >= min.y &&
         s.centre.y + radius <= max.y)
       return;
@@ -238,9 +290,12 @@ class TStretcherCore {
     // Most entities come out as one: the list grows once.
     out->Entities().reserve(in.Entities().size());
     box_ = TExtent{};
-    for (const auto& ent : in.Entities())
+    const auto& list = in.Entities();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead].get());
       // The kind is asked once: it is a virtual call on every entity.
-      if (const std::int32_t kind = ent->ClassKind(); IsEntityKind(kind)) Entity(*ent, kind, *out);
+      if (const std::int32_t kind = list[i]->ClassKind(); IsEntityKind(kind)) Entity(*list[i], kind, *out);
+    }
     if (out->EntityCount() == 0) return out;
     out->P1 = out->Entities().front()->GetStart();
     out->P2 = out->Entities().back()->GetEnd();
@@ -294,22 +349,26 @@ class TStretcherCore {
     box_.Grow(fb.XY());
   }
   // An arc of the bulge between a and b (as Singles); a bulge too small for
-  // an arc makes a line. `shape` (when known) is the arc's circle, for the
-  // extent.
-  void EmitArc(TPointD a, TPointD b, double bulge, TCommonChain& out, const TArcShape* shape = nullptr) {
+  // an arc makes a line. `centre` and `radius` (when known) are the arc's
+  // circle, for the extent.
+  void EmitArc(TPointD a, TPointD b, double bulge, TCommonChain& out, const TPointD* centre = nullptr,
+               double radius = 0) {
     const Vec3f fa = ToF(a), fb = ToF(b);
     const auto fbulge = static_cast<float>(bulge);
-    TArcShape own;
-    if (!shape || !(std::fabs(fbulge) > 1e-4)) {
-      own = ArcShape(fa.XY(), fb.XY(), fbulge, least_);
-      shape = &own;
+    TArcShape shape;
+    if (centre && std::fabs(fbulge) > 1e-4) {
+      shape.centre = *centre;
+      shape.radius = radius;
+      shape.straight = false;
+    } else {
+      shape = ArcShape(fa.XY(), fb.XY(), fbulge, least_);
     }
-    if (shape->straight) {
+    if (shape.straight) {
       EmitLine(a, b, out);
       return;
     }
     out.AppendEntity(std::make_unique<TCommonArc>(fa, 0, fbulge, fb));
-    box_.GrowArc(fa.XY(), fb.XY(), *shape, fbulge > 0);
+    box_.GrowArc(fa.XY(), fb.XY(), shape, fbulge > 0);
   }
 
   void Line(const Vec3f& a, const Vec3f& b, TCommonChain& out) {
@@ -339,8 +398,8 @@ class TStretcherCore {
 
   void Arc(const TCommonArc& arc, TCommonChain& out) {
     const TPointD a = arc.P1.XY(), b = arc.P2.XY();
-    const TArcShape shape = ArcShape(a, b, arc.Bulge, least_);
-    if (shape.straight) {
+    const double bulge = arc.Bulge;
+    if (StraightArc(a, b, bulge, least_)) {
       Line(arc.P1, arc.P2, out);
       return;
     }
@@ -348,39 +407,52 @@ class TStretcherCore {
     const TPointD mb = MapPoint(arc.P2);
     Count(1);
     if (patch_.Similar()) {
-      EmitArc(ma, mb, patch_.Mirrors() ? -arc.Bulge : arc.Bulge, out);
+      EmitArc(ma, mb, patch_.Mirrors() ? -bulge : bulge, out);
       return;
     }
-    const double bulge = arc.Bulge;
-    const TPointD centre = shape.centre;
     // A short arc usually maps onto a circle within the error: tried
-    // through its ends and middle, checked at its quarters. The quarter
-    // turns come from the bulge (tan of a quarter of the sweep) without
-    // trigonometry.
+    // through its ends and middle, checked at its quarters.
     if (std::fabs(bulge) <= 0.4142) {
-      const double b2 = bulge * bulge;
-      const TPointD half{(1 - b2) / (1 + b2), 2 * bulge / (1 + b2)};  // half the sweep
-      const double t8 = bulge / (1 + std::sqrt(1 + b2));
-      const double t82 = t8 * t8;
-      const TPointD quarter{(1 - t82) / (1 + t82), 2 * t8 / (1 + t82)};  // a quarter of it
-      auto turn = [](TPointD v, TPointD cs) { return TPointD{cs.x * v.x - cs.y * v.y, cs.y * v.x + cs.x * v.y}; };
-      const TPointD v = a - centre;
-      const TPointD vq = turn(v, quarter), vm = turn(v, half), v3 = turn(vm, quarter);
-      const TPointD pm = centre + vm, p1 = centre + vq, p3 = centre + v3;
+      // The middle lies off the chord's middle by the sagitta, bulge·chord/2,
+      // right of the chord for a counter-clockwise arc.
+      const TPointD chord = b - a;
+      const TPointD pm{0.5 * (a.x + b.x) + 0.5 * bulge * chord.y, 0.5 * (a.y + b.y) - 0.5 * bulge * chord.x};
       const TPointD mm = patch_.MapInline(pm);
-      // The map is nearly affine across a short arc: the quarters follow
-      // from the affine map through the ends and the middle, off by at most
-      // `slack`, which the check then allows for. Only where that cannot
-      // decide are the quarters mapped.
-      TPointD q1, q3;
-      double slack = 0;
-      if (Predict(a, pm, b, ma, mm, mb, p1, q1, slack) && Predict(a, pm, b, ma, mm, mb, p3, q3, slack) &&
-          slack <= e_ / 8 && OneArc(ma, mm, mb, q1, q3, out, slack))
-        return;
+      // g·b is the bulge of each half (tan of an eighth of the sweep).
+      const double b2 = bulge * bulge;
+      const double g = 1 / (1 + std::sqrt(1 + b2));
+      if (Bounded()) {
+        // The map is nearly affine across a short arc: the quarters follow
+        // from the affine map taking a, m, b to their images, off by at most
+        // `slack`, which the check then allows for. The quarter next to a
+        // is la·a + lm·m + lb·b with the weights below (next to b, la and lb
+        // swap), the same for every arc of this bulge; with the patch's
+        // second derivative below Bend(), the affine image strays from the
+        // patch's by at most Σ |λ|·Bend()/2·|x − quarter|² over x = a, m, b.
+        const double lm = 0.5 + 0.5 * g, lb = -0.25 * g * (1 + b2), la = 1 - lm - lb;
+        // The quarter's distances to a (the same to m) and to b, on a chord
+        // of length 2.
+        const double hx = 0.5 - 0.5 * b2 * g, hy = 0.5 * std::fabs(bulge) * (1 + g), fx = 1.5 + 0.5 * b2 * g;
+        const double near2 = hx * hx + hy * hy, far2 = fx * fx + hy * hy;
+        const double slack =
+            0.125 * patch_.Bend() * Dot(chord, chord) * ((std::fabs(la) + std::fabs(lm)) * near2 + std::fabs(lb) * far2);
+        if (slack <= e_ / 8) {
+          const TPointD q1{la * ma.x + lm * mm.x + lb * mb.x, la * ma.y + lm * mm.y + lb * mb.y};
+          const TPointD q3{lb * ma.x + lm * mm.x + la * mb.x, lb * ma.y + lm * mm.y + la * mb.y};
+          if (OneArc(ma, mm, mb, q1, q3, out, slack)) return;
+        }
+      }
+      // Only where that cannot decide are the quarters mapped: the middles
+      // of the two halves, found the same way with the halves' bulge.
+      const double h = 0.5 * bulge * g;
+      const TPointD p1{0.5 * (a.x + pm.x) + h * (pm.y - a.y), 0.5 * (a.y + pm.y) - h * (pm.x - a.x)};
+      const TPointD p3{0.5 * (pm.x + b.x) + h * (b.y - pm.y), 0.5 * (pm.y + b.y) - h * (b.x - pm.x)};
       if (OneArc(ma, mm, mb, patch_.MapInline(p1), patch_.MapInline(p3), out, 0)) return;
     }
+    const TArcShape shape = ArcShape(a, b, bulge, least_);
+    const TPointD centre = shape.centre;
+    const double radius = shape.radius;
     const double theta = 4 * std::atan(bulge);
-    const double radius = shape.Radius();
     const double start = std::atan2(a.y - centre.y, a.x - centre.x);
     auto curve = [&](double t) {
       if (t >= 1) return b;
@@ -392,58 +464,44 @@ class TStretcherCore {
     Fit(out);
   }
 
-  // The circle through a, m and b, when q1 and q3 lie on it within half
-  // the error, on the side of the chord m lies on, through at most a half
-  // turn: emitted as one arc.
-  // The image of p under the affine map taking a, m, b (not in line) to
-  // ma, mm, mb, and how far the patch's own image of p may lie from it:
-  // with λ the weights of p over a, m, b and the patch's second derivative
-  // below Bend(), Σ |λᵢ|·Bend()/2·|xᵢ − p|². `slack` keeps the largest.
-  bool Predict(TPointD a, TPointD m, TPointD b, TPointD ma, TPointD mm, TPointD mb, TPointD p, TPointD& q,
-               double& slack) const {
-    const double bend = patch_.Bend();
-    if (!std::isfinite(bend)) return false;
-    const TPointD am = m - a, ab = b - a, ap = p - a;
-    const double det = Cross(am, ab);
-    if (!(std::fabs(det) > 1e-9 * Dot(ab, ab))) return false;
-    const double lm = Cross(ap, ab) / det, lb = Cross(am, ap) / det, la = 1 - lm - lb;
-    q = ma + lm * (mm - ma) + lb * (mb - ma);
-    const double err = 0.5 * bend *
-                       (std::fabs(la) * Dot(ap, ap) + std::fabs(lm) * Dot(m - p, m - p) + std::fabs(lb) * Dot(b - p, b - p));
-    if (!std::isfinite(err)) return false;
-    slack = std::max(slack, err);
-    return true;
-  }
+  bool Bounded() const { return std::isfinite(patch_.Bend()); }
 
+  // The circle through a, m and b (not in line), when q1 and q3 lie on it
+  // within half the error less `slack` (how far they may be off their true
+  // place), on the side of the chord m lies on, through at most a half turn:
+  // emitted as one arc.
   bool OneArc(TPointD a, TPointD m, TPointD b, TPointD q1, TPointD q3, TCommonChain& out, double slack) {
     const TPointD ab = m - a, ac = b - a;
     const double d = 2 * Cross(ab, ac);
-    const double len = Len(ac);
-    if (!(std::fabs(d) > 1e-12 * len * len) || !(len > 0)) return false;
     const double ab2 = Dot(ab, ab), ac2 = Dot(ac, ac);
-    const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) / d, a.y + (ab.x * ac2 - ac.x * ab2) / d};
-    const double r = Len(a - c);
-    if (!Finite(c) || !(r < 1e6 * len)) return false;
-    // q1 and q3 may be off their true place by `slack`.
-    if (std::fabs(Len(q1 - c) - r) > e_ / 2 - slack || std::fabs(Len(q3 - c) - r) > e_ / 2 - slack) return false;
+    if (!(std::fabs(d) > 1e-12 * ac2) || !(ac2 > 0)) return false;
+    const double id = 1 / d;
+    const TPointD c{a.x + (ac.y * ab2 - ab.y * ac2) * id, a.y + (ab.x * ac2 - ac.x * ab2) * id};
+    const double r2 = Dot(a - c, a - c);
+    if (!Finite(c) || !(r2 < 1e12 * ac2)) return false;
+    const double r = std::sqrt(r2);
+    // Each quarter within tol of the circle: between r − tol and r + tol
+    // from the centre, compared squared.
+    const double tol = e_ / 2 - slack;
+    const double lo = r > tol ? (r - tol) * (r - tol) : 0, hi = (r + tol) * (r + tol);
+    const double d1 = Dot(q1 - c, q1 - c), d3 = Dot(q3 - c, q3 - c);
+    if (!(d1 >= lo && d1 <= hi && d3 >= lo && d3 <= hi)) return false;
     const TPointD mid = 0.5 * (a + b);
-    const TPointD right{ac.y / len, -ac.x / len};
+    // Right of the chord, as long as the chord.
+    const TPointD right{ac.y, -ac.x};
     const double mSide = Dot(m - mid, right);
     if (mSide == 0) return false;
     const double side = mSide > 0 ? 1 : -1;
-    if (Dot(q1 - mid, right) * side <= slack || Dot(q3 - mid, right) * side <= slack) return false;
+    const double len = std::sqrt(ac2);
+    if (Dot(q1 - mid, right) * side <= slack * len || Dot(q3 - mid, right) * side <= slack * len) return false;
     // The arc's middle lies on m's side: its sagitta over half the chord is
     // the bulge, positive (counter-clockwise) on the right of the chord.
-    const TPointD n = mSide > 0 ? right : -1.0 * right;
-    const double sagitta = Dot(c - mid, n) + r;
-    const double bulge = (mSide > 0 ? 1 : -1) * sagitta / (len / 2);
+    const double il = 1 / len;
+    const double sagitta = side * Dot(c - mid, right) * il + r;
+    const double bulge = 2 * side * sagitta * il;
     if (!(std::fabs(bulge) <= 1)) return false;
     Count(3);
-    TArcShape shape;
-    shape.centre = c;
-    shape.radius2 = r * r;
-    shape.straight = false;
-    EmitArc(a, b, bulge, out, &shape);
+    EmitArc(a, b, bulge, out, &c, r);
     return true;
   }
 
@@ -714,11 +772,23 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
   bool bad = false;
   for (const auto& g : input.Groups()) {
     ForEachChain(*g, [&](const TCommonChain& c) {
-      for (const auto& ent : c.Entities()) {
+      const auto& list = c.Entities();
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        // The entities lie scattered in memory: the next ones are fetched
+        // while this one is looked at.
+        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead].get());
+        const TCommonGraphObj* ent = list[i].get();
         const std::int32_t kind = ent->ClassKind();
         if (!IsEntityKind(kind)) continue;
         if (!EntityInRange(*ent, kind)) {
           bad = true;
+          continue;
+        }
+        // A line's extent is its ends' (without the virtual call).
+        if (kind == kCommonLine || kind == kCommon5XLine) {
+          inputBox.Grow(ent->P1.XY());
+          inputBox.Grow(ent->P2.XY());
+          ++entities;
           continue;
         }
         if (kind == kCommonArc) {

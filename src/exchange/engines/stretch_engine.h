@@ -70,6 +70,12 @@ class TCoonsPatch {
   double bend_ = 0;
   // The affine form: origin + u·a + v·b.
   TPointD a_, b_;
+  // The engine's form of the map, as (x, y) pairs: each edge's numerator
+  // as a polynomial in u (bottom, top) or v (right, left), constant term
+  // first; the corners' bilinear blend as c0 + u·cu + v·cv + uv·cuv; and
+  // the denominators' linear and square terms, paired (bottom, top) and
+  // (right, left).
+  alignas(16) std::array<double, 40> poly_{};
 };
 
 struct TStretchResult {
