@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(QM_POOL_ASAN)
@@ -46,17 +47,70 @@ struct TThreadPool {
 };
 thread_local TThreadPool tPool{};
 
-// Frees the thread's stacks when it ends; the blocks still on them stay in
-// their slabs, unused.
+// The free blocks of threads that ended, linked through the blocks, for
+// the next thread that runs out: a thread that frees many entities and
+// ends (a worker) must not take their memory with it.
+std::mutex gOrphanMutex;
+TFreeBlock* gOrphans[kClasses] = {};
+std::atomic<bool> gHasOrphans{false};
+
+// Takes the orphaned blocks of class c, if any, onto the thread's overflow.
+bool Adopt(TThreadPool& pool, std::size_t c) {
+  if (!gHasOrphans.load(std::memory_order_relaxed)) return false;
+  std::lock_guard<std::mutex> lock(gOrphanMutex);
+  TFreeBlock* chain = gOrphans[c];
+  if (!chain) return false;
+  gOrphans[c] = nullptr;
+  bool any = false;
+  for (TFreeBlock* o : gOrphans) any = any || o;
+  gHasOrphans.store(any, std::memory_order_relaxed);
+  pool.overflow[c] = chain;
+  return true;
+}
+
+// When the thread ends its stacks are freed and its free blocks become
+// orphans.
 struct TStackOwner {
   TStackOwner() = default;
   TStackOwner(const TStackOwner&) = delete;
   TStackOwner& operator=(const TStackOwner&) = delete;
   ~TStackOwner() {
     TThreadPool& pool = tPool;
-    for (TFreeStack& s : pool.stack) {
+    std::lock_guard<std::mutex> lock(gOrphanMutex);
+    for (std::size_t c = 0; c < kClasses; ++c) {
+      TFreeStack& s = pool.stack[c];
+      const std::size_t bytes = (c + 1) * kGrain;
+      TFreeBlock* chain = nullptr;
+      TFreeBlock* tail = nullptr;
+      auto push = [&](void* p) {
+        auto* b = static_cast<TFreeBlock*>(p);
+        QM_UNPOISON(b, bytes);
+        b->next = chain;
+        chain = b;
+        if (!tail) tail = b;
+      };
+      for (std::size_t i = 0; i < s.size; ++i) push(s.items[i]);
+      for (TFreeBlock* o = pool.overflow[c]; o;) {
+        QM_UNPOISON(o, bytes);
+        TFreeBlock* next = o->next;
+        push(o);
+        o = next;
+      }
+      if (chain) {
+        tail->next = gOrphans[c];
+        gOrphans[c] = chain;
+        gHasOrphans.store(true, std::memory_order_relaxed);
+        // Poisoned again while they wait, as every free block is.
+        for (TFreeBlock* b = chain;;) {
+          TFreeBlock* next = b->next;
+          QM_POISON(b, bytes);
+          if (b == tail) break;
+          b = next;
+        }
+      }
       std::free(s.items);
       s = {};
+      pool.overflow[c] = nullptr;
     }
     pool.closed = true;
   }
@@ -109,7 +163,8 @@ void* Allocate(std::size_t size) {
     QM_UNPOISON(b, bytes);
     return b;
   }
-  if (TFreeBlock* b = pool.overflow[c]) {
+  if (pool.overflow[c] || Adopt(pool, c)) {
+    TFreeBlock* b = pool.overflow[c];
     QM_UNPOISON(b, bytes);
     pool.overflow[c] = b->next;
     return b;

@@ -1,6 +1,6 @@
 // The object pool: blocks of each size class are aligned, distinct and
 // reused once freed; large requests pass through; blocks freed on another
-// thread serve that thread.
+// thread serve that thread, and those of a thread that ended serve the rest.
 #include "common/object_pool.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +54,32 @@ TEST(ObjectPool, ABlockFreedOnAnotherThreadServesThatThread) {
   });
   t.join();
   EXPECT_EQ(reused, b);
+}
+
+// A thread that frees many blocks and ends leaves them to the others: they
+// are handed out again before any new slab is cut.
+TEST(ObjectPool, TheBlocksOfAThreadThatEndedServeTheOthers) {
+  constexpr std::size_t kSize = 32;
+  // This thread's own free blocks of the class are used up first.
+  std::vector<void*> mine;
+  for (int k = 0; k < 20000; ++k) mine.push_back(Allocate(kSize));
+  std::set<void*> freedThere;
+  std::thread worker([&] {
+    std::vector<void*> blocks;
+    for (int k = 0; k < 2000; ++k) blocks.push_back(Allocate(kSize));
+    for (void* b : blocks) Free(b, kSize);
+    freedThere.insert(blocks.begin(), blocks.end());
+  });
+  worker.join();
+  int reused = 0;
+  std::vector<void*> again;
+  for (int k = 0; k < 2000; ++k) {
+    again.push_back(Allocate(kSize));
+    reused += freedThere.count(again.back()) ? 1 : 0;
+  }
+  EXPECT_EQ(reused, 2000);
+  for (void* b : again) Free(b, kSize);
+  for (void* b : mine) Free(b, kSize);
 }
 
 }  // namespace
