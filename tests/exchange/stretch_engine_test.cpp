@@ -317,6 +317,47 @@ TEST(StretchEngine, ArcsOfEveryBulgeFollowTheMap) {
 // The bend bound holds: a mapped segment strays from its mapped chord by no
 // more than Bend()·L²/8, for gently and sharply bent envelopes; edges
 // whose weight leaves no safe bound give an infinite one.
+// Edges with extreme weights or far control points are mapped from the
+// edges themselves: the engine's faster polynomial form cancels there (a
+// weight of 8.5e37 on one edge left its denominator at zero, and the
+// output held infinite points). Such a weight crowds the whole edge into
+// its control point; there the map is too steep for the traced chords to
+// stay within the tolerance, and the check is that every point is finite.
+TEST(StretchEngine, ExtremeEdgesStillFollowTheMap) {
+  struct Case {
+    const char* name;
+    int edge;
+    TPointD control;
+    float weight;
+    bool withinTolerance;
+  } cases[] = {
+      {"huge weight", 0, {50, 0}, 8.507059e37f, false},
+      {"tiny weight", 1, {100, 50}, 1e-30f, true},
+      {"far control", 2, {50, 1e9}, 1e-6f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Envelope env = Box(0, 0, 100, 100);
+    TCommonSpline& e = *env.edges[static_cast<std::size_t>(c.edge)];
+    e.Control = ToF(c.control);
+    e.Weight = c.weight;
+    const auto in = Input();
+    const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), 0.001);
+    ASSERT_EQ(r.status, kEngineOk);
+    for (const auto& chain : r.galaxy->Groups()[0]->Root().Children())
+      for (const auto& x : chain->Entities())
+        ASSERT_TRUE(std::isfinite(x->P1.x) && std::isfinite(x->P1.y) && std::isfinite(x->P2.x) &&
+                    std::isfinite(x->P2.y));
+    if (!c.withinTolerance) continue;
+    std::array<TPatchEdge, 4> edges;
+    for (int k = 0; k < 4; ++k) {
+      const TCommonSpline& s = *env.edges[static_cast<std::size_t>(k)];
+      edges[static_cast<std::size_t>(k)] = {s.P1.XY(), s.Control.XY(), s.P2.XY(), s.Weight};
+    }
+    ExpectFollowsMap(*r.galaxy, TCoonsPatch(edges, {kX0, kY0}, {kX1, kY1}), 0.003);
+  }
+}
+
 TEST(StretchEngine, TheBendBoundsHowFarMappedSegmentsStrayFromTheirChords) {
   struct Case {
     std::array<TPointD, 8> handles;

@@ -117,8 +117,18 @@ TCoonsPatch::TCoonsPatch(const std::array<TPatchEdge, 4>& edges, TPointD sourceM
   // The polynomial form: an edge run from s (t = 0) to e (t = 1) over
   // control c with weight w has numerator s + t·(2wc − 2s) + t²·(s − 2wc +
   // e) and denominator 1 + t·(2w − 2) + t²·(2 − 2w). The top and left
-  // edges run backwards over u and v: their ends swap.
+  // edges run backwards over u and v: their ends swap. It serves only
+  // while the weights keep the edges ordinary curves and no term outweighs
+  // the edges' ends by more than a few digits.
   {
+    double ends = 1e-300, terms = 0;
+    bool moderate = true;
+    for (const TPatchEdge& e : e_) {
+      ends = std::max({ends, std::fabs(e.p1.x), std::fabs(e.p1.y), std::fabs(e.p2.x), std::fabs(e.p2.y)});
+      terms = std::max({terms, 2 * e.weight * std::fabs(e.control.x), 2 * e.weight * std::fabs(e.control.y)});
+      moderate = moderate && e.weight >= 0.05 && e.weight <= 20;
+    }
+    polynomial_ = moderate && terms <= 1e4 * ends;
     std::size_t k = 0;
     auto put = [&](TPointD p) {
       poly_[k++] = p.x;
@@ -172,6 +182,9 @@ using TPair = double __attribute__((vector_size(16)));
   return v;
 }
 
+// Out of line: the engine's loops inline MapInline many times over.
+[[gnu::noinline]] TPointD MapFromEdges(const TCoonsPatch& patch, TPointD p) { return patch.Map(p); }
+
 }  // namespace
 
 // The engine's own evaluation, from the polynomial form: x and y together,
@@ -181,6 +194,8 @@ using TPair = double __attribute__((vector_size(16)));
   const double u = sx_ > 0 ? (p.x - min_.x) * sx_ : 0.5;
   const double v = sy_ > 0 ? (p.y - min_.y) * sy_ : 0.5;
   if (affine_) return {p1_.x + u * a_.x + v * b_.x, p1_.y + u * a_.y + v * b_.y};
+  if (!polynomial_) [[unlikely]]
+    return MapFromEdges(*this, p);
   const double* k = poly_.data();
   const TPair pu = {u, u}, pv = {v, v}, puu = pu * pu, pvv = pv * pv;
   const TPair nb = Pair(k) + pu * Pair(k + 2) + puu * Pair(k + 4);

@@ -67,6 +67,11 @@ class TCoonsPatch {
   TPointD min_;
   double sx_ = 0, sy_ = 0;  // 1 / width, 1 / height; 0 for a side of length 0
   bool affine_ = false, similar_ = false, mirrors_ = false;
+  // Whether the engine may use the polynomial form below. Expanded, an
+  // edge's terms cancel at its ends: harmless for moderate weights and
+  // control points, ruinous for extreme ones (a weight of 1e38 left the
+  // denominators at zero). Otherwise points are mapped as Map maps them.
+  bool polynomial_ = false;
   double bend_ = 0;
   // The affine form: origin + u·a + v·b.
   TPointD a_, b_;
