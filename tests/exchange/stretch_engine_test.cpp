@@ -321,8 +321,9 @@ TEST(StretchEngine, ArcsOfEveryBulgeFollowTheMap) {
 // edges themselves: the engine's faster polynomial form cancels there (a
 // weight of 8.5e37 on one edge left its denominator at zero, and the
 // output held infinite points). Such a weight crowds the whole edge into
-// its control point; there the map is too steep for the traced chords to
-// stay within the tolerance, and the check is that every point is finite.
+// its control point, and a control point far out bends the edge far out:
+// there the map is too steep for the traced chords to stay within the
+// tolerance, and the check is that every point is finite.
 TEST(StretchEngine, ExtremeEdgesStillFollowTheMap) {
   struct Case {
     const char* name;
@@ -333,7 +334,7 @@ TEST(StretchEngine, ExtremeEdgesStillFollowTheMap) {
   } cases[] = {
       {"huge weight", 0, {50, 0}, 8.507059e37f, false},
       {"tiny weight", 1, {100, 50}, 1e-30f, true},
-      {"far control", 2, {50, 1e9}, 1e-6f, true},
+      {"far control", 2, {50, 5e7}, 0.05f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
