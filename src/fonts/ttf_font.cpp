@@ -189,9 +189,20 @@ void AddQuadSegment(TChain& chain, const TPointD& s, const TPointD& c, const TPo
 }
 
 // Contours made while FreeType walks the outline (font units in, glyph
-// space out). FreeType closes every contour with a line back to its start;
-// that line waits until the walk goes on (then it was an ordinary line) or
-// the contour ends (then it counts only when it has a length).
+// space out). The walk hands over coordinates doubled (kOutlineShift): the
+// on-curve point implied between two control points is their midpoint, which
+// FreeType works out in the integers it hands over, so in doubled units it is
+// exact where in font units it would be truncated. FreeType closes every
+// contour with a line back to its start; that line waits until the walk goes
+// on (then it was an ordinary line) or the contour ends (then it counts only
+// when it has a length).
+constexpr int kOutlineShift = 1;
+constexpr double kOutlineUnit = 1.0 / (1 << kOutlineShift);
+
+TPointD FontUnits(const FT_Vector& v) {
+  return {static_cast<double>(v.x) * kOutlineUnit, static_cast<double>(v.y) * kOutlineUnit};
+}
+
 struct TOutlineBuilder {
   TLetter* letter = nullptr;
   double boxMin = 0, sx = 1, sy = 1, tolerance = 1;
@@ -202,7 +213,10 @@ struct TOutlineBuilder {
   std::vector<TConicPiece> pieces;
 
   TPointD Conv(double fx, double fy) const { return {(fx - boxMin) * sx, fy * sy}; }
-  TPointD Conv(const FT_Vector& v) const { return Conv(static_cast<double>(v.x), static_cast<double>(v.y)); }
+  TPointD Conv(const FT_Vector& v) const {
+    const TPointD f = FontUnits(v);
+    return Conv(f.x, f.y);
+  }
   void FlushPending() {
     if (!pendingClose) return;
     pendingClose = false;
@@ -252,9 +266,9 @@ struct TOutlineBuilder {
   static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
     auto* b = static_cast<TOutlineBuilder*>(user);
     b->FlushPending();
-    auto fd = [](const FT_Vector& v) { return TPointD{static_cast<double>(v.x), static_cast<double>(v.y)}; };
     b->pieces.clear();
-    CubicToConics(fd(b->currentF), fd(*c1), fd(*c2), fd(*to), b->tolerance, b->pieces, b->sx, b->sy);
+    CubicToConics(FontUnits(b->currentF), FontUnits(*c1), FontUnits(*c2), FontUnits(*to), b->tolerance, b->pieces,
+                  b->sx, b->sy);
     for (const TConicPiece& piece : b->pieces) {
       const TPointD s = b->Conv(piece.start.x, piece.start.y), e = b->Conv(piece.end.x, piece.end.y);
       if (piece.line) {
@@ -271,7 +285,7 @@ struct TOutlineBuilder {
 };
 
 const FT_Outline_Funcs kBuilderFuncs = {TOutlineBuilder::MoveTo, TOutlineBuilder::LineTo, TOutlineBuilder::ConicTo,
-                                        TOutlineBuilder::CubicTo, 0, 0};
+                                        TOutlineBuilder::CubicTo, kOutlineShift, 0};
 
 }  // namespace
 
