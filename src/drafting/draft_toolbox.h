@@ -67,7 +67,6 @@ const TDraftButtonInfo* FindDraftButton(std::string_view hintOrName);
 
 // Tool codes besides those of the buttons.
 inline constexpr std::int16_t kToolDelete = 161, kToolSetAnchor = 162;
-inline constexpr int kToolStateNormal = 2, kToolStateTrimBreak = 33;
 
 // Marking modes and layer choices (the layout's numbers).
 inline constexpr std::int32_t kMarkAllIn = 0, kMarkPartIn = 1, kMarkChained = 2;

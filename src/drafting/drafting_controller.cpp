@@ -303,11 +303,11 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
     zoomWindowMode_ = false;
     SetCursor(TCursor::Arrow);
     previousCursor_ = TCursor::Arrow;
-  } else if (toolState_ == kToolStateNormal && !snapper_.OptionMarkers.Empty()) {
+  } else if (toolState_ == TToolState::Normal && !snapper_.OptionMarkers.Empty()) {
     snapper_.OptionMarkers.Clear();
     snapper_.ClearPickMemory();
     SetCursor(TCursor::Finger);
-  } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty() && candidates_.Empty()) {
+  } else if (toolState_ == TToolState::Normal && snapper_.Markers.Empty() && candidates_.Empty()) {
     // The drawing tool ends (the tool box shows marking, unless the caller
     // shows a tool next).
     id.Reset(true);
@@ -319,7 +319,7 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
       ReturnToMarking();
       if (deleting) window_.DeleteButtonChanged(false);
     }
-  } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty()) {
+  } else if (toolState_ == TToolState::Normal && snapper_.Markers.Empty()) {
     // The candidates are dropped; a trim gives back what it took out.
     candidates_.Clear();
     snapper_.ClearPickMemory();
@@ -334,10 +334,10 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
     }
     trimClone1_.reset();
     trimClone2_.reset();
-  } else if (toolState_ == kToolStateNormal) {
+  } else if (toolState_ == TToolState::Normal) {
     DropClicksKeepTool();
   } else {
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
     toolBox_.LeavePickingState();
     SetCursor(TCursor::Arrow);
   }
@@ -366,7 +366,7 @@ void TDraftingController::Refuse(const char* text) {
   if (text) window_.ShowError(text);
   // As Reset Activity after a message, but the tool always stays: only the
   // points given so far go.
-  if (toolState_ == kToolStateNormal && snapper_.OptionMarkers.Empty() && candidates_.Empty() &&
+  if (toolState_ == TToolState::Normal && snapper_.OptionMarkers.Empty() && candidates_.Empty() &&
       !zoomWindowMode_ && view_.ZoomPending() == 0) {
     DropClicksKeepTool();
     view_.SetBandArmed(false);
@@ -560,7 +560,7 @@ void TDraftingController::ChooseTool(TDraftButton b) {
   StepBack(true, true);
   if (b != TDraftButton::Polygons) RecordPendingUnder(info.hint);
   ClearDrafting(false);
-  toolState_ = kToolStateNormal;
+  toolState_ = TToolState::Normal;
   EndEditing();
   BuildPrototype(ActiveTab(), info.code);
   if (window_.TextToolBoxVisible()) window_.CloseTextToolBox();
@@ -568,7 +568,7 @@ void TDraftingController::ChooseTool(TDraftButton b) {
   if (deleting) window_.DeleteButtonChanged(false);
   if (b == TDraftButton::TrimBreak) {
     SetCursor(TCursor::Finger);
-    toolState_ = kToolStateTrimBreak;
+    toolState_ = TToolState::TrimBreak;
   }
   if (b == TDraftButton::Polygons) RunPolygonDialog();
 }
@@ -578,14 +578,15 @@ void TDraftingController::RunPolygonDialog() {
   const int result = window_.RunPolygonDialog();
   if (result == 1) {
     window_.ApplyPolygon();
-    toolState_ = kToolStateNormal;
-  } else if (result == 27 || result == 28) {
+    toolState_ = TToolState::Normal;
+  } else if (const TToolState state = StateOfResult(result);
+             state == TToolState::PickPolygon || state == TToolState::PickPolygonCorner1) {
     // The dialog stays alive for the picks.
     SetCursor(TCursor::Finger);
-    toolState_ = result;
+    toolState_ = state;
   } else {
     window_.FreePolygonDialog();
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
   }
 }
 
@@ -626,7 +627,7 @@ bool TDraftingController::ChooseDelete() {
     ChooseMark();  // the tool ends at once
   } else {
     ClearDrafting(false);
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
     SetCursor(TCursor::Delete);
     EndEditing();
     toolBox_.ShowDeleteTool(true);
@@ -662,13 +663,13 @@ void TDraftingController::ChooseHoles() {
   if (result == 1) {
     toolBox_.ShowStatusOf(TDraftButton::Holes);
     window_.ApplyHole();
-    toolState_ = kToolStateNormal;
-  } else if (result == 34) {
+    toolState_ = TToolState::Normal;
+  } else if (StateOfResult(result) == TToolState::PickHole) {
     SetCursor(TCursor::Finger);
-    toolState_ = 34;
+    toolState_ = TToolState::PickHole;
   } else {
     window_.FreeHoleDialog();
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
   }
 }
 
@@ -826,15 +827,15 @@ void TDraftingController::LeftPress(int x, int y, TMouseMods mods) {
   }
 
   const int code = toolBox_.ToolCode();
-  bool arm = !editMode_ && code != kToolSetAnchor && toolState_ == kToolStateNormal && !frameDragSnap_ &&
+  bool arm = !editMode_ && code != kToolSetAnchor && toolState_ == TToolState::Normal && !frameDragSnap_ &&
              MarkButtonDown() && handleCode_ == 0;
   // One of these, in this order: a frame handle (only with the mark tool),
   // a picking state, editing, the delete tool, a drafting click.
-  if (toolState_ == kToolStateNormal && MarkButtonDown() && frame_->Shown() && !frameDragSnap_ && !mods.ctrl &&
+  if (toolState_ == TToolState::Normal && MarkButtonDown() && frame_->Shown() && !frameDragSnap_ && !mods.ctrl &&
       FrameHandlePress(x, y, mods)) {
     arm = false;
     ArmBand(x, y, false);
-  } else if (toolState_ != kToolStateNormal) {
+  } else if (toolState_ != TToolState::Normal) {
     ArmBand(x, y, false);
     pickPress_ = true;
     PickingStatePress(x, y);
@@ -897,42 +898,52 @@ void TDraftingController::PickingStatePress(int x, int y) {
   auto afterPolygon = [this] {
     snapper_.Markers.Clear();
     snapper_.Identifier.Reset(false);
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
     SetCursor(TCursor::Arrow);
   };
+  // A two-click state goes on to its second point only when a dialog took
+  // the first; with none waiting the state ends.
+  auto secondPoint = [this](TPointD q, TToolState next) {
+    if (window_.PointPicked(toolState_, q)) {
+      toolState_ = next;
+      SetCursor(TCursor::Finger2);
+    } else {
+      toolState_ = TToolState::Normal;
+      SetCursor(TCursor::Arrow);
+    }
+  };
+  using S = TToolState;
   switch (toolState_) {
-    case 22: case 23: case 24: case 30:
+    case S::PickTranslate:
+    case S::PickRotate:
+    case S::PickScale:
+    case S::PickEllipseCentre:
       window_.PointPicked(toolState_, p);
-      toolState_ = kToolStateNormal;
+      toolState_ = S::Normal;
       SetCursor(TCursor::Arrow);
       break;
-    case 25:
-      window_.PointPicked(25, p);
-      toolState_ = 26;
-      SetCursor(TCursor::Finger2);
-      break;
-    case 26: case 27: case 29: case 34:
+    case S::PickMirror1: secondPoint(p, S::PickMirror2); break;
+    case S::PickMirror2:
+    case S::PickPolygon:
+    case S::PickPolygonCorner2:
+    case S::PickHole:
       window_.PointPicked(toolState_, p);
       afterPolygon();
       break;
-    case 28:
-      window_.PointPicked(28, p);
-      toolState_ = 29;
-      SetCursor(TCursor::Finger2);
-      break;
-    case 31:
+    case S::PickPolygonCorner1: secondPoint(p, S::PickPolygonCorner2); break;
+    case S::PickFrameCorner1:
       frameCorner1_ = p;
-      toolState_ = 32;
+      toolState_ = S::PickFrameCorner2;
       break;
-    case 32:
+    case S::PickFrameCorner2:
       frameCorner2_ = p;
       if (!SamePoint(frameCorner1_, frameCorner2_, Tol4) && std::fabs(frameCorner1_.y - frameCorner2_.y) > Tol4) {
         window_.FitTextInFrame(frameCorner1_, frameCorner2_);
-        toolState_ = kToolStateNormal;
+        toolState_ = S::Normal;
         SetCursor(TCursor::Arrow);
       }
       break;
-    case kToolStateTrimBreak:
+    case S::TrimBreak:
       if (TCadObj* e = snapper_.FindNearest(unsnapped)) {
         window_.TrimBreak(*e, unsnapped);
         snapper_.Markers.Clear();
@@ -940,13 +951,13 @@ void TDraftingController::PickingStatePress(int x, int y) {
         RecordAction(toolBox_.StatusName());
       }
       break;
-    case 35:
-      window_.PointPicked(35, toolBox_.IsDown(TDraftButton::SBFree) ? unsnapped : p);
-      toolState_ = kToolStateNormal;
+    case S::PickTextCurve:
+      window_.PointPicked(toolState_, toolBox_.IsDown(TDraftButton::SBFree) ? unsnapped : p);
+      toolState_ = S::Normal;
       SetCursor(TCursor::Arrow);
       break;
     default:
-      toolState_ = kToolStateNormal;
+      toolState_ = S::Normal;
       break;
   }
   Refresh();
@@ -1125,7 +1136,7 @@ void TDraftingController::MarkingRelease(int x, int y, TMouseMods mods) {
       frame_->EndDrag();
     }
     shown = true;
-  } else if (toolState_ == kToolStateNormal) {
+  } else if (toolState_ == TToolState::Normal) {
     const bool any = MarkBand(x, y, mods);
     shown = any || markGroup_.MemberCount() > 0;
   } else {
