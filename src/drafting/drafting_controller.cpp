@@ -72,7 +72,7 @@ class TScreenOnlyCanvas final : public TCanvas {
   Pen scratch_{};
 };
 
-// A frame that is never shown, while the marking frame is not built.
+// A frame that is never shown, for a window without a marking frame.
 TMarkingFrameControl& NoFrame() {
   static TMarkingFrameControl none;
   return none;

@@ -167,7 +167,7 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // through the entity at the point is trimmed away.
   virtual void TrimBreak(TCadObj& /*entity*/, TPointD /*p*/) {}
   // The prototypes of the trim, blend and chamfer tools (151–154), with the
-  // radius or distance of their box; none while those tools are not built.
+  // radius or distance of their box; none while the window has no such tools.
   virtual std::unique_ptr<TCadObj> MakeEditingPrototype(int /*code*/, std::int16_t /*layer*/) { return nullptr; }
   // The layer of a text character at the point, −1 when none lies there.
   virtual int CharacterLayerAt(TPointD /*p*/) const { return -1; }

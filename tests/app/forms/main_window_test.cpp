@@ -65,7 +65,7 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   // "Delete" selects the delete tool; it does not empty the layer.
   EXPECT_EQ(w.ButtonAction(34), w.Action(C::Delete));
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
-  // Commands of parts not built yet are there, and disabled; so is Save As
+  // Commands without an implementation are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
   for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
