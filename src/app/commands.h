@@ -35,9 +35,9 @@ inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(TCommandId
 
 enum class TMenu : std::uint8_t { File, Edit, View, Layers, Transform, System, Help, LayerPopup };
 
-// What a command needs of the program. A command whose feature is not in the
-// facts' feature set is shown but disabled; each step of building switches
-// its feature on.
+// What a command needs of the program. The facts' feature set names what
+// the program implements; a command whose feature is not in it is shown,
+// disabled.
 enum class TFeature : std::uint8_t {
   Shell,       // files, undo, zooms, layers, settings, companions, help, tool bars
   Printing,    // print and printer setup

@@ -40,8 +40,8 @@ constexpr bool SplashTimeElapsed(std::uint32_t startTick, std::uint32_t now, std
   return static_cast<std::uint32_t>(now - startTick) >= minimumMs;
 }
 
-// The forms of the program, in the order start-up creates them (each later
-// step of building adds its forms where this list names them).
+// The forms of the program, in the order start-up creates them (a new form
+// is created where this list names it).
 const std::vector<std::string_view>& FormCreationOrder();
 
 // The configuration half of the settings-changed notification (message

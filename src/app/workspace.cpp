@@ -179,8 +179,8 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   });
   document_->SetReplacedHandler([this] { DrawingWasReplaced(); });
 
-  // Tools whose code this build does not have are shown, and disabled.
-  for (TDraftButton b : TDraftToolBox::ToolsNotYetBuilt()) toolBox_.SetToolAvailable(b, false);
+  // Tools without an implementation are shown, and disabled.
+  for (TDraftButton b : TDraftToolBox::UnavailableTools()) toolBox_.SetToolAvailable(b, false);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);
   frame_ = std::make_unique<TMarkingFrame>(document_->Layout(), document_->MarkGroup(), view_, host_);

@@ -558,7 +558,7 @@ void TDraftToolBox::SetToolAvailable(TDraftButton b, bool available) {
   Notify();
 }
 
-const std::vector<TDraftButton>& TDraftToolBox::ToolsNotYetBuilt() {
+const std::vector<TDraftButton>& TDraftToolBox::UnavailableTools() {
   static const std::vector<TDraftButton> kTools = {B::Trim1,    B::Trim2, B::Blend,       B::Chamfer,
                                                    B::TrimBreak, B::btnEdit, B::Polygons, B::Holes,
                                                    B::SmartSearch, B::SBSketcher, B::btnText};

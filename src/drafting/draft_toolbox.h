@@ -67,7 +67,6 @@ const TDraftButtonInfo* FindDraftButton(std::string_view hintOrName);
 
 // Tool codes besides those of the buttons.
 inline constexpr std::int16_t kToolDelete = 161, kToolSetAnchor = 162;
-inline constexpr int kToolStateNormal = 2, kToolStateTrimBreak = 33;
 
 // Marking modes and layer choices (the layout's numbers).
 inline constexpr std::int32_t kMarkAllIn = 0, kMarkPartIn = 1, kMarkChained = 2;
@@ -231,14 +230,15 @@ class TDraftToolBox {
   void ForceFreeSnap();
   // The anchor button is enabled exactly while the marking frame is shown.
   void SetAnchorEnabled(bool enabled);
-  // A button whose tool the program does not have (yet) stays disabled,
-  // whatever the other rules say; tools are available by default.
+  // A button whose tool the program does not have stays disabled, whatever
+  // the other rules say; tools are available by default.
   void SetToolAvailable(TDraftButton b, bool available);
   bool ToolAvailable(TDraftButton b) const { return available_[Index(b)]; }
-  // The buttons of the tools the drafting controller and the main window do
-  // not provide yet: trim, blend, chamfer, trim-between, entity editing,
-  // polygons, holes, the searcher, the sketcher and text.
-  static const std::vector<TDraftButton>& ToolsNotYetBuilt();
+  // The buttons of the tools without an implementation in the drafting
+  // controller and the main window: trim, blend, chamfer, trim-between,
+  // entity editing, polygons, holes, the searcher, the sketcher and text.
+  // They are shown disabled.
+  static const std::vector<TDraftButton>& UnavailableTools();
   // The anchor was placed, or a double click ended the tool.
   void SetToolCode(std::int16_t code) {
     toolCode_ = code;

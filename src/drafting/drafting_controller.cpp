@@ -1,7 +1,11 @@
+// The drafting controller's wiring and overlays, the window's drafting
+// operations (Reset Activity, clearing, prototypes, deleting, the frame's
+// size) and what the user chooses in the tool box. The mouse events are in
+// drafting_mouse.cpp, the picking states, editing and the drafting click in
+// drafting_picks.cpp.
 #include "drafting/drafting_controller.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "model/arc.h"
 #include "model/circle.h"
@@ -72,15 +76,11 @@ class TScreenOnlyCanvas final : public TCanvas {
   Pen scratch_{};
 };
 
-// A frame that is never shown, while the marking frame is not built.
+// A frame that is never shown, for a window without a marking frame.
 TMarkingFrameControl& NoFrame() {
   static TMarkingFrameControl none;
   return none;
 }
-
-bool IsCorner(int handle) { return handle == 1 || handle == 3 || handle == 5 || handle == 7; }
-bool IsEdge(int handle) { return handle == 2 || handle == 4 || handle == 6 || handle == 8; }
-bool IsDragHandle(int handle) { return handle == 11 || handle == 12; }
 
 }  // namespace
 
@@ -303,11 +303,11 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
     zoomWindowMode_ = false;
     SetCursor(TCursor::Arrow);
     previousCursor_ = TCursor::Arrow;
-  } else if (toolState_ == kToolStateNormal && !snapper_.OptionMarkers.Empty()) {
+  } else if (toolState_ == TToolState::Normal && !snapper_.OptionMarkers.Empty()) {
     snapper_.OptionMarkers.Clear();
     snapper_.ClearPickMemory();
     SetCursor(TCursor::Finger);
-  } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty() && candidates_.Empty()) {
+  } else if (toolState_ == TToolState::Normal && snapper_.Markers.Empty() && candidates_.Empty()) {
     // The drawing tool ends (the tool box shows marking, unless the caller
     // shows a tool next).
     id.Reset(true);
@@ -319,7 +319,7 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
       ReturnToMarking();
       if (deleting) window_.DeleteButtonChanged(false);
     }
-  } else if (toolState_ == kToolStateNormal && snapper_.Markers.Empty()) {
+  } else if (toolState_ == TToolState::Normal && snapper_.Markers.Empty()) {
     // The candidates are dropped; a trim gives back what it took out.
     candidates_.Clear();
     snapper_.ClearPickMemory();
@@ -334,10 +334,10 @@ void TDraftingController::StepBack(bool redraw, bool toolBoxFollows) {
     }
     trimClone1_.reset();
     trimClone2_.reset();
-  } else if (toolState_ == kToolStateNormal) {
+  } else if (toolState_ == TToolState::Normal) {
     DropClicksKeepTool();
   } else {
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
     toolBox_.LeavePickingState();
     SetCursor(TCursor::Arrow);
   }
@@ -366,7 +366,7 @@ void TDraftingController::Refuse(const char* text) {
   if (text) window_.ShowError(text);
   // As Reset Activity after a message, but the tool always stays: only the
   // points given so far go.
-  if (toolState_ == kToolStateNormal && snapper_.OptionMarkers.Empty() && candidates_.Empty() &&
+  if (toolState_ == TToolState::Normal && snapper_.OptionMarkers.Empty() && candidates_.Empty() &&
       !zoomWindowMode_ && view_.ZoomPending() == 0) {
     DropClicksKeepTool();
     view_.SetBandArmed(false);
@@ -560,7 +560,7 @@ void TDraftingController::ChooseTool(TDraftButton b) {
   StepBack(true, true);
   if (b != TDraftButton::Polygons) RecordPendingUnder(info.hint);
   ClearDrafting(false);
-  toolState_ = kToolStateNormal;
+  toolState_ = TToolState::Normal;
   EndEditing();
   BuildPrototype(ActiveTab(), info.code);
   if (window_.TextToolBoxVisible()) window_.CloseTextToolBox();
@@ -568,7 +568,7 @@ void TDraftingController::ChooseTool(TDraftButton b) {
   if (deleting) window_.DeleteButtonChanged(false);
   if (b == TDraftButton::TrimBreak) {
     SetCursor(TCursor::Finger);
-    toolState_ = kToolStateTrimBreak;
+    toolState_ = TToolState::TrimBreak;
   }
   if (b == TDraftButton::Polygons) RunPolygonDialog();
 }
@@ -578,14 +578,15 @@ void TDraftingController::RunPolygonDialog() {
   const int result = window_.RunPolygonDialog();
   if (result == 1) {
     window_.ApplyPolygon();
-    toolState_ = kToolStateNormal;
-  } else if (result == 27 || result == 28) {
+    toolState_ = TToolState::Normal;
+  } else if (const TToolState state = StateOfResult(result);
+             state == TToolState::PickPolygon || state == TToolState::PickPolygonCorner1) {
     // The dialog stays alive for the picks.
     SetCursor(TCursor::Finger);
-    toolState_ = result;
+    toolState_ = state;
   } else {
     window_.FreePolygonDialog();
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
   }
 }
 
@@ -626,7 +627,7 @@ bool TDraftingController::ChooseDelete() {
     ChooseMark();  // the tool ends at once
   } else {
     ClearDrafting(false);
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
     SetCursor(TCursor::Delete);
     EndEditing();
     toolBox_.ShowDeleteTool(true);
@@ -662,13 +663,13 @@ void TDraftingController::ChooseHoles() {
   if (result == 1) {
     toolBox_.ShowStatusOf(TDraftButton::Holes);
     window_.ApplyHole();
-    toolState_ = kToolStateNormal;
-  } else if (result == 34) {
+    toolState_ = TToolState::Normal;
+  } else if (StateOfResult(result) == TToolState::PickHole) {
     SetCursor(TCursor::Finger);
-    toolState_ = 34;
+    toolState_ = TToolState::PickHole;
   } else {
     window_.FreeHoleDialog();
-    toolState_ = kToolStateNormal;
+    toolState_ = TToolState::Normal;
   }
 }
 
@@ -685,569 +686,6 @@ void TDraftingController::ChooseText() {
   ChooseMark();
   RecordPendingUnder(DraftButton(TDraftButton::btnText).hint);
   toolBox_.ShowText(window_.ToggleTextToolBox());
-}
-
-// ---------------------------------------------------------------------------
-// A drafting click
-// ---------------------------------------------------------------------------
-
-void TDraftingController::Commit(std::unique_ptr<TCadObj> entity, bool drawNow) {
-  entity->SetFlag(ofPreview, false);
-  if (drawNow) {
-    view_.SetPen(GroupColor(view_, window_.CurrentColor()));
-    entity->DrawNow(view_);
-    undo_.SetRedrawPending(true);
-  }
-  layout_.InsertIntoLayer(std::move(entity));
-  if (!drawNow) Redraw();  // a chosen candidate was only shown over the view
-  if (view_.ShowArrows()) layout_.DrawDirection(view_, 3);
-}
-
-void TDraftingController::ClickInView(int x, int y) {
-  if (candidates_.Count() < 2) {
-    TPointD p;
-    if (!snapper_.PickPoint(x, y, true, p)) {
-      Refresh();
-      window_.RefreshLayerTabs();
-      return;
-    }
-    // Placing the anchor only collects the point.
-    if (toolBox_.ToolCode() == kToolSetAnchor) {
-      Refresh();
-      window_.RefreshLayerTabs();
-      return;
-    }
-    const TConstructResult r = snapper_.Identifier.Build(candidates_.Items, p, ConstructInput());
-    if (r.code == construct::NeedMore) {
-      candidates_.Clear();
-      switch (cursor_) {
-        case TCursor::Finger: SetCursor(TCursor::Finger2); break;
-        case TCursor::Finger2: SetCursor(TCursor::Finger3); break;
-        default: SetCursor(TCursor::Finger); break;
-      }
-      Refresh();
-    } else if (r.code < 0) {
-      candidates_.Clear();
-      Refuse(r.message);
-    } else {
-      // Alternatives only shown change nothing yet: the choice notes the
-      // change when it commits one.
-      if (candidates_.Count() == 1) {
-        undo_.NoteChange();
-        Commit(candidates_.Items.Extract(0), true);
-        BuildPrototype(ActiveTab(), toolBox_.ToolCode());
-      } else {
-        for (TCadObj* c : candidates_.Items) c->SetFlag(ofPreview, true);
-        candidateIndex_ = -1;
-      }
-      snapper_.ClearPickMemory();
-      snapper_.Markers.Clear();
-      SetCursor(TCursor::Finger);
-      Refresh();
-    }
-    window_.RefreshLayerTabs();
-    return;
-  }
-
-  const int index = candidates_.PickAlternative(view_, x, y, kCandidateAperturePixels);
-  if (index >= 0) ChooseCandidate(index);
-  window_.RefreshLayerTabs();
-}
-
-void TDraftingController::ChooseCandidate(int index) {
-  const int code = toolBox_.ToolCode();
-  TExList<TCadObj>& items = candidates_.Items;
-  if (code == kToolTrim2) {
-    std::unique_ptr<TCadObj> chosen;
-    if (index < candidates_.FirstCount) {
-      trimClone1_.reset();
-      chosen = items.Extract(index);
-      for (int k = candidates_.FirstCount - 1; k > 0; --k) items.Delete(0);
-      candidates_.FirstCount = 0;
-    } else {
-      trimClone2_.reset();
-      chosen = items.Extract(index);
-      while (items.Count() > candidates_.FirstCount) items.Delete(items.Count() - 1);
-    }
-    candidateIndex_ = -1;
-    undo_.NoteChange();
-    Commit(std::move(chosen), false);
-    Refresh();
-    SetCursor(TCursor::Finger);
-    if (!candidates_.Empty()) return;  // the other entity's pieces are chosen next
-    BuildPrototype(ActiveTab(), code);
-    return;
-  }
-
-  if (code == kToolTrim) trimClone1_.reset();
-  candidates_.ClearPreview();
-  std::unique_ptr<TCadObj> chosen = items.Extract(index);
-  items.Clear();
-  candidates_.FirstCount = 0;
-  candidateIndex_ = -1;
-  const InputBoxes& boxes = toolBox_.Boxes();
-  if (code == kToolBlend && boxes.BlenDlg.DoTrim()) {
-    if (lastFirst_) lastFirst_->ExtendTo(*chosen);
-    if (lastSecond_) lastSecond_->ExtendTo(*chosen);
-  }
-  if (code == kToolChamfer && boxes.ChamfDlg.DoTrim() && lastFirst_ && lastSecond_) {
-    lastFirst_->TrimAt(*chosen, *lastSecond_.get());
-    lastSecond_->TrimAt(*chosen, *lastFirst_.get());
-  }
-  if (code == kToolBlend || code == kToolChamfer) {
-    lastFirst_.reset();
-    lastSecond_.reset();
-  } else {
-    snapper_.ClearPickMemory();
-  }
-  snapper_.Markers.Clear();
-  undo_.NoteChange();
-  Commit(std::move(chosen), false);
-  Refresh();
-  SetCursor(TCursor::Finger);
-  BuildPrototype(ActiveTab(), code);
-}
-
-// ---------------------------------------------------------------------------
-// Left press
-// ---------------------------------------------------------------------------
-
-void TDraftingController::LeftPress(int x, int y, TMouseMods mods) {
-  if (doubleClicked_) return;
-  window_.StopFrameTimer();
-  if (zoomWindowMode_ || view_.ZoomPending() > 0) {
-    ArmBand(x, y, true);
-    return;
-  }
-  if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
-    const bool gripped = stretch->Grip(World(x, y), kStretchAperturePixels * view_.PixelSize());
-    ArmBand(x, y, gripped);
-    return;
-  }
-
-  const int code = toolBox_.ToolCode();
-  bool arm = !editMode_ && code != kToolSetAnchor && toolState_ == kToolStateNormal && !frameDragSnap_ &&
-             MarkButtonDown() && handleCode_ == 0;
-  // One of these, in this order: a frame handle (only with the mark tool),
-  // a picking state, editing, the delete tool, a drafting click.
-  if (toolState_ == kToolStateNormal && MarkButtonDown() && frame_->Shown() && !frameDragSnap_ && !mods.ctrl &&
-      FrameHandlePress(x, y, mods)) {
-    arm = false;
-    ArmBand(x, y, false);
-  } else if (toolState_ != kToolStateNormal) {
-    ArmBand(x, y, false);
-    pickPress_ = true;
-    PickingStatePress(x, y);
-  } else if (editMode_) {
-    ArmBand(x, y, false);
-    EditModePress(x, y, mods);
-  } else if (code == kToolDelete) {
-    DeletePress(x, y, arm);
-    ArmBand(x, y, arm);
-  } else {
-    ArmBand(x, y, arm);
-    if (!arm && code > 0) ClickInView(x, y);
-  }
-}
-
-bool TDraftingController::FrameHandlePress(int x, int y, TMouseMods mods) {
-  handleCode_ = window_.SketcherShown() ? 0 : frame_->HitTest(x, y, toolBox_.IsDown(TDraftButton::btnAnchor));
-  const bool changed = handleCode_ != lastHandleCode_;
-  lastHandleCode_ = handleCode_;
-  if (handleCode_ == 0) return false;
-  if (IsDragHandle(handleCode_)) {
-    const TPointD w = World(x, y);
-    dragStart_ = w;
-    if (handleCode_ == 11) {
-      toolBox_.ForceFreeSnap();
-      TPointD p;
-      snapper_.PickPoint(x, y, false, p);
-    }
-    SetCursor(TCursor::Finger);
-    frame_->BeginDrag(handleCode_, w);
-    frameDragSnap_ = toolBox_.SnapMode() == snap::Inter || toolBox_.MidDistMode();
-    snapper_.ClearPickMemory();
-  } else if (handleCode_ == 9 || handleCode_ == 10) {
-    releaseToBox_ = true;
-    const TBox r = frame_->Rect();
-    const double w = r.Max.x - r.Min.x, h = r.Max.y - r.Min.y;
-    const bool widthLabel = handleCode_ == 9;
-    double value = 0;
-    // A size of zero or less would collapse or mirror the marked entities:
-    // it counts as Cancel.
-    if (window_.AskFrameDimension(handleCode_, widthLabel ? w : h, value) && value > 0)
-      ApplyFrameSize(handleCode_, value, mods.shift);
-    view_.CancelZoomWindow();
-    handleCode_ = 0;
-    Refresh();
-  } else if (changed) {
-    Refresh();
-  }
-  return true;
-}
-
-void TDraftingController::PickingStatePress(int x, int y) {
-  const TPointD unsnapped = World(x, y);
-  TPointD p;
-  if (!snapper_.PickPoint(x, y, true, p)) {
-    Refresh();
-    return;
-  }
-  snapper_.Identifier.Reset(false);  // the dialog takes the point, not a tool
-  auto afterPolygon = [this] {
-    snapper_.Markers.Clear();
-    snapper_.Identifier.Reset(false);
-    toolState_ = kToolStateNormal;
-    SetCursor(TCursor::Arrow);
-  };
-  switch (toolState_) {
-    case 22: case 23: case 24: case 30:
-      window_.PointPicked(toolState_, p);
-      toolState_ = kToolStateNormal;
-      SetCursor(TCursor::Arrow);
-      break;
-    case 25:
-      window_.PointPicked(25, p);
-      toolState_ = 26;
-      SetCursor(TCursor::Finger2);
-      break;
-    case 26: case 27: case 29: case 34:
-      window_.PointPicked(toolState_, p);
-      afterPolygon();
-      break;
-    case 28:
-      window_.PointPicked(28, p);
-      toolState_ = 29;
-      SetCursor(TCursor::Finger2);
-      break;
-    case 31:
-      frameCorner1_ = p;
-      toolState_ = 32;
-      break;
-    case 32:
-      frameCorner2_ = p;
-      if (!SamePoint(frameCorner1_, frameCorner2_, Tol4) && std::fabs(frameCorner1_.y - frameCorner2_.y) > Tol4) {
-        window_.FitTextInFrame(frameCorner1_, frameCorner2_);
-        toolState_ = kToolStateNormal;
-        SetCursor(TCursor::Arrow);
-      }
-      break;
-    case kToolStateTrimBreak:
-      if (TCadObj* e = snapper_.FindNearest(unsnapped)) {
-        window_.TrimBreak(*e, unsnapped);
-        snapper_.Markers.Clear();
-        Refresh();
-        RecordAction(toolBox_.StatusName());
-      }
-      break;
-    case 35:
-      window_.PointPicked(35, toolBox_.IsDown(TDraftButton::SBFree) ? unsnapped : p);
-      toolState_ = kToolStateNormal;
-      SetCursor(TCursor::Arrow);
-      break;
-    default:
-      toolState_ = kToolStateNormal;
-      break;
-  }
-  Refresh();
-}
-
-void TDraftingController::EditModePress(int x, int y, TMouseMods mods) {
-  const TPointD unsnapped = World(x, y);
-  TPointD p;
-  const bool picked = snapper_.PickPoint(x, y, false, p);
-  snapper_.Identifier.Reset(false);
-  if (!picked) return;
-  if (window_.OfferEditPoint(p)) return;
-  TCadObj* e = snapper_.FindNearest(unsnapped);
-  if (!e) return;
-  if (!(mods.ctrl && editGroup_.AllOfClass(*e))) editGroup_.ClearEdited();
-  StartEditing(e);
-  editGroup_.AddEdited(e);
-  if (TEditHost* host = window_.EditHost()) e->Edit(*host, editGroup_);
-}
-
-void TDraftingController::DeletePress(int x, int y, bool& arm) {
-  TCadObj* e = snapper_.FindNearest(World(x, y));
-  arm = e == nullptr;
-  deleteBand_ = arm;
-  snapper_.OptionMarkers.Clear();
-  if (!e) return;
-  // One step for one delete, taken after the entity is gone.
-  std::unique_ptr<TCadObj> removed = layout_.RemoveEntity(e);
-  removed.reset();
-  Redraw();
-  Refresh();
-  RecordAction(toolBox_.StatusName());
-}
-
-// ---------------------------------------------------------------------------
-// Move
-// ---------------------------------------------------------------------------
-
-void TDraftingController::MouseMove(int x, int y, TMouseMods mods) {
-  view_.MouseMove(x, y);
-  const TPointD w = World(x, y);
-  char text[96];
-  std::snprintf(text, sizeof text, "(%3.4f,%3.4f)", w.x, w.y);
-  if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running() && !zoomWindowMode_)
-    stretch->Follow(w);
-  window_.ShowPosition(text);
-  if (snapper_.OptionMarkers.Count() >= 2)
-    SetCursor(snapper_.OptionMarkerAt(x, y) >= 0 ? TCursor::Approve : TCursor::Help);
-  if (candidates_.Count() >= 2) {
-    // The same aperture as the choice, so what is highlighted is what a
-    // click takes.
-    const int index = candidates_.PickAlternative(view_, x, y, kCandidateAperturePixels);
-    if (index != candidateIndex_) {
-      candidateIndex_ = index;
-      Refresh();
-    }
-    SetCursor(index >= 0 ? TCursor::Approve : TCursor::Help);
-  }
-  if (MarkButtonDown() && frame_->Shown()) {
-    frame_->Hover(x, y);
-    if (handleCode_ > 0) frame_->DragHandle(handleCode_, w, mods.shift);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Release
-// ---------------------------------------------------------------------------
-
-void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
-  view_.LeftRelease(x, y);
-  if (doubleClicked_) {
-    doubleClicked_ = false;
-    return;
-  }
-  if (pickPress_) {
-    // The press gave a dialog its point; its release marks nothing (the
-    // marking the dialog worked on, or left, stays).
-    pickPress_ = false;
-    lastHandleCode_ = handleCode_;
-    window_.StartFrameTimer();
-    return;
-  }
-  if (releaseToBox_) {
-    releaseToBox_ = false;
-    lastHandleCode_ = handleCode_;
-    window_.StartFrameTimer();
-    return;
-  }
-  if (zoomWindowMode_) {
-    if (view_.ZoomPending() == 0) {
-      zoomWindowMode_ = false;
-      window_.ZoomWindowDone();
-      SetCursor(zoomCursor_);
-    }
-  } else if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
-    stretch->Release(World(x, y));
-  } else if (frameDragSnap_) {
-    FrameDropRelease(x, y, mods);
-  } else {
-    const int code = toolBox_.ToolCode();
-    if (code != kToolSetAnchor) {
-      if ((MarkButtonDown() || mods.ctrl) && view_.ZoomPending() == 0 && !editMode_) {
-        MarkingRelease(x, y, mods);
-      } else if (code == kToolDelete && deleteBand_) {
-        DeleteBandRelease(x, y, mods);
-      }
-    } else {
-      AnchorRelease(x, y);
-    }
-    if (frame_->Shown()) handleCode_ = 0;
-    if (cursor_ == TCursor::NoEntry) RestoreCursor();
-  }
-  lastHandleCode_ = handleCode_;
-  window_.StartFrameTimer();
-}
-
-void TDraftingController::FrameDropRelease(int x, int y, TMouseMods mods) {
-  ClickInView(x, y);
-  const TExList<TClickRecord>& fixed = snapper_.Identifier.FixedClicks();
-  if (fixed.Empty()) return;  // the drop is awaited
-  frameDragSnap_ = false;
-  if (handleCode_ > 0) {
-    const TPointD from = fixed.Count() >= 2 ? fixed.First()->Point() : dragStart_;
-    const TPointD to = fixed.Last()->Point();
-    RecordPendingFirst();
-    frame_->MoveHandle(handleCode_, from, to, mods.shift);
-    // Edges stretch, the rest scales; a drop that changes nothing is no step.
-    if (IsEdge(handleCode_)) {
-      if (frame_->StretchMarkedToFrame(handleCode_)) RecordAction("Stretch");
-    } else if (frame_->ScaleMarkedToFrame(handleCode_)) {
-      RecordAction("Scale");
-    }
-    handleCode_ = 0;
-    frame_->EndDrag();
-    TBox marked;
-    if (layout_.RecalcExtentsWithText(true, marked)) frame_->ShowAround(marked);
-    Redraw();
-    Refresh();
-  }
-  snapper_.ClearPickMemory();
-  snapper_.Markers.Clear();
-  snapper_.Identifier.Reset(false);
-  Redraw();
-  if (toolBox_.SnapMode() == snap::XY) Refresh();
-  SetCursor(TCursor::Finger);
-}
-
-void TDraftingController::MarkingRelease(int x, int y, TMouseMods mods) {
-  bool shown = false;
-  if (handleCode_ > 0) {
-    const int h = handleCode_;
-    const int tab = window_.TabAt(x, y);
-    TPointD q;
-    const bool picked = snapper_.PickPoint(x, y, false, q);
-    const bool onTab = IsDragHandle(h) && tab >= 0;
-    if (picked || onTab) {
-      if (IsCorner(h) || IsDragHandle(h)) RecordPendingFirst();
-      if (onTab) {
-        layout_.MoveMarkedToLayer(tab, mods.shift, &markGroup_);
-        layout_.SetActiveLayer(tab);
-        window_.SelectLayerTab(tab);
-        ActiveLayerChanged();
-        window_.RefreshLayerTabs();
-        Redraw();
-        Refresh();
-        RecordAction("Scale");
-        window_.RefreshLayerTabs();
-      } else if (IsCorner(h) || IsDragHandle(h)) {
-        frame_->MoveHandle(h, dragStart_, q, mods.shift);
-        if (frame_->ScaleMarkedToFrame(h)) RecordAction("Scale");
-      } else if (IsEdge(h)) {
-        RecordPendingFirst();
-        frame_->MoveHandle(h, dragStart_, q, mods.shift);
-        if (frame_->StretchMarkedToFrame(h)) RecordAction("Stretch");
-      }
-      frame_->EndDrag();
-    }
-    shown = true;
-  } else if (toolState_ == kToolStateNormal) {
-    const bool any = MarkBand(x, y, mods);
-    shown = any || markGroup_.MemberCount() > 0;
-  } else {
-    return;
-  }
-  snapper_.Markers.Clear();
-  snapper_.Identifier.Reset(false);
-  TBox marked;
-  const bool anyMarked = layout_.RecalcExtentsWithText(true, marked);
-  if (shown && anyMarked) frame_->ShowAround(marked);
-  else if (!shown) frame_->Hide();
-  toolBox_.SetAnchorEnabled(frame_->Shown());
-  Redraw();
-  Refresh();
-  handleCode_ = 0;
-}
-
-bool TDraftingController::MarkBand(int x, int y, TMouseMods mods) {
-  const TPointD p = World(x, y);
-  layout_.ClearVisited();
-  if (!mods.ctrl) {
-    layout_.Unmark();
-    markGroup_.ClearMarked();
-    frame_->Hide();
-  }
-  layout_.ClearVisited();
-  return layout_.MarkInWindow(view_, mods.shift, p, toolBox_.MarkLayers(), toolBox_.MarkMode(), markGroup_);
-}
-
-void TDraftingController::DeleteBandRelease(int x, int y, TMouseMods mods) {
-  deleteBand_ = false;
-  int deleted = 0;
-  if (MarkBand(x, y, mods)) deleted = layout_.DeleteMarked(markGroup_);
-  UnmarkAll();
-  // One step, and only when the band took something away.
-  if (deleted > 0) RecordAction(toolBox_.StatusName());
-  Refresh();
-}
-
-void TDraftingController::AnchorRelease(int x, int y) {
-  TPointD p;
-  bool have = false;
-  const TExList<TClickRecord>& fixed = snapper_.Identifier.FixedClicks();
-  if (toolBox_.IsDown(TDraftButton::SBInter) && fixed.Count() == 1) {
-    p = fixed.First()->Point();
-    have = true;
-  } else if (toolBox_.SnapMode() == snap::None) {
-    // No snap mode gives no point: the release point itself is taken.
-    p = World(x, y);
-    have = true;
-  } else {
-    have = snapper_.PickPoint(x, y, false, p);
-  }
-  if (!have) return;
-  snapper_.OptionMarkers.Clear();
-  snapper_.Markers.Clear();
-  snapper_.Identifier.Reset(false);
-  frame_->SetAnchorManually(p);
-  Refresh();
-  toolBox_.SetToolCode(0);
-}
-
-// ---------------------------------------------------------------------------
-// Double click and the right button
-// ---------------------------------------------------------------------------
-
-void TDraftingController::DoubleClick(int x, int y, TMouseMods) {
-  // A double click starts a text line; without the text tool it is two
-  // clicks like any others.
-  if (!toolBox_.ToolAvailable(TDraftButton::btnText)) return;
-  doubleClicked_ = true;
-  if (!window_.TextToolBoxVisible()) toolBox_.Click(TDraftButton::btnText);
-  // Without a snap mode (after the mark tool) the point is taken as it is.
-  auto pick = [&](TPointD& p) {
-    if (toolBox_.SnapMode() == snap::None) {
-      p = World(x, y);
-      return true;
-    }
-    const bool picked = snapper_.PickPoint(x, y, false, p);
-    snapper_.Identifier.Reset(false);
-    return picked;
-  };
-  TPointD p;
-  const bool picked = pick(p);
-  if (picked) {
-    UnmarkAll();
-    toolBox_.SetToolCode(0);
-    snapper_.Markers.Clear();
-    snapper_.Identifier.Reset(true);
-    SetCursor(TCursor::Finger);
-  }
-  view_.SetBandArmed(false);
-  view_.CancelZoomWindow();
-  zoomWindowMode_ = false;
-  handleCode_ = 0;
-  if (!picked) return;
-  const int layer = window_.CharacterLayerAt(p);
-  if (layer >= 0) {
-    layout_.SetActiveLayer(layer);
-    window_.SelectLayerTab(layer);
-    return;
-  }
-  snapper_.OptionMarkers.Clear();
-  snapper_.Markers.Clear();
-  TPointD q;
-  if (!pick(q)) return;
-  window_.StartTextLine(q, ActiveTab(), window_.CurrentColor());
-}
-
-void TDraftingController::RightPress(int x, int y) {
-  view_.RightPress(x, y);
-  SetTemporaryCursor(TCursor::Hand);
-}
-
-void TDraftingController::RightRelease(int x, int y) {
-  view_.RightRelease(x, y);
-  if (undo_.RedrawPending()) {
-    Redraw();
-    undo_.SetRedrawPending(false);
-  }
-  RestoreCursor();
-  Refresh();
 }
 
 }  // namespace qm

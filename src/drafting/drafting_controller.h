@@ -102,12 +102,12 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   // After a tab change: the prototype is rebuilt on the new layer.
   void ActiveLayerChanged();
   // What the layout's text pick looks at: the trim tool skips text on both
-  // its clicks, the other editing tools, editing and state 33 always.
+  // its clicks, the other editing tools, editing and trim between always.
   TPickToolState PickToolState() const;
 
   // ---- state -----------------------------------------------------------------------
-  int ToolState() const { return toolState_; }
-  void SetToolState(int state) { toolState_ = state; }
+  TToolState ToolState() const { return toolState_; }
+  void SetToolState(TToolState state) { toolState_ = state; }
   bool EditMode() const { return editMode_; }
   bool ZoomWindowMode() const { return zoomWindowMode_; }
   bool DoubleClicked() const { return doubleClicked_; }
@@ -219,7 +219,7 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   TSnapper snapper_;
   TEOptions candidates_;
 
-  int toolState_ = kToolStateNormal;
+  TToolState toolState_ = TToolState::Normal;
   bool pickPress_ = false;  // the left button's press went to a picking state
   bool editMode_ = false;
   bool zoomWindowMode_ = false;

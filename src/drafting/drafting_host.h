@@ -17,6 +17,7 @@
 #include "geom/geometry.h"
 // The hooks hand entities around by unique_ptr.
 #include "model/object.h"
+#include "model/tool_state.h"
 
 namespace qm {
 
@@ -153,18 +154,20 @@ class TDraftingWindow : public TDraftToolBoxUi {
   virtual bool OfferEditPoint(TPointD /*p*/) { return false; }
   // Where an entity's Edit opens its dialog; none: nothing opens.
   virtual TEditHost* EditHost() { return nullptr; }
-  // A dialog waiting in a picking state (22–35) takes the picked point:
-  // 22–24 translate, rotate, scale; 25, 26 the mirror points; 27 the polygon
-  // position; 28, 29 its corners; 30 the ellipse centre; 34 the hole; 35
-  // the curve start. The dialog applies itself where the state completes it.
-  virtual void PointPicked(int /*toolState*/, TPointD /*p*/) {}
-  // State 32: the marked text is fitted into the frame with these corners.
+  // A dialog waiting in a picking state takes the picked point: translate,
+  // rotate, scale, the mirror points, the polygon's position or corners, the
+  // ellipse centre, the hole, the curve start. The dialog applies itself
+  // where the state completes it. False when no dialog took the point
+  // (none is waiting for it).
+  virtual bool PointPicked(TToolState /*state*/, TPointD /*p*/) { return false; }
+  // The frame's second corner: the marked text is fitted into the frame
+  // with these corners.
   virtual void FitTextInFrame(TPointD /*corner1*/, TPointD /*corner2*/) {}
-  // State 33: everything between the two entities that cross the run
+  // Trim between: everything between the two entities that cross the run
   // through the entity at the point is trimmed away.
   virtual void TrimBreak(TCadObj& /*entity*/, TPointD /*p*/) {}
   // The prototypes of the trim, blend and chamfer tools (151–154), with the
-  // radius or distance of their box; none while those tools are not built.
+  // radius or distance of their box; none while the window has no such tools.
   virtual std::unique_ptr<TCadObj> MakeEditingPrototype(int /*code*/, std::int16_t /*layer*/) { return nullptr; }
   // The layer of a text character at the point, −1 when none lies there.
   virtual int CharacterLayerAt(TPointD /*p*/) const { return -1; }

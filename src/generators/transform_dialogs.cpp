@@ -148,9 +148,9 @@ void TMirrorDialog::ChooseAnchor(int point, int button) {
   okEnabled_ = (point == 1 ? fields.point2 : fields.point1) != button;
 }
 
-void TMirrorDialog::SetPickedPoint(int state, TPointD p) {
-  (state == kPickMirror1 ? fields.x1 : fields.x2) = p.x;
-  (state == kPickMirror1 ? fields.y1 : fields.y2) = p.y;
+void TMirrorDialog::SetPickedPoint(TToolState state, TPointD p) {
+  (state == TToolState::PickMirror1 ? fields.x1 : fields.x2) = p.x;
+  (state == TToolState::PickMirror1 ? fields.y1 : fields.y2) = p.y;
 }
 
 TTransformRequest TMirrorDialog::Request() const {

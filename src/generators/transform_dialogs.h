@@ -5,16 +5,18 @@
 // frame, the mode buttons that fill the scale value, the rule of the
 // "&Override Original Items" box, the mirror dialog's OK test, and the
 // request each one hands to the apply. The Qt dialogs in forms/ mirror
-// these controllers; "&Point At" closes a dialog with 22–25 and the point
-// picked in the view comes back through SetPickedPoint.
+// these controllers; "&Point At" closes a dialog with the result of the
+// picking state it asks for (model/tool_state.h) and the point picked in
+// the view comes back through SetPickedPoint.
 #include "generators/transform.h"
 #include "model/marker_rect.h"
+#include "model/tool_state.h"
 
 namespace qm::gen {
 
-// Results of the dialogs: OK, Cancel and the picking requests.
+// Results of the dialogs: OK, Cancel, and DialogResult of the picking
+// states PickTranslate, PickRotate, PickScale and PickMirror1.
 inline constexpr int kDialogOk = 1, kDialogCancel = 2;
-inline constexpr int kPickTranslate = 22, kPickRotate = 23, kPickScale = 24, kPickMirror1 = 25, kPickMirror2 = 26;
 
 // What every dialog has: Copy or Move, and the target layer.
 struct TTransformChoice {
@@ -23,12 +25,12 @@ struct TTransformChoice {
 };
 
 // What the main window keeps of a dialog while it waits for a point picked
-// in the view (states 22–26).
+// in the view (the states PickTranslate to PickMirror2).
 class TTransformDialog {
  public:
   virtual ~TTransformDialog() = default;
   // The point picked in the view for the picking state.
-  virtual void SetPickedPoint(int state, TPointD p) = 0;
+  virtual void SetPickedPoint(TToolState state, TPointD p) = 0;
   // The fields copied back into the process-wide kept record.
   virtual void StoreKept() const = 0;
   virtual TTransformRequest Request() const = 0;
@@ -39,9 +41,9 @@ class TTranslateDialog final : public TTransformDialog {
   // The fields from the kept record.
   explicit TTranslateDialog(const TTranslateSettings& kept);
   TTranslateSettings fields;
-  // The point picked for "&Point At" (state 22): the target point.
+  // The point picked for "&Point At": the target point.
   void SetPickedPoint(TPointD p);
-  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
+  void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TTranslateSettings& kept) const { kept = fields; }
   void StoreKept() const override { Store(KeptTransformSettings().translate); }
   // The reference point is read from the frame when the request is applied.
@@ -60,8 +62,8 @@ class TRotateDialog final : public TTransformDialog {
   bool SetOverride(bool on);
   // "At Reference": the selected reference point becomes the centre.
   void AtReference();
-  void SetPickedPoint(TPointD p);  // state 23: the centre
-  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
+  void SetPickedPoint(TPointD p);  // the centre
+  void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TRotateSettings& kept) const { kept = fields; }
   void StoreKept() const override { Store(KeptTransformSettings().rotate); }
   TTransformRequest Request() const override;
@@ -86,8 +88,8 @@ class TScaleDialog final : public TTransformDialog {
   // leaves them.
   void ChooseFixedPoint(int button);
   bool multiplePage = false;
-  void SetPickedPoint(TPointD p);  // state 24
-  void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
+  void SetPickedPoint(TPointD p);  // the centre
+  void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TScaleSettings& kept) const { kept = fields; }
   void StoreKept() const override { Store(KeptTransformSettings().scale); }
   TTransformRequest Request() const override;
@@ -107,7 +109,7 @@ class TMirrorDialog final : public TTransformDialog {
   // point does not have the same anchor.
   void ChooseAnchor(int point, int button);
   bool OkEnabled() const { return okEnabled_; }
-  void SetPickedPoint(int state, TPointD p) override;  // 25: point 1, 26: point 2
+  void SetPickedPoint(TToolState state, TPointD p) override;  // PickMirror1: point 1, PickMirror2: point 2
   void Store(TMirrorSettings& kept) const { kept = fields; }
   void StoreKept() const override { Store(KeptTransformSettings().mirror); }
   TTransformRequest Request() const override;

@@ -205,6 +205,197 @@ std::vector<int> CasesOf(bool arcClass, int kind) {
   }
 }
 
+// What every click code of the arc and circle tools reads.
+struct TCurveJob {
+  bool arcClass;
+  int kind;
+  double R;               // the radius box's value, made positive
+  TConstructResult none;  // a case without a solution: silent for arcs, a circle tool says so
+  TPointD P;              // the first fixed point; the origin without one
+  TClicks fixed, tangent, normal;
+};
+
+TCarrier CarrierOf(const TClick& c) { return c.entity ? TCarrier::Of(*c.entity) : TCarrier{}; }
+
+// Code 1: a circle by centre and radius.
+TConstructResult CentreAndRadius(const TCurveJob& j, CurveSink& out) {
+  out.Circle(j.P, j.R);
+  return out.Done(kProblem);
+}
+
+// Code 2: centre and a point on the circle, or two points and the radius.
+TConstructResult TwoPoints(const TCurveJob& j, CurveSink& out) {
+  const TPointD P = j.P, Q = j.fixed[1].point;
+  const double d = Distance(P, Q);
+  if (d <= Eps) return kProblem;
+  if (!j.arcClass && j.kind == TCadCirc::KindCenterPoint) {
+    out.Circle(P, d);
+    return out.Done(kProblem);
+  }
+  double r = j.R;
+  if (2 * r < d - Tol6) return j.none;  // too far apart for the radius
+  if (2 * r < d) r = d / 2;
+  if (IsEqual(2 * r, d)) {
+    const TPointD m = MidPoint(P, Q);
+    if (j.arcClass) {
+      out.Arc(m, true, P, Q);
+      out.Arc(m, false, P, Q);
+    } else {
+      out.Circle(m, d / 2);
+    }
+    return out.Done(j.none);
+  }
+  const TriangleAnglesResult t = TriangleAngles(d, r, r);
+  if (t.status != GeomStatus::Ok) return j.none;
+  const double phi = Angle(P, Q);
+  const TPointD X1 = Polar(P, r, phi + t.B), X2 = Polar(P, r, phi - t.B);
+  for (TPointD X : {X1, X2}) {
+    if (j.arcClass) {
+      out.Arc(X, true, P, Q);
+      out.Arc(X, false, P, Q);
+    } else {
+      out.Circle(X, r);
+    }
+  }
+  return out.Done(j.none);
+}
+
+// Code 3: through three points, or a centre and the arc's two edges.
+TConstructResult ThreePoints(const TCurveJob& j, CurveSink& out) {
+  const TPointD P = j.P, Q = j.fixed[1].point, S = j.fixed[2].point;
+  if (j.kind == TCadArc::KindThreePoints) {  // arcs and circles alike
+    const Result<TCircleEq> c = CircleFrom(CircleFromMode::ThreePoints, P, Q, S);
+    if (!c.ok()) return kProblem;
+    if (j.arcClass)
+      out.ArcThrough(c.value.Center, P, Q, S);
+    else
+      out.Circle(c.value.Center, c.value.Radius);
+    return out.Done(kProblem);
+  }
+  // An edge clicked on the centre has no direction, and edges in one
+  // direction leave no arc: no solution, and these tools say nothing.
+  if (SamePoint(P, S, Eps) || SamePoint(P, Q, Eps)) return kSilent;
+  if (j.kind == TCadArc::KindCenterPoints) {
+    const double r = Distance(P, Q);
+    out.Arc(P, true, Q, Polar(P, r, Angle(P, S)));
+  } else {  // centre, radius and edges
+    out.Arc(P, true, Polar(P, j.R, Angle(P, Q)), Polar(P, j.R, Angle(P, S)));
+  }
+  return out.Done(kSilent);
+}
+
+// Code 11: tangent to an entity, through the point with the radius, or
+// centred at the point.
+TConstructResult PointAndTangent(const TCurveJob& j, CurveSink& out) {
+  const TCarrier E = CarrierOf(j.tangent[0]);
+  if (E.kind == TCarrier::Kind::None) return kProblem;
+  const TPointD P = j.P;
+  const double R = j.R;
+  const bool throughP = j.arcClass ? j.kind == TCadArc::KindPointsRadius : j.kind == TCadCirc::KindPointsRadius;
+  if (throughP) {
+    for (TPointD X : CirclesThroughPoint(P, E, R)) {
+      if (j.arcClass) {
+        const TPointD T = TouchPoint(E, X, R);
+        out.Arc(X, true, P, T);
+        out.Arc(X, false, P, T);
+      } else {
+        out.Circle(X, R);
+      }
+    }
+    return out.Done(j.none);
+  }
+  // Centred at P.
+  bool onCircle = false;
+  const std::vector<double> radii = RadiiCentredAt(P, E, &onCircle);
+  if (onCircle) return kProblem;
+  for (double rho : radii) {
+    if (!j.arcClass) {
+      out.Circle(P, rho);
+      continue;
+    }
+    // Half a circle, centred on the touching point.
+    const TPointD T =
+        E.IsLine() ? PointLineDistance(LineDistanceMode::Segment, P, E.seg).point : TouchPoint(E, P, rho);
+    const double theta = Angle(P, T);
+    out.Arc(P, true, Polar(P, rho, theta - HalfPi), Polar(P, rho, theta + HalfPi));
+  }
+  return out.Done(kProblem);
+}
+
+// Code 12: through two points, tangent to an entity.
+TConstructResult TwoPointsAndTangent(const TCurveJob& j, CurveSink& out) {
+  const TPointD P = j.P, Q = j.fixed[1].point;
+  const TCarrier E = CarrierOf(j.tangent[0]);
+  if (E.kind == TCarrier::Kind::None || SamePoint(P, Q, Eps)) return kProblem;
+  const std::array<TCarrier, 3> objs{TCarrier::PointAt(P), TCarrier::PointAt(Q), E};
+  for (const TCircleSol& s : CirclesTangentToThree(objs)) {
+    if (j.arcClass)
+      out.ArcThrough(s.center, P, TouchPoint(E, s.center, s.radius), Q);
+    else
+      out.Circle(s.center, s.radius);
+  }
+  return out.Done(kProblem);
+}
+
+// Code 20: tangent to two entities with the radius (an arc is the fillet).
+TConstructResult TangentToTwo(const TCurveJob& j, CurveSink& out) {
+  const TCarrier E1 = CarrierOf(j.tangent[0]), E2 = CarrierOf(j.tangent[1]);
+  if (E1.kind == TCarrier::Kind::None || E2.kind == TCarrier::Kind::None) return kProblem;
+  const double R = j.R;
+  for (TPointD X : TangentCirclesOfRadius(E1, E2, R)) {
+    if (j.arcClass) {
+      const TPointD T1 = TouchPoint(E1, X, R), T2 = TouchPoint(E2, X, R);
+      if (SamePoint(T1, T2, Tol6)) continue;  // touching both at one point: no fillet
+      out.MinorArc(X, T1, T2);
+    } else {
+      out.Circle(X, R);
+    }
+  }
+  return out.Done(j.none);
+}
+
+// Codes 21 and 30: tangent to three objects (code 21: the point between
+// the two entities); an arc runs from the first touching point through the
+// second to the third.
+TConstructResult TangentToThree(const TCurveJob& j, const std::array<TCarrier, 3>& objs, TConstructResult none,
+                                CurveSink& out) {
+  for (const TCarrier& o : objs)
+    if (o.kind == TCarrier::Kind::None) return kProblem;
+  for (const TCircleSol& s : CirclesTangentToThree(objs)) {
+    if (!j.arcClass) {
+      out.Circle(s.center, s.radius);
+      continue;
+    }
+    const TPointD T1 = TouchPoint(objs[0], s.center, s.radius), T2 = TouchPoint(objs[1], s.center, s.radius),
+                  T3 = TouchPoint(objs[2], s.center, s.radius);
+    if (SamePoint(T1, T3, Tol6)) continue;
+    out.ArcThrough(s.center, T1, T2, T3);
+  }
+  return out.Done(none);
+}
+
+// Code 101: arcs from the point with the radius, normal to an entity.
+TConstructResult PointAndNormal(const TCurveJob& j, CurveSink& out) {
+  const TCarrier E = CarrierOf(j.normal[0]);
+  if (E.kind == TCarrier::Kind::None) return kProblem;
+  const TPointD P = j.P;
+  const double R = j.R;
+  for (TPointD X : OrthogonalCircles(P, R, E)) {
+    std::vector<TPointD> meets;
+    if (E.IsLine()) {
+      const TPointD t = UnitDir(E.seg.P1, E.seg.P2);
+      meets = {{X.x + R * t.x, X.y + R * t.y}, {X.x - R * t.x, X.y - R * t.y}};
+    } else {
+      const IntersectResult ir = CircleCircle(X, R, E.center, E.radius, Tol6);
+      if (ir.count >= 1) meets.push_back(ir.p1);
+      if (ir.count >= 2) meets.push_back(ir.p2);
+    }
+    for (TPointD W : meets)
+      if (!SamePoint(W, P, Tol6)) out.MinorArc(X, P, W);
+  }
+  return out.Done(kSilent);
+}
+
 }  // namespace
 
 TConstructResult Construct(bool arcClass, const TCadObj& proto, TClicks fixed, TClicks tangent,
@@ -215,179 +406,22 @@ TConstructResult Construct(bool arcClass, const TCadObj& proto, TClicks fixed, T
   const std::vector<int> cases = CasesOf(arcClass, kind);
   if (std::find(cases.begin(), cases.end(), code) == cases.end()) return PendingOrRefused(count, cases);
 
-  const double R = std::fabs(input.radius);
   const TConstructResult none = arcClass ? kSilent : kProblem;  // a circle tool finding nothing says so
-  CurveSink out(proto, result);
-  auto carrier = [](const TClick& c) { return c.entity ? TCarrier::Of(*c.entity) : TCarrier{}; };
   const TPointD P = fixed.empty() ? TPointD{} : fixed[0].point;
-
+  const TCurveJob j{arcClass, kind, std::fabs(input.radius), none, P, fixed, tangent, normal};
+  CurveSink out(proto, result);
   switch (code) {
-    case 1:  // circle by centre and radius
-      out.Circle(P, R);
-      return out.Done(kProblem);
-
-    case 2: {
-      const TPointD Q = fixed[1].point;
-      const double d = Distance(P, Q);
-      if (d <= Eps) return kProblem;
-      if (!arcClass && kind == TCadCirc::KindCenterPoint) {
-        out.Circle(P, d);
-        return out.Done(kProblem);
-      }
-      double r = R;
-      if (2 * r < d - Tol6) return none;  // too far apart for the radius
-      if (2 * r < d) r = d / 2;
-      if (IsEqual(2 * r, d)) {
-        const TPointD m = MidPoint(P, Q);
-        if (arcClass) {
-          out.Arc(m, true, P, Q);
-          out.Arc(m, false, P, Q);
-        } else {
-          out.Circle(m, d / 2);
-        }
-        return out.Done(none);
-      }
-      const TriangleAnglesResult t = TriangleAngles(d, r, r);
-      if (t.status != GeomStatus::Ok) return none;
-      const double phi = Angle(P, Q);
-      const TPointD X1 = Polar(P, r, phi + t.B), X2 = Polar(P, r, phi - t.B);
-      for (TPointD X : {X1, X2}) {
-        if (arcClass) {
-          out.Arc(X, true, P, Q);
-          out.Arc(X, false, P, Q);
-        } else {
-          out.Circle(X, r);
-        }
-      }
-      return out.Done(none);
-    }
-
-    case 3: {
-      const TPointD Q = fixed[1].point, S = fixed[2].point;
-      if (kind == TCadArc::KindThreePoints) {  // arcs and circles alike
-        const Result<TCircleEq> c = CircleFrom(CircleFromMode::ThreePoints, P, Q, S);
-        if (!c.ok()) return kProblem;
-        if (arcClass)
-          out.ArcThrough(c.value.Center, P, Q, S);
-        else
-          out.Circle(c.value.Center, c.value.Radius);
-        return out.Done(kProblem);
-      }
-      // An edge clicked on the centre has no direction, and edges in one
-      // direction leave no arc: no solution, and these tools say nothing.
-      if (SamePoint(P, S, Eps) || SamePoint(P, Q, Eps)) return kSilent;
-      if (kind == TCadArc::KindCenterPoints) {
-        const double r = Distance(P, Q);
-        out.Arc(P, true, Q, Polar(P, r, Angle(P, S)));
-      } else {  // centre, radius and edges
-        out.Arc(P, true, Polar(P, R, Angle(P, Q)), Polar(P, R, Angle(P, S)));
-      }
-      return out.Done(kSilent);
-    }
-
-    case 11: {
-      const TCarrier E = carrier(tangent[0]);
-      if (E.kind == TCarrier::Kind::None) return kProblem;
-      const bool throughP = arcClass ? kind == TCadArc::KindPointsRadius : kind == TCadCirc::KindPointsRadius;
-      if (throughP) {
-        for (TPointD X : CirclesThroughPoint(P, E, R)) {
-          if (arcClass) {
-            const TPointD T = TouchPoint(E, X, R);
-            out.Arc(X, true, P, T);
-            out.Arc(X, false, P, T);
-          } else {
-            out.Circle(X, R);
-          }
-        }
-        return out.Done(none);
-      }
-      // Centred at P.
-      bool onCircle = false;
-      const std::vector<double> radii = RadiiCentredAt(P, E, &onCircle);
-      if (onCircle) return kProblem;
-      for (double rho : radii) {
-        if (!arcClass) {
-          out.Circle(P, rho);
-          continue;
-        }
-        // Half a circle, centred on the touching point.
-        const TPointD T = E.IsLine() ? PointLineDistance(LineDistanceMode::Segment, P, E.seg).point
-                                     : TouchPoint(E, P, rho);
-        const double theta = Angle(P, T);
-        out.Arc(P, true, Polar(P, rho, theta - HalfPi), Polar(P, rho, theta + HalfPi));
-      }
-      return out.Done(kProblem);
-    }
-
-    case 12: {
-      const TPointD Q = fixed[1].point;
-      const TCarrier E = carrier(tangent[0]);
-      if (E.kind == TCarrier::Kind::None || SamePoint(P, Q, Eps)) return kProblem;
-      const std::array<TCarrier, 3> objs{TCarrier::PointAt(P), TCarrier::PointAt(Q), E};
-      for (const TCircleSol& s : CirclesTangentToThree(objs)) {
-        if (arcClass)
-          out.ArcThrough(s.center, P, TouchPoint(E, s.center, s.radius), Q);
-        else
-          out.Circle(s.center, s.radius);
-      }
-      return out.Done(kProblem);
-    }
-
-    case 20: {
-      const TCarrier E1 = carrier(tangent[0]), E2 = carrier(tangent[1]);
-      if (E1.kind == TCarrier::Kind::None || E2.kind == TCarrier::Kind::None) return kProblem;
-      for (TPointD X : TangentCirclesOfRadius(E1, E2, R)) {
-        if (arcClass) {
-          const TPointD T1 = TouchPoint(E1, X, R), T2 = TouchPoint(E2, X, R);
-          if (SamePoint(T1, T2, Tol6)) continue;  // touching both at one point: no fillet
-          out.MinorArc(X, T1, T2);
-        } else {
-          out.Circle(X, R);
-        }
-      }
-      return out.Done(none);
-    }
-
+    case 1: return CentreAndRadius(j, out);
+    case 2: return TwoPoints(j, out);
+    case 3: return ThreePoints(j, out);
+    case 11: return PointAndTangent(j, out);
+    case 12: return TwoPointsAndTangent(j, out);
+    case 20: return TangentToTwo(j, out);
     case 21:
-    case 30: {
-      std::array<TCarrier, 3> objs;
-      if (code == 21)
-        objs = {carrier(tangent[0]), TCarrier::PointAt(P), carrier(tangent[1])};
-      else
-        objs = {carrier(tangent[0]), carrier(tangent[1]), carrier(tangent[2])};
-      for (const TCarrier& o : objs)
-        if (o.kind == TCarrier::Kind::None) return kProblem;
-      for (const TCircleSol& s : CirclesTangentToThree(objs)) {
-        if (!arcClass) {
-          out.Circle(s.center, s.radius);
-          continue;
-        }
-        const TPointD T1 = TouchPoint(objs[0], s.center, s.radius), T2 = TouchPoint(objs[1], s.center, s.radius),
-                      T3 = TouchPoint(objs[2], s.center, s.radius);
-        if (SamePoint(T1, T3, Tol6)) continue;
-        out.ArcThrough(s.center, T1, T2, T3);
-      }
-      return out.Done(code == 21 ? none : kSilent);
-    }
-
-    case 101: {
-      const TCarrier E = carrier(normal[0]);
-      if (E.kind == TCarrier::Kind::None) return kProblem;
-      for (TPointD X : OrthogonalCircles(P, R, E)) {
-        std::vector<TPointD> meets;
-        if (E.IsLine()) {
-          const TPointD t = UnitDir(E.seg.P1, E.seg.P2);
-          meets = {{X.x + R * t.x, X.y + R * t.y}, {X.x - R * t.x, X.y - R * t.y}};
-        } else {
-          const IntersectResult ir = CircleCircle(X, R, E.center, E.radius, Tol6);
-          if (ir.count >= 1) meets.push_back(ir.p1);
-          if (ir.count >= 2) meets.push_back(ir.p2);
-        }
-        for (TPointD W : meets)
-          if (!SamePoint(W, P, Tol6)) out.MinorArc(X, P, W);
-      }
-      return out.Done(kSilent);
-    }
+      return TangentToThree(j, {CarrierOf(tangent[0]), TCarrier::PointAt(P), CarrierOf(tangent[1])}, none, out);
+    case 30:
+      return TangentToThree(j, {CarrierOf(tangent[0]), CarrierOf(tangent[1]), CarrierOf(tangent[2])}, kSilent, out);
+    case 101: return PointAndNormal(j, out);
   }
   return kSilent;
 }

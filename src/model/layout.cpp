@@ -45,7 +45,7 @@ void SortHits(std::vector<TLayerIndex::Hit>& hits) {
 
 bool TextPickAllowed(const TPickToolState& s) {
   if (s.toolCode == kToolTrim && s.trimHoldsEntity) return false;
-  if (s.editButtonDown || s.toolState == kToolStateNoText) return false;
+  if (s.editButtonDown || s.toolState == TToolState::TrimBreak) return false;
   return s.toolCode != kToolTrim2 && s.toolCode != kToolBlend && s.toolCode != kToolChamfer;
 }
 

@@ -29,6 +29,7 @@
 #include "model/object.h"
 #include "model/refs.h"
 #include "model/spatial_index.h"
+#include "model/tool_state.h"
 
 namespace qm {
 
@@ -39,16 +40,16 @@ struct TPickToolState {
   int toolCode = 0;               // the selected drafting tool
   bool trimHoldsEntity = false;   // the trim tool already holds a picked entity
   bool editButtonDown = false;    // the edit button of the drafting tool box
-  int toolState = 0;
+  TToolState toolState = TToolState::Normal;
 };
 
 // Tool codes the pick rule names.
 inline constexpr int kToolTrim = 151, kToolTrim2 = 152, kToolBlend = 153, kToolChamfer = 154;
-inline constexpr int kToolStateNoText = 33;
 
 // Whether a pick that found no entity may look at the text's characters:
-// not while the trim tool holds an entity, the edit button is down, the tool
-// state is 33, or the second trim, blend or chamfer tool is selected.
+// not while the trim tool holds an entity, the edit button is down, the
+// trim-between state is on, or the second trim, blend or chamfer tool is
+// selected.
 bool TextPickAllowed(const TPickToolState& s);
 
 // What the layout needs of the main window. Every call has an empty default,

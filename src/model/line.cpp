@@ -3,6 +3,7 @@
 #include "common/common_objects.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -409,6 +410,280 @@ TPointD Ahead(TPointD from, TPointD toward, double length) {
   return {from.x + length * u.x, from.y + length * u.y};
 }
 
+// What every click code of the line tool reads: the kind after the boxes'
+// forcing, the boxes' length and angle, the first fixed point and the
+// clicks (tangent and normal clicks all name an entity).
+struct TLineJob {
+  int kind;
+  bool forcedLen, forcedAng;
+  double L;
+  TPointD dirA;  // the unit direction at the boxes' angle
+  TPointD P;     // the first fixed point; the origin without one
+  TClicks fixed, tangent, normal;
+  bool Horizontal() const { return kind == TCadLine::KindHorizontal; }
+  bool Vertical() const { return kind == TCadLine::KindVertical; }
+};
+
+TConstructResult ObjectProblem() { return TConstructResult::Code(construct::ObjectProblem); }
+
+// The two points where tangents at the direction touch the circle.
+std::array<TPointD, 2> TouchingPoints(const TCarrier& C, TPointD dir) {
+  const TPointD c = C.center, n{-dir.y, dir.x};
+  const double r = C.radius;
+  return {TPointD{c.x + r * n.x, c.y + r * n.y}, TPointD{c.x - r * n.x, c.y - r * n.y}};
+}
+
+// Code 1: from the point, at the boxes' length and angle.
+TConstructResult FromPointAtLengthAndAngle(const TLineJob& j, LineSink& out) {
+  const TPointD P = j.P;
+  out.Add(P, {P.x + j.L * j.dirA.x, P.y + j.L * j.dirA.y});
+  return out.Done();
+}
+
+// Code 2: through two points, as the kind and the boxes shape it.
+TConstructResult ThroughTwoPoints(const TLineJob& j, LineSink& out) {
+  const TPointD P = j.P, Q = j.fixed[1].point;
+  // The same point clicked twice defines no line, whatever the Kind.
+  if (Distance(P, Q) <= Eps) return ObjectProblem();
+  if (j.Horizontal()) {
+    out.Add(P, {Q.x, P.y});
+  } else if (j.Vertical()) {
+    out.Add(P, {P.x, Q.y});
+  } else if (j.forcedAng) {
+    const double d = Distance(P, Q);
+    out.Add(P, {P.x + d * j.dirA.x, P.y + d * j.dirA.y});
+  } else if (j.forcedLen) {
+    out.Add(P, Ahead(P, Q, j.L));
+  } else {
+    out.Add(P, Q);
+  }
+  return out.Done();
+}
+
+// Code 10: tangent to a circle at the boxes' angle, both ways from both
+// touching points, at the boxes' length.
+TConstructResult TangentAtAngle(const TLineJob& j, LineSink& out) {
+  const TCarrier C = TCarrier::Of(*j.tangent[0].entity);
+  if (C.IsLine()) return TConstructResult::Refuse(construct_msg::TangentToLine);
+  if (!C.IsCircle()) return ObjectProblem();
+  const double L = j.L;
+  for (TPointD T : TouchingPoints(C, j.dirA)) {
+    out.Add(T, {T.x + L * j.dirA.x, T.y + L * j.dirA.y});
+    out.Add(T, {T.x - L * j.dirA.x, T.y - L * j.dirA.y});
+  }
+  return out.Done();
+}
+
+// Code 11: from a point, tangent to a circle.
+TConstructResult TangentFromPoint(const TLineJob& j, LineSink& out) {
+  const TCarrier C = TCarrier::Of(*j.tangent[0].entity);
+  if (C.IsLine()) return TConstructResult::Refuse(construct_msg::TangentToLine);
+  if (!C.IsCircle()) return ObjectProblem();
+  const TPointD P = j.P, c = C.center;
+  const double r = C.radius;
+  if (j.Horizontal()) {
+    out.Add({P.x, c.y + r}, {c.x, c.y + r});
+    out.Add({P.x, c.y - r}, {c.x, c.y - r});
+  } else if (j.Vertical()) {
+    out.Add({c.x + r, P.y}, {c.x + r, c.y});
+    out.Add({c.x - r, P.y}, {c.x - r, c.y});
+  } else if (j.forcedAng && !j.forcedLen) {
+    // Of the four tangent segments at angle A, as long as |PT|, the one
+    // whose far end lies nearest P.
+    TSegment best{};
+    double bestD = FarValue;
+    for (TPointD T : TouchingPoints(C, j.dirA)) {
+      const double len = Distance(P, T);
+      for (double s : {1.0, -1.0}) {
+        const TPointD far{T.x + s * len * j.dirA.x, T.y + s * len * j.dirA.y};
+        if (Distance(far, P) < bestD) {
+          bestD = Distance(far, P);
+          best = {T, far};
+        }
+      }
+    }
+    out.Add(best);
+  } else {
+    const TangentResult t = TangentsFromPoint(c, r, P);
+    for (int i = 0; i < t.count; ++i) {
+      if (j.forcedLen)
+        out.Add(P, Ahead(P, t.seg[i].P2, j.L));
+      else
+        out.Add(t.seg[i]);
+    }
+  }
+  return out.Done();
+}
+
+// Code 20: tangent to two circles.
+TConstructResult TangentToTwo(const TLineJob& j, LineSink& out) {
+  const TCarrier C1 = TCarrier::Of(*j.tangent[0].entity), C2 = TCarrier::Of(*j.tangent[1].entity);
+  if (C1.IsLine() || C2.IsLine()) return TConstructResult::Refuse(construct_msg::TangentToLine);
+  if (!C1.IsCircle() || !C2.IsCircle()) return ObjectProblem();
+  const TPointD c1 = C1.center, c2 = C2.center;
+  const double r1 = C1.radius, r2 = C2.radius;
+  if (j.Horizontal() || j.Vertical()) {
+    const bool h = j.Horizontal();
+    for (double s : {1.0, -1.0}) {
+      if (h && IsEqual(c1.y + s * r1, c2.y + s * r2)) out.Add({c1.x, c1.y + s * r1}, {c2.x, c1.y + s * r1});
+      if (!h && IsEqual(c1.x + s * r1, c2.x + s * r2)) out.Add({c1.x + s * r1, c1.y}, {c1.x + s * r1, c2.y});
+    }
+    if (out.Added() == 0) return TConstructResult::Refuse(construct_msg::TangentToThese);
+    return out.Done();
+  }
+  if (j.forcedAng && !j.forcedLen) return TConstructResult::Refuse(construct_msg::KeepAngle);
+  const TangentResult t = CommonTangents(c1, r1, c2, r2);
+  for (int i = 0; i < t.count; ++i) {
+    if (j.forcedLen)
+      out.Add(t.seg[i].P1, Ahead(t.seg[i].P1, t.seg[i].P2, j.L));
+    else
+      out.Add(t.seg[i]);
+  }
+  return out.Done();
+}
+
+// Code 101: from a point, normal to an entity.
+TConstructResult NormalFromPoint(const TLineJob& j, LineSink& out) {
+  const TCadObj& E = *j.normal[0].entity;
+  const TCarrier e = TCarrier::Of(E);
+  if (e.kind == TCarrier::Kind::None) return ObjectProblem();
+  const TPointD P = j.P;
+  if (j.Horizontal() || j.Vertical()) {
+    const bool h = j.Horizontal();
+    if (e.IsLine()) {
+      if (h && IsEqual(e.seg.P1.x, e.seg.P2.x))
+        out.Add(P, {e.seg.P1.x, P.y});
+      else if (!h && IsEqual(e.seg.P1.y, e.seg.P2.y))
+        out.Add(P, {P.x, e.seg.P1.y});
+      else
+        return TConstructResult::Refuse(construct_msg::NormalToLine);
+      return out.Done();
+    }
+    const TPointD c = e.center;
+    const double r = e.radius;
+    const TPointD start = h ? TPointD{P.x, c.y} : TPointD{c.x, P.y};
+    TPointD a = h ? TPointD{c.x + r, c.y} : TPointD{c.x, c.y + r};
+    TPointD b = h ? TPointD{c.x - r, c.y} : TPointD{c.x, c.y - r};
+    if (Distance(b, P) < Distance(a, P)) std::swap(a, b);
+    out.Add(start, a);
+    out.Add(start, b);
+    return out.Done();
+  }
+  if (j.forcedAng && !j.forcedLen) return TConstructResult::Refuse(construct_msg::KeepAngle);
+  TSegment s1, s2;
+  const int n = E.NormalFrom(P, s1, s2);  // none from a zero-length line
+  const TSegment normals[2] = {s1, s2};
+  for (int i = 0; i < n && i < 2; ++i) {
+    if (j.forcedLen)
+      out.Add(P, Ahead(P, normals[i].P2, j.L));
+    else
+      out.Add(normals[i]);
+  }
+  return out.Done();
+}
+
+// Code 110, horizontal or vertical: tangent to the circle C, normal to E.
+TConstructResult StraightTangentAndNormal(const TLineJob& j, const TCarrier& C, const TCarrier& E, LineSink& out) {
+  const TPointD c = C.center;
+  const double r = C.radius;
+  const bool h = j.Horizontal();
+  if (E.IsLine()) {
+    const bool ok = h ? IsEqual(E.seg.P1.x, E.seg.P2.x) : IsEqual(E.seg.P1.y, E.seg.P2.y);
+    if (!ok) return TConstructResult::Refuse(construct_msg::HorizontalVertical);
+    for (double s : {1.0, -1.0}) {
+      if (h)
+        out.Add({c.x, c.y + s * r}, {E.seg.P1.x, c.y + s * r});
+      else
+        out.Add({c.x + s * r, c.y}, {c.x + s * r, E.seg.P1.y});
+    }
+    return out.Done();
+  }
+  // A horizontal (vertical) line through the centre of E meets E at
+  // right angles; it must touch C.
+  const TPointD m = E.center;
+  for (double s : {1.0, -1.0}) {
+    if (h && IsEqual(c.y + s * r, m.y)) {
+      out.Add({c.x, m.y}, {m.x + E.radius, m.y});
+      out.Add({c.x, m.y}, {m.x - E.radius, m.y});
+    } else if (!h && IsEqual(c.x + s * r, m.x)) {
+      out.Add({m.x, c.y}, {m.x, m.y + E.radius});
+      out.Add({m.x, c.y}, {m.x, m.y - E.radius});
+    }
+  }
+  if (out.Added() == 0) return TConstructResult::Refuse(construct_msg::HorizontalVertical);
+  return out.Done();
+}
+
+// Code 110: tangent to a circle, normal to an entity.
+TConstructResult TangentAndNormal(const TLineJob& j, LineSink& out) {
+  const TCarrier C = TCarrier::Of(*j.tangent[0].entity), E = TCarrier::Of(*j.normal[0].entity);
+  if (C.IsLine()) return TConstructResult::Refuse(construct_msg::TangentToLine);
+  if (!C.IsCircle() || E.kind == TCarrier::Kind::None) return ObjectProblem();
+  if (j.Horizontal() || j.Vertical()) return StraightTangentAndNormal(j, C, E, out);
+  if (j.forcedAng && !j.forcedLen) return TConstructResult::Refuse(construct_msg::KeepAngle);
+  const TPointD c = C.center;
+  const double r = C.radius;
+  // Kind 0 results, each from its touching point.
+  std::vector<TSegment> segs;
+  if (E.IsLine()) {
+    const TangentResult t = PerpendicularTangents(c, r, E.seg);
+    for (int i = 0; i < t.count; ++i) segs.push_back(t.seg[i]);
+  } else {
+    const TPointD m = E.center;
+    const TangentResult t = TangentsFromPoint(c, r, m);
+    for (int i = 0; i < t.count; ++i) {
+      const TPointD T = t.seg[i].P2, u = UnitDir(m, T);
+      segs.push_back({T, {m.x + E.radius * u.x, m.y + E.radius * u.y}});
+      segs.push_back({T, {m.x - E.radius * u.x, m.y - E.radius * u.y}});
+    }
+  }
+  for (const TSegment& s : segs) {
+    if (j.forcedLen)
+      out.Add(s.P1, Ahead(s.P1, s.P2, j.L));
+    else
+      out.Add(s);
+  }
+  return out.Done();
+}
+
+// Code 200: normal to two entities, not both lines.
+TConstructResult NormalToTwo(const TLineJob& j, LineSink& out) {
+  const TCarrier E1 = TCarrier::Of(*j.normal[0].entity), E2 = TCarrier::Of(*j.normal[1].entity);
+  if (E1.IsLine() && E2.IsLine()) return TConstructResult::Refuse(construct_msg::NormalToLine);
+  if (E1.kind == TCarrier::Kind::None || E2.kind == TCarrier::Kind::None) return ObjectProblem();
+  std::vector<TSegment> segs;
+  if (E1.IsLine() || E2.IsLine()) {
+    const TCarrier& ln = E1.IsLine() ? E1 : E2;
+    const TCarrier& ci = E1.IsLine() ? E2 : E1;
+    const LineDistance fd = PointLineDistance(LineDistanceMode::SignedLine, ci.center, ln.seg);
+    if (fd.status != GeomStatus::Ok) return ObjectProblem();
+    const TPointD F = fd.point;
+    TPointD u = UnitDir(ci.center, F);
+    if (u.x == 0 && u.y == 0) {  // centre on the line: its normal direction
+      const TPointD d = UnitDir(ln.seg.P1, ln.seg.P2);
+      u = {-d.y, d.x};
+    }
+    segs.push_back({{ci.center.x + ci.radius * u.x, ci.center.y + ci.radius * u.y}, F});
+    segs.push_back({{ci.center.x - ci.radius * u.x, ci.center.y - ci.radius * u.y}, F});
+  } else {
+    const TPointD u = UnitDir(E1.center, E2.center);
+    if (u.x == 0 && u.y == 0) return TConstructResult::Refuse(nullptr);  // concentric: no line through both centres
+    const TPointD m1 = E1.center, m2 = E2.center;
+    segs.push_back({{m1.x + E1.radius * u.x, m1.y + E1.radius * u.y}, {m2.x - E2.radius * u.x, m2.y - E2.radius * u.y}});
+    segs.push_back({{m1.x - E1.radius * u.x, m1.y - E1.radius * u.y}, {m2.x + E2.radius * u.x, m2.y + E2.radius * u.y}});
+  }
+  for (const TSegment& s : segs) {
+    bool ok = true;
+    if (j.Horizontal()) ok = IsEqual(s.P1.y, s.P2.y);
+    if (j.Vertical()) ok = IsEqual(s.P1.x, s.P2.x);
+    if (j.forcedAng) ok = WithinTol(Tol6, std::fabs(std::cos(Angle(s.P1, s.P2))), std::fabs(j.dirA.x));
+    if (ok) out.Add(s);
+  }
+  if (out.Added() == 0 && (j.Horizontal() || j.Vertical() || j.forcedAng))
+    return TConstructResult::Refuse(construct_msg::NormalToLine);
+  return out.Done();
+}
+
 }  // namespace
 
 TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCadObj>& result, TPointD,
@@ -418,12 +693,9 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
   if (k3 && !input.forceLength && !input.forceAngle) kind = KindDiagonal;
   const bool forcedLen = kind == KindLengthAngle && input.forceLength;
   const bool forcedAng = kind == KindLengthAngle && input.forceAngle;
-  const double L = input.length, A = DegToRad(input.angleDeg);
-  const TPointD dirA{std::cos(A), std::sin(A)};
+  const double A = DegToRad(input.angleDeg);
   const TClickCount count = CountClicks(fixed, tangent, normal);
   const int code = count.Code();
-  LineSink out(*this, result);
-  auto refuse = [](const char* text) { return TConstructResult::Refuse(text); };
 
   // The cases this tool completes; any other count waits while one of them
   // can still be reached.
@@ -435,242 +707,19 @@ TConstructResult TCadLine::Construct(TClicks fixed, TClicks tangent, TExList<TCa
   // guess when one does not.
   for (TClicks clicks : {tangent, normal})
     for (const TClick& c : clicks)
-      if (!c.entity) return TConstructResult::Code(construct::ObjectProblem);
+      if (!c.entity) return ObjectProblem();
   const TPointD P = fixed.empty() ? TPointD{} : fixed[0].point;
+  const TLineJob j{kind, forcedLen, forcedAng, input.length, {std::cos(A), std::sin(A)}, P, fixed, tangent, normal};
+  LineSink out(*this, result);
   switch (code) {
-    case 1:
-      out.Add(P, {P.x + L * dirA.x, P.y + L * dirA.y});
-      return out.Done();
-
-    case 2: {
-      const TPointD Q = fixed[1].point;
-      // The same point clicked twice defines no line, whatever the Kind.
-      if (Distance(P, Q) <= Eps) return TConstructResult::Code(construct::ObjectProblem);
-      if (kind == KindHorizontal) {
-        out.Add(P, {Q.x, P.y});
-      } else if (kind == KindVertical) {
-        out.Add(P, {P.x, Q.y});
-      } else if (forcedAng) {
-        const double d = Distance(P, Q);
-        out.Add(P, {P.x + d * dirA.x, P.y + d * dirA.y});
-      } else if (forcedLen) {
-        out.Add(P, Ahead(P, Q, L));
-      } else {
-        out.Add(P, Q);
-      }
-      return out.Done();
-    }
-
-    case 10:
-    case 11: {
-      const TCarrier C = TCarrier::Of(*tangent[0].entity);
-      if (C.IsLine()) return refuse(construct_msg::TangentToLine);
-      if (!C.IsCircle()) return TConstructResult::Code(construct::ObjectProblem);
-      const TPointD c = C.center;
-      const double r = C.radius;
-      // The touching points of the tangents at angle A.
-      const TPointD n{-dirA.y, dirA.x};
-      const TPointD T1{c.x + r * n.x, c.y + r * n.y}, T2{c.x - r * n.x, c.y - r * n.y};
-      if (code == 10) {
-        for (TPointD T : {T1, T2}) {
-          out.Add(T, {T.x + L * dirA.x, T.y + L * dirA.y});
-          out.Add(T, {T.x - L * dirA.x, T.y - L * dirA.y});
-        }
-        return out.Done();
-      }
-      if (kind == KindHorizontal) {
-        out.Add({P.x, c.y + r}, {c.x, c.y + r});
-        out.Add({P.x, c.y - r}, {c.x, c.y - r});
-      } else if (kind == KindVertical) {
-        out.Add({c.x + r, P.y}, {c.x + r, c.y});
-        out.Add({c.x - r, P.y}, {c.x - r, c.y});
-      } else if (forcedAng && !forcedLen) {
-        // Of the four tangent segments at angle A, as long as |PT|, the one
-        // whose far end lies nearest P.
-        TSegment best{};
-        double bestD = FarValue;
-        for (TPointD T : {T1, T2}) {
-          const double len = Distance(P, T);
-          for (double s : {1.0, -1.0}) {
-            const TPointD far{T.x + s * len * dirA.x, T.y + s * len * dirA.y};
-            if (Distance(far, P) < bestD) {
-              bestD = Distance(far, P);
-              best = {T, far};
-            }
-          }
-        }
-        out.Add(best);
-      } else {
-        const TangentResult t = TangentsFromPoint(c, r, P);
-        for (int i = 0; i < t.count; ++i) {
-          if (forcedLen)
-            out.Add(P, Ahead(P, t.seg[i].P2, L));
-          else
-            out.Add(t.seg[i]);
-        }
-      }
-      return out.Done();
-    }
-
-    case 20: {
-      const TCarrier C1 = TCarrier::Of(*tangent[0].entity), C2 = TCarrier::Of(*tangent[1].entity);
-      if (C1.IsLine() || C2.IsLine()) return refuse(construct_msg::TangentToLine);
-      if (!C1.IsCircle() || !C2.IsCircle()) return TConstructResult::Code(construct::ObjectProblem);
-      const TPointD c1 = C1.center, c2 = C2.center;
-      const double r1 = C1.radius, r2 = C2.radius;
-      if (kind == KindHorizontal || kind == KindVertical) {
-        const bool h = kind == KindHorizontal;
-        for (double s : {1.0, -1.0}) {
-          if (h && IsEqual(c1.y + s * r1, c2.y + s * r2)) out.Add({c1.x, c1.y + s * r1}, {c2.x, c1.y + s * r1});
-          if (!h && IsEqual(c1.x + s * r1, c2.x + s * r2)) out.Add({c1.x + s * r1, c1.y}, {c1.x + s * r1, c2.y});
-        }
-        if (out.Added() == 0) return refuse(construct_msg::TangentToThese);
-        return out.Done();
-      }
-      if (forcedAng && !forcedLen) return refuse(construct_msg::KeepAngle);
-      const TangentResult t = CommonTangents(c1, r1, c2, r2);
-      for (int i = 0; i < t.count; ++i) {
-        if (forcedLen)
-          out.Add(t.seg[i].P1, Ahead(t.seg[i].P1, t.seg[i].P2, L));
-        else
-          out.Add(t.seg[i]);
-      }
-      return out.Done();
-    }
-
-    case 101: {
-      const TCadObj& E = *normal[0].entity;
-      const TCarrier e = TCarrier::Of(E);
-      if (e.kind == TCarrier::Kind::None) return TConstructResult::Code(construct::ObjectProblem);
-      if (kind == KindHorizontal || kind == KindVertical) {
-        const bool h = kind == KindHorizontal;
-        if (e.IsLine()) {
-          if (h && IsEqual(e.seg.P1.x, e.seg.P2.x))
-            out.Add(P, {e.seg.P1.x, P.y});
-          else if (!h && IsEqual(e.seg.P1.y, e.seg.P2.y))
-            out.Add(P, {P.x, e.seg.P1.y});
-          else
-            return refuse(construct_msg::NormalToLine);
-          return out.Done();
-        }
-        const TPointD c = e.center;
-        const double r = e.radius;
-        const TPointD start = h ? TPointD{P.x, c.y} : TPointD{c.x, P.y};
-        TPointD a = h ? TPointD{c.x + r, c.y} : TPointD{c.x, c.y + r};
-        TPointD b = h ? TPointD{c.x - r, c.y} : TPointD{c.x, c.y - r};
-        if (Distance(b, P) < Distance(a, P)) std::swap(a, b);
-        out.Add(start, a);
-        out.Add(start, b);
-        return out.Done();
-      }
-      if (forcedAng && !forcedLen) return refuse(construct_msg::KeepAngle);
-      TSegment s1, s2;
-      const int n = E.NormalFrom(P, s1, s2);  // none from a zero-length line
-      const TSegment normals[2] = {s1, s2};
-      for (int i = 0; i < n && i < 2; ++i) {
-        if (forcedLen)
-          out.Add(P, Ahead(P, normals[i].P2, L));
-        else
-          out.Add(normals[i]);
-      }
-      return out.Done();
-    }
-
-    case 110: {
-      const TCarrier C = TCarrier::Of(*tangent[0].entity), E = TCarrier::Of(*normal[0].entity);
-      if (C.IsLine()) return refuse(construct_msg::TangentToLine);
-      if (!C.IsCircle() || E.kind == TCarrier::Kind::None) return TConstructResult::Code(construct::ObjectProblem);
-      const TPointD c = C.center;
-      const double r = C.radius;
-      if (kind == KindHorizontal || kind == KindVertical) {
-        const bool h = kind == KindHorizontal;
-        if (E.IsLine()) {
-          const bool ok = h ? IsEqual(E.seg.P1.x, E.seg.P2.x) : IsEqual(E.seg.P1.y, E.seg.P2.y);
-          if (!ok) return refuse(construct_msg::HorizontalVertical);
-          for (double s : {1.0, -1.0}) {
-            if (h)
-              out.Add({c.x, c.y + s * r}, {E.seg.P1.x, c.y + s * r});
-            else
-              out.Add({c.x + s * r, c.y}, {c.x + s * r, E.seg.P1.y});
-          }
-          return out.Done();
-        }
-        // A horizontal (vertical) line through the centre of E meets E at
-        // right angles; it must touch C.
-        const TPointD m = E.center;
-        for (double s : {1.0, -1.0}) {
-          if (h && IsEqual(c.y + s * r, m.y)) {
-            out.Add({c.x, m.y}, {m.x + E.radius, m.y});
-            out.Add({c.x, m.y}, {m.x - E.radius, m.y});
-          } else if (!h && IsEqual(c.x + s * r, m.x)) {
-            out.Add({m.x, c.y}, {m.x, m.y + E.radius});
-            out.Add({m.x, c.y}, {m.x, m.y - E.radius});
-          }
-        }
-        if (out.Added() == 0) return refuse(construct_msg::HorizontalVertical);
-        return out.Done();
-      }
-      if (forcedAng && !forcedLen) return refuse(construct_msg::KeepAngle);
-      // Kind 0 results, each from its touching point.
-      std::vector<TSegment> segs;
-      if (E.IsLine()) {
-        const TangentResult t = PerpendicularTangents(c, r, E.seg);
-        for (int i = 0; i < t.count; ++i) segs.push_back(t.seg[i]);
-      } else {
-        const TPointD m = E.center;
-        const TangentResult t = TangentsFromPoint(c, r, m);
-        for (int i = 0; i < t.count; ++i) {
-          const TPointD T = t.seg[i].P2, u = UnitDir(m, T);
-          segs.push_back({T, {m.x + E.radius * u.x, m.y + E.radius * u.y}});
-          segs.push_back({T, {m.x - E.radius * u.x, m.y - E.radius * u.y}});
-        }
-      }
-      for (const TSegment& s : segs) {
-        if (forcedLen)
-          out.Add(s.P1, Ahead(s.P1, s.P2, L));
-        else
-          out.Add(s);
-      }
-      return out.Done();
-    }
-
-    case 200: {
-      const TCarrier E1 = TCarrier::Of(*normal[0].entity), E2 = TCarrier::Of(*normal[1].entity);
-      if (E1.IsLine() && E2.IsLine()) return refuse(construct_msg::NormalToLine);
-      if (E1.kind == TCarrier::Kind::None || E2.kind == TCarrier::Kind::None)
-        return TConstructResult::Code(construct::ObjectProblem);
-      std::vector<TSegment> segs;
-      if (E1.IsLine() || E2.IsLine()) {
-        const TCarrier& ln = E1.IsLine() ? E1 : E2;
-        const TCarrier& ci = E1.IsLine() ? E2 : E1;
-        const LineDistance fd = PointLineDistance(LineDistanceMode::SignedLine, ci.center, ln.seg);
-        if (fd.status != GeomStatus::Ok) return TConstructResult::Code(construct::ObjectProblem);
-        const TPointD F = fd.point;
-        TPointD u = UnitDir(ci.center, F);
-        if (u.x == 0 && u.y == 0) {  // centre on the line: its normal direction
-          const TPointD d = UnitDir(ln.seg.P1, ln.seg.P2);
-          u = {-d.y, d.x};
-        }
-        segs.push_back({{ci.center.x + ci.radius * u.x, ci.center.y + ci.radius * u.y}, F});
-        segs.push_back({{ci.center.x - ci.radius * u.x, ci.center.y - ci.radius * u.y}, F});
-      } else {
-        const TPointD u = UnitDir(E1.center, E2.center);
-        if (u.x == 0 && u.y == 0) return refuse(nullptr);  // concentric: no line through both centres
-        const TPointD m1 = E1.center, m2 = E2.center;
-        segs.push_back({{m1.x + E1.radius * u.x, m1.y + E1.radius * u.y}, {m2.x - E2.radius * u.x, m2.y - E2.radius * u.y}});
-        segs.push_back({{m1.x - E1.radius * u.x, m1.y - E1.radius * u.y}, {m2.x + E2.radius * u.x, m2.y + E2.radius * u.y}});
-      }
-      for (const TSegment& s : segs) {
-        bool ok = true;
-        if (kind == KindHorizontal) ok = IsEqual(s.P1.y, s.P2.y);
-        if (kind == KindVertical) ok = IsEqual(s.P1.x, s.P2.x);
-        if (forcedAng) ok = WithinTol(Tol6, std::fabs(std::cos(Angle(s.P1, s.P2))), std::fabs(dirA.x));
-        if (ok) out.Add(s);
-      }
-      if (out.Added() == 0 && (kind == KindHorizontal || kind == KindVertical || forcedAng))
-        return refuse(construct_msg::NormalToLine);
-      return out.Done();
-    }
+    case 1: return FromPointAtLengthAndAngle(j, out);
+    case 2: return ThroughTwoPoints(j, out);
+    case 10: return TangentAtAngle(j, out);
+    case 11: return TangentFromPoint(j, out);
+    case 20: return TangentToTwo(j, out);
+    case 101: return NormalFromPoint(j, out);
+    case 110: return TangentAndNormal(j, out);
+    case 200: return NormalToTwo(j, out);
   }
   return TConstructResult::Refuse();
 }

@@ -126,7 +126,7 @@ TEST_F(DraftingTest, ANewToolRecordsTheOldToolsWorkThenShowsItself) {
     EXPECT_EQ(toolBox.IsDown(B::btnMark), c.next == B::btnMark);
     EXPECT_EQ(toolBox.StatusName(), c.next == B::btnMark ? "Diagonal Straight Line" : DraftButton(c.next).hint);
     EXPECT_FALSE(controller.EditMode());
-    EXPECT_EQ(controller.ToolState(), kToolStateNormal);
+    EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   }
 }
 

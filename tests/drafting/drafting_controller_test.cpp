@@ -474,33 +474,46 @@ TEST_F(DraftingTest, DeletingMarkedAndEditedEntitiesLeavesNothingDangling) {
 
 TEST_F(DraftingTest, APressInAPickingStateOnlyFeedsTheDialog) {
   Tool(B::LineDiag);
-  controller.SetToolState(22);
+  controller.SetToolState(TToolState::PickTranslate);
   Click(12, 7);
   ASSERT_EQ(window.picked.size(), 1u);
-  EXPECT_EQ(window.picked[0].first, 22);
+  EXPECT_EQ(window.picked[0].first, TToolState::PickTranslate);
   EXPECT_TRUE(NearPoint(window.picked[0].second, {12, 7}));
-  EXPECT_EQ(controller.ToolState(), 2);
+  EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   EXPECT_EQ(controller.Identifier().Counter(), 0);
   EXPECT_TRUE(Members().empty());
 }
 
 TEST_F(DraftingTest, PickingStatesStepAndEscapeEndsThem) {
-  controller.SetToolState(25);
+  controller.SetToolState(TToolState::PickMirror1);
   toolBox.Click(B::SBFree);
   Click(1, 2);
-  EXPECT_EQ(controller.ToolState(), 26);
+  EXPECT_EQ(controller.ToolState(), TToolState::PickMirror2);
   EXPECT_EQ(window.cursor, TCursor::Finger2);
   controller.Escape();
-  EXPECT_EQ(controller.ToolState(), 2);
+  EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   EXPECT_EQ(window.cursor, TCursor::Arrow);
 
   // The text frame waits until the corners differ in y.
-  controller.SetToolState(31);
+  controller.SetToolState(TToolState::PickFrameCorner1);
   Click(1, 2), Click(5, 2);
-  EXPECT_EQ(controller.ToolState(), 32);
+  EXPECT_EQ(controller.ToolState(), TToolState::PickFrameCorner2);
   Click(5, 6);
-  EXPECT_EQ(controller.ToolState(), 2);
+  EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   EXPECT_TRUE(NearPoint(controller.FrameCorner2(), {5, 6}));
+}
+
+// A first point no dialog takes (none waits any more) asks for no second.
+TEST_F(DraftingTest, APickingStateEndsWhenNoDialogTakesThePoint) {
+  window.takesPicks = false;
+  toolBox.Click(B::SBFree);
+  for (TToolState first : {TToolState::PickMirror1, TToolState::PickPolygonCorner1}) {
+    controller.SetToolState(first);
+    Click(1, 2);
+    EXPECT_EQ(controller.ToolState(), TToolState::Normal) << static_cast<int>(first);
+    EXPECT_EQ(window.cursor, TCursor::Arrow);
+  }
+  EXPECT_EQ(window.picked.size(), 2u);
 }
 
 TEST_F(DraftingTest, TheFrameHandlesAnswerOnlyToTheMarkTool) {

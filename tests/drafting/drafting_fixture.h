@@ -37,7 +37,8 @@ class FakeWindow : public TDraftingWindow, public TDraftingUndo {
   std::vector<std::string> steps;
   std::vector<std::string> errors;
   std::vector<TPointD> textLines;
-  std::vector<std::pair<int, TPointD>> picked;
+  std::vector<std::pair<TToolState, TPointD>> picked;
+  bool takesPicks = true;  // a dialog waits for the picked points
   std::vector<TEditDialogKind> hiddenDialogs;
   TCursor cursor = TCursor::Arrow;
   bool textToolBoxShown = false;
@@ -66,7 +67,10 @@ class FakeWindow : public TDraftingWindow, public TDraftingUndo {
   bool ToggleTextToolBox() override { return textToolBoxShown = !textToolBoxShown; }
   void CloseTextToolBox() override { textToolBoxShown = false; }
   void StartTextLine(TPointD p, int, std::int16_t) override { textLines.push_back(p); }
-  void PointPicked(int state, TPointD p) override { picked.emplace_back(state, p); }
+  bool PointPicked(TToolState state, TPointD p) override {
+    picked.emplace_back(state, p);
+    return takesPicks;
+  }
   void HideEditDialog(TEditDialogKind kind) override { hiddenDialogs.push_back(kind); }
   bool AskFrameDimension(int, double, double& value) override {
     value = frameBoxValue;

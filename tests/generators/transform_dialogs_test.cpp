@@ -38,7 +38,7 @@ TEST(TransformDialogs, MirrorOkNeedsTwoDifferentAnchors) {
     EXPECT_EQ(s.point == 1 ? d.fields.x1 : d.fields.x2, s.x);
     EXPECT_EQ(s.point == 1 ? d.fields.y1 : d.fields.y2, s.y);
   }
-  d.SetPickedPoint(kPickMirror2, {1, 1});
+  d.SetPickedPoint(TToolState::PickMirror2, {1, 1});
   const auto r = std::get<TMirrorRequest>(d.Request().op);
   EXPECT_EQ(r.p1, (TPointD{7, 3.5}));
   EXPECT_EQ(r.p2, (TPointD{1, 1}));

@@ -96,7 +96,7 @@ TEST(MightyNine, ScaleFixedPointButtonsFillTheFields) {
       Click(dialog, c.button);
       Click(dialog, "AbsoluteClick");  // any close but Cancel keeps the fields
     });
-    ASSERT_EQ(RunScaleForm(nullptr, d), kPickScale) << c.button;
+    ASSERT_EQ(RunScaleForm(nullptr, d), DialogResult(TToolState::PickScale)) << c.button;
     EXPECT_EQ(d.fields.cx, c.x) << c.button;
     EXPECT_EQ(d.fields.cy, c.y) << c.button;
     EXPECT_EQ(d.fields.fixedPoint, std::stoi(c.button + 1)) << c.button;

@@ -360,15 +360,16 @@ TEST(LayoutTextPick, TheToolStateDecidesWhetherTextIsSearched) {
     bool allowed;
   } cases[] = {
       {{}, true},
-      {{kToolTrim, false, false, 0}, true},
-      {{kToolTrim, true, false, 0}, false},
-      {{0, false, true, 0}, false},
-      {{0, false, false, kToolStateNoText}, false},
-      {{kToolTrim2, false, false, 0}, false},
-      {{kToolBlend, false, false, 0}, false},
-      {{kToolChamfer, false, false, 0}, false},
+      {{kToolTrim, false, false, TToolState::Normal}, true},
+      {{kToolTrim, true, false, TToolState::Normal}, false},
+      {{0, false, true, TToolState::Normal}, false},
+      {{0, false, false, TToolState::TrimBreak}, false},
+      {{kToolTrim2, false, false, TToolState::Normal}, false},
+      {{kToolBlend, false, false, TToolState::Normal}, false},
+      {{kToolChamfer, false, false, TToolState::Normal}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(TextPickAllowed(c.s), c.allowed) << c.s.toolCode << " " << c.s.toolState;
+  for (const Case& c : cases)
+    EXPECT_EQ(TextPickAllowed(c.s), c.allowed) << c.s.toolCode << " " << static_cast<int>(c.s.toolState);
 }
 
 // ---------------------------------------------------------------------------

@@ -296,12 +296,19 @@ class TCADChild::WindowHost : public TWorkspaceHost {
   void ZoomWindowDone() override { w_.UpdateCommands(); }
   void RefreshView() override { w_.canvas_->View().Refresh(); }
   // A dialog waiting for a point: translate, rotate, scale, the mirror points.
-  void PointPicked(int state, TPointD p) override {
-    if (state >= gen::kPickTranslate && state <= gen::kPickMirror2) w_.TransformPointPicked(state, p);
+  bool PointPicked(TToolState state, TPointD p) override {
+    if (state >= TToolState::PickTranslate && state <= TToolState::PickMirror2)
+      return w_.TransformPointPicked(state, p);
     // The ellipse's centre, the curve under the text.
-    if (state == text::kFitOnArcPointAt)
+    if (state == TToolState::PickEllipseCentre) {
       w_.TextBoxCommand({"textellipse", "point-at", JsonNumber(p.x), JsonNumber(p.y)});
-    if (state == 35) w_.TextBoxCommand({"textcurve", JsonNumber(p.x), JsonNumber(p.y)});
+      return true;
+    }
+    if (state == TToolState::PickTextCurve) {
+      w_.TextBoxCommand({"textcurve", JsonNumber(p.x), JsonNumber(p.y)});
+      return true;
+    }
+    return false;
   }
   // The text tool box.
   bool TextToolBoxVisible() const override { return w_.TextToolBoxShown(); }
@@ -1081,11 +1088,11 @@ void TCADChild::TransformCommand(TCommandId id) {
   dialog->StoreKept();
   if (result == gen::kDialogOk) {
     ws_->RunTransform(dialog->Request());
-    ws_->Drafting().SetToolState(kToolStateNormal);
+    ws_->Drafting().SetToolState(TToolState::Normal);
     return;
   }
   pendingTransform_ = std::move(dialog);
-  ws_->Drafting().SetToolState(result);
+  ws_->Drafting().SetToolState(StateOfResult(result));
   // The mark tool snaps to nothing: the pick takes the free point then.
   if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
   SetCursorShape(kCursorFinger);
@@ -1113,20 +1120,21 @@ void TCADChild::FrameAlignCommand() {
   const auto help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
   if (gen::RunFrameAlignForm(this, kind, help) != gen::kFrameAlignCorners) return;
   frameAlignKind_ = kind;
-  ws_->Drafting().SetToolState(31);
+  ws_->Drafting().SetToolState(TToolState::PickFrameCorner1);
   // The mark tool snaps to nothing: the corners take the free point then.
   if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
   SetCursorShape(kCursorFinger);
 }
 
-void TCADChild::TransformPointPicked(int state, TPointD p) {
-  if (!pendingTransform_) return;
+bool TCADChild::TransformPointPicked(TToolState state, TPointD p) {
+  if (!pendingTransform_) return false;
   pendingTransform_->SetPickedPoint(state, p);
-  // Mirror's first point waits for the second (state 26).
-  if (state == gen::kPickMirror1) return;
+  // Mirror's first point waits for the second.
+  if (state == TToolState::PickMirror1) return true;
   std::unique_ptr<gen::TTransformDialog> dialog = std::move(pendingTransform_);
   dialog->StoreKept();
   ws_->RunTransform(dialog->Request());
+  return true;
 }
 
 void TCADChild::RecordAction(std::string_view name) {
@@ -1421,7 +1429,7 @@ void TCADChild::BuildTextToolBox() {
     TDraftToolBox& tb = ws_->ToolBox();
     if (!tb.IsDown(TDraftButton::SBEnd) && !tb.IsDown(TDraftButton::SBMid) && !tb.IsDown(TDraftButton::SBFree))
       tb.Click(TDraftButton::SBEnd);
-    ws_->Drafting().SetToolState(35);
+    ws_->Drafting().SetToolState(TToolState::PickTextCurve);
     SetCursorShape(kCursorFinger);
   });
 }
@@ -1481,7 +1489,7 @@ void TCADChild::TextOnEllipseCommand() {
     return;
   }
   // "&Point At": the centre is clicked in the view.
-  ws_->Drafting().SetToolState(text::kFitOnArcPointAt);
+  ws_->Drafting().SetToolState(TToolState::PickEllipseCentre);
   if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
   SetCursorShape(kCursorFinger);
 }

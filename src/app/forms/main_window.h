@@ -227,7 +227,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void TransformCommand(TCommandId id);
   // Parallel, Shadow and Combine through their dialogs.
   void ProcessingCommand(TCommandId id);
-  void TransformPointPicked(int state, TPointD p);
+  // A transform dialog waiting for a point takes it; false when none waits.
+  bool TransformPointPicked(TToolState state, TPointD p);
   // "Stret&ch ...": the dialog, then the envelope's edit.
   void StretchCommand();
   void TabChanged(int index);

@@ -109,19 +109,17 @@ class Form {
         if (targets[i]->isChecked()) target = static_cast<TTargetLayer>(i);
     });
   }
-  // OK, Cancel, Help and, when `pick` is not 0, "&Point At" closing with it.
-  QPushButton* Buttons(int pick) {
+  // OK, Cancel, Help and "&Point At" asking for the picking state `pick`.
+  QPushButton* Buttons(TToolState pick) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
     box->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
     // Help leaves the dialog open.
     QObject::connect(box, &QDialogButtonBox::helpRequested, &dialog, [this] {
       if (help_) help_(helpKeyword_);
     });
-    if (pick) {
-      auto* at = box->addButton(QObject::tr("&Point At"), QDialogButtonBox::ActionRole);
-      at->setObjectName("AbsoluteClick");
-      QObject::connect(at, &QPushButton::clicked, &dialog, [this, pick] { Close(pick); });
-    }
+    auto* at = box->addButton(QObject::tr("&Point At"), QDialogButtonBox::ActionRole);
+    at->setObjectName("AbsoluteClick");
+    QObject::connect(at, &QPushButton::clicked, &dialog, [this, pick] { Close(DialogResult(pick)); });
     column->addWidget(box);
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(box, &QDialogButtonBox::accepted, &dialog, [this] { Close(kDialogOk); });
@@ -195,7 +193,7 @@ int RunTranslateForm(QWidget* parent, TTranslateDialog& d, const THelpRequest& h
     s.page = tabs->currentIndex();
     s.reference = ref->Selected();
   });
-  f.Buttons(kPickTranslate);
+  f.Buttons(TToolState::PickTranslate);
   return f.Run();
 }
 
@@ -260,7 +258,7 @@ int RunRotateForm(QWidget* parent, TRotateDialog& d, const THelpRequest& help) {
     s.scaleEach = each->isChecked();
     s.rotIndividuals = indiv->isChecked();
   });
-  f.Buttons(kPickRotate);
+  f.Buttons(TToolState::PickRotate);
   return f.Run();
 }
 
@@ -309,7 +307,7 @@ int RunScaleForm(QWidget* parent, TScaleDialog& d, const THelpRequest& help) {
   f.column->addLayout(fixed);
   f.Choice(s.mode, s.target);
   f.OnCommit([&d, tabs] { d.multiplePage = tabs->currentIndex() == 1; });
-  f.Buttons(kPickScale);
+  f.Buttons(TToolState::PickScale);
   return f.Run();
 }
 
@@ -327,7 +325,7 @@ int RunMirrorForm(QWidget* parent, TMirrorDialog& d, const THelpRequest& help) {
   form->addRow(p2);
   f.column->addLayout(form);
   f.Choice(s.mode, s.target);
-  QPushButton* ok = f.Buttons(kPickMirror1);
+  QPushButton* ok = f.Buttons(TToolState::PickMirror1);
   ok->setObjectName("btnOK");
   ok->setEnabled(d.OkEnabled());
   auto choose = [&d, ok](int point, TCalcEditWidget* x, TCalcEditWidget* y) {

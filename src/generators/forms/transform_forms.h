@@ -1,8 +1,9 @@
 #pragma once
 // The four transformation dialogs on screen, thin widgets over the
 // controllers of generators/transform_dialogs.h. Each runs modally and
-// answers the dialog's result: kDialogOk, kDialogCancel, or the picking
-// request of "&Point At" (22 translate, 23 rotate, 24 scale, 25 mirror).
+// answers the dialog's result: kDialogOk, kDialogCancel, or the result of
+// the picking state "&Point At" asks for (PickTranslate, PickRotate,
+// PickScale, PickMirror1).
 // The controller's fields hold what the user entered when the answer is
 // not Cancel.
 #include <functional>

@@ -117,7 +117,8 @@ class FitOnArcForm {
     box->button(QDialogButtonBox::Help)->setObjectName("HelpBtn");
     auto* at = box->addButton(QStringLiteral("&Point At"), QDialogButtonBox::ActionRole);
     at->setObjectName("AbsoluteClick");
-    QObject::connect(at, &QPushButton::clicked, &dialog_, [this] { Close(kFitOnArcPointAt); });
+    QObject::connect(at, &QPushButton::clicked, &dialog_,
+                     [this] { Close(DialogResult(TToolState::PickEllipseCentre)); });
     QObject::connect(box, &QDialogButtonBox::accepted, &dialog_, [this] { Close(kFitOnArcOk); });
     QObject::connect(box, &QDialogButtonBox::rejected, &dialog_, &QDialog::reject);
     QObject::connect(box, &QDialogButtonBox::helpRequested, &dialog_, [this] {

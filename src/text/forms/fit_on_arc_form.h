@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "model/tool_state.h"
+
 class QWidget;
 
 namespace qm::text {
@@ -13,8 +15,9 @@ namespace qm::text {
 struct TEllipseSettings;
 
 // The dialog's answers: OK (arrange at the dialog's X, Y), Cancel, or
-// "&Point At" (the centre is clicked in the view: the picking state 30).
-inline constexpr int kFitOnArcOk = 1, kFitOnArcCancel = 2, kFitOnArcPointAt = 30;
+// "&Point At": DialogResult(TToolState::PickEllipseCentre), the centre is
+// clicked in the view.
+inline constexpr int kFitOnArcOk = 1, kFitOnArcCancel = 2;
 
 // Runs the dialog modally. Help asks for "qmh_FitOnArcForm" and leaves the
 // dialog open.

@@ -65,7 +65,7 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   // "Delete" selects the delete tool; it does not empty the layer.
   EXPECT_EQ(w.ButtonAction(34), w.Action(C::Delete));
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
-  // Commands of parts not built yet are there, and disabled; so is Save As
+  // Commands without an implementation are there, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
   for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
@@ -790,9 +790,9 @@ TEST_F(TransformWindowTest, MirrorPointsPickedInTheView) {
   });
   w.RunCommand(C::Mirror);
   ASSERT_TRUE(pointAt);
-  EXPECT_EQ(w.Drafting().ToolState(), 25);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickMirror1);
   Click({32, 0});
-  EXPECT_EQ(w.Drafting().ToolState(), 26);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickMirror2);
   Click({32, 20});
   ASSERT_EQ(w.Layout().EntityCount(), 2);
   const TCadObj* copy = w.Layout().LayerAt(0)->MemberList()[1];
@@ -938,7 +938,7 @@ std::pair<TPointD, TPointD> Ends(const TCadObj& o) {
 struct PickCase {
   const char* name;
   C command;
-  int state;
+  TToolState state;
   const char* undo;
   std::function<void(QWidget&)> fill;  // before "&Point At"
   TPointD pick;
@@ -973,7 +973,7 @@ TEST_P(PointAtTest, TheNextClickSuppliesThePointAndApplies) {
   EXPECT_EQ(w.Layout().EntityCount(), 1);  // nothing applied before the click
 
   Click(c.pick);
-  EXPECT_EQ(w.Drafting().ToolState(), kToolStateNormal);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::Normal);
   ASSERT_EQ(w.Layout().EntityCount(), 2);
   const auto [from, to] = Ends(*w.Layout().LayerAt(0)->MemberList()[1]);
   const double px = w.Canvas().View().PixelSize();
@@ -994,11 +994,13 @@ INSTANTIATE_TEST_SUITE_P(
     Dialogs, PointAtTest,
     ::testing::Values(
         // Absolute with the lower left as reference: it goes to the click.
-        PickCase{"Translate", C::Translate, 22, "&Undo (Translate)", {}, {30, 30}, {30, 30}, {40, 30}},
+        PickCase{"Translate", C::Translate, TToolState::PickTranslate, "&Undo (Translate)", {}, {30, 30}, {30, 30},
+                 {40, 30}},
         // 45° about the click, one copy.
-        PickCase{"Rotate", C::Rotate, 23, "&Undo (Rotate)", {}, {10, 10}, {10, 10}, {10 + kHalfRoot, 10 + kHalfRoot}},
+        PickCase{"Rotate", C::Rotate, TToolState::PickRotate, "&Undo (Rotate)", {}, {10, 10}, {10, 10},
+                 {10 + kHalfRoot, 10 + kHalfRoot}},
         // Final width 20 of a line 10 wide, fixed at the click.
-        PickCase{"Scale", C::Scale, 24, "&Undo (Scale)",
+        PickCase{"Scale", C::Scale, TToolState::PickScale, "&Undo (Scale)",
                  [](QWidget& d) {
                    ClickIn(d, "SingleByWidth");
                    TypeIn(d, "SScaleCalc", "20");

@@ -164,13 +164,13 @@ TEST_F(TextWindowTest, FrameAlignmentFitsTheMarkedTextBetweenTwoClicks) {
     Click(d, "AbsoluteClick");
   });
   w.FrameAlignCommand();
-  ASSERT_EQ(w.Drafting().ToolState(), 31);
+  ASSERT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner1);
   ClickAt({20, 30});
-  EXPECT_EQ(w.Drafting().ToolState(), 32);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner2);
   ClickAt({50, 30});  // the same height: waits on
-  EXPECT_EQ(w.Drafting().ToolState(), 32);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner2);
   ClickAt({50, 50});
-  EXPECT_EQ(w.Drafting().ToolState(), 2);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::Normal);
   TBox box;
   ASSERT_TRUE(w.Layout().RecalcExtentsWithText(true, box));
   const double px = 2 * w.Canvas().View().PixelSize();
@@ -187,7 +187,7 @@ TEST_F(TextWindowTest, FrameAlignmentFitsTheMarkedTextBetweenTwoClicks) {
   });
   w.FrameAlignCommand();
   EXPECT_TRUE(kept);
-  EXPECT_EQ(w.Drafting().ToolState(), 2);
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::Normal);
 }
 
 // The tool box's "Dials and Rulers Wizard..." button starts the wizard.

@@ -200,7 +200,7 @@ TEST(FitOnArcForm, KeepsTheValuesOnlyWhenNotCancelled) {
   };
   const Case cases[] = {{"CancelBtn", kFitOnArcCancel, false},
                         {"OKBtn", kFitOnArcOk, true},
-                        {"AbsoluteClick", kFitOnArcPointAt, true}};
+                        {"AbsoluteClick", DialogResult(TToolState::PickEllipseCentre), true}};
   for (const Case& c : cases) {
     TEllipseSettings s;
     WhenShown([&](QWidget& d) {
