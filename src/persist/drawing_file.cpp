@@ -771,18 +771,8 @@ int EffectiveActiveLayer(const TLoadedDrawing& d) {
 
 FileKind RouteByName(std::string_view path, bool isSnapshot) {
   if (isSnapshot) return FileKind::Native;
-  using platform::HasExtension;
-  if (HasExtension(path, ".qmd")) return FileKind::Native;
-  if (HasExtension(path, ".cad")) return FileKind::CadV4;
-  if (HasExtension(path, ".txt")) return FileKind::TextV4;
-  if (HasExtension(path, ".dxf")) return FileKind::Dxf;
-  if (HasExtension(path, ".plt")) return FileKind::Hpgl;
-  if (HasExtension(path, ".eps")) return FileKind::Eps;
-  if (HasExtension(path, ".rlf")) return FileKind::Rlf;
-  if (HasExtension(path, ".cnc")) return FileKind::Cnc;
-  for (const char* ext : {".pcx", ".tif", ".tiff", ".jpg", ".jpeg", ".bmp", ".png", ".gif"})
-    if (HasExtension(path, ext)) return FileKind::Picture;
-  return FileKind::Unknown;
+  const TFileFormat* format = FileFormatOf(path);
+  return format ? format->kind : FileKind::Unknown;
 }
 
 FileKind RouteByHeader(std::string_view bytes) {
