@@ -6,8 +6,10 @@
 #include "common/mailbox_file.h"
 #include "exchange/engines.h"
 #include "exchange/formats/converter.h"
+#include "exchange/formats/format_routes.h"
 #include "exchange/mailbox_exchange.h"
 #include "fonts/vek_file.h"
+#include "persist/file_formats.h"
 #include "platform/paths.h"
 #include "text/font_dir_source.h"
 
@@ -17,30 +19,14 @@ namespace {
 
 namespace fmt = exchange::formats;
 
-// The converter's ordinal for a foreign file and the result code its
-// failure gives (7, SVG, is ours).
-struct TForeignRoute {
-  int ordinal = 0;
-  int code = 0;
-};
-
-TForeignRoute ImportRoute(std::string_view path) {
-  const std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
-  if (ext == ".dxf") return {fmt::kDxfImport, kLoadDxfFailed};
-  if (ext == ".plt" || ext == ".hpgl") return {fmt::kHpglImport, kLoadHpglFailed};
-  if (ext == ".eps") return {fmt::kEpsImport, kLoadEpsFailed};
-  if (ext == ".cnc") return {fmt::kCncImport, kLoadCncFailed};
-  if (ext == ".rlf") return {fmt::kRlfImport, kLoadRlfFailed};
-  if (ext == ".svg") return {fmt::kSvgImport, kLoadSvgFailed};
-  return {};
+fmt::TConverterRoute ImportRoute(std::string_view path) {
+  const TFileFormat* format = FileFormatOf(path);
+  return format && format->Reads() ? fmt::ImportRouteOf(format->kind) : fmt::TConverterRoute{};
 }
 
-TForeignRoute ExportRoute(std::string_view path) {
-  const std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
-  if (ext == ".dxf") return {fmt::kDxfExport, kSaveDxfFailed};
-  if (ext == ".plt" || ext == ".hpgl") return {fmt::kHpglExport, kSaveHpglFailed};
-  if (ext == ".svg") return {fmt::kSvgExport, kSaveSvgFailed};
-  return {};
+fmt::TConverterRoute ExportRoute(std::string_view path) {
+  const TFileFormat* format = FileFormatOf(path);
+  return format && format->Writes() ? fmt::ExportRouteOf(format->kind) : fmt::TConverterRoute{};
 }
 
 // Why the converter failed, in its own words when it left them.
@@ -179,7 +165,7 @@ std::string TDrawingDocument::ImportNotes() const {
 
 int TDrawingDocument::ImportForeign(const std::string& path) {
   lastConvert_ = {};
-  const TForeignRoute route = ImportRoute(path);
+  const fmt::TConverterRoute route = ImportRoute(path);
   const auto fail = [&](int code, std::string message) {
     lastLoad_.result = code;
     lastLoad_.message = std::move(message);
@@ -194,12 +180,12 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
   lastConvert_ = fmt::Converter().LastReport();
   if (!exchange::EngineSucceeded(exchange::kVekConv, r)) {
     std::filesystem::remove(mail, ec);
-    return fail(route.code, ConverterReason(r, lastConvert_));
+    return fail(route.failure, ConverterReason(r, lastConvert_));
   }
   TCommonReadResult read = LoadCommonFile(mail, true);
   std::filesystem::remove(mail, ec);
   if (read.result != 0 || !read.galaxy || read.galaxy->GroupTotal() == 0)
-    return fail(route.code, read.message.empty() ? "the converter wrote nothing to import" : read.message);
+    return fail(route.failure, read.message.empty() ? "the converter wrote nothing to import" : read.message);
 
   // The import goes into a drawing of its own with one empty layer named
   // and coloured after the first group, so a single group keeps its name.
@@ -210,7 +196,7 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
   const exchange::TImportReport imported = exchange::ImportGalaxy(aside, *read.galaxy, marked);
   marked.ClearMarked();
   if (!imported.imported)
-    return fail(route.code, imported.message.empty() ? "nothing in the file became a drawing entity" : imported.message);
+    return fail(route.failure, imported.message.empty() ? "nothing in the file became a drawing entity" : imported.message);
   TLoadedDrawing d;
   d.activeLayer = aside.ActiveLayer();
   d.layers = aside.TakeLayers();
@@ -222,13 +208,13 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
 
 int TDrawingDocument::ExportForeign(const std::string& path) {
   lastConvert_ = {};
-  const TForeignRoute route = ExportRoute(path);
+  const fmt::TConverterRoute route = ExportRoute(path);
   const auto fail = [&](int code, std::string message) {
     lastSaveMessage_ = std::move(message);
     return code;
   };
   if (route.ordinal == 0) return fail(kLoadNotAvailable, "no converter writes this kind of file");
-  if (markGroup_.MemberCount() == 0) return fail(route.code, "nothing is marked");
+  if (markGroup_.MemberCount() == 0) return fail(route.failure, "nothing is marked");
   const std::string mail = exchange::MailBoxFile(mailDir_, fmt::kMailCnv);
   std::error_code ec;
   std::filesystem::remove(mail, ec);
@@ -236,12 +222,12 @@ int TDrawingDocument::ExportForeign(const std::string& path) {
   if (written.result != 0) {
     std::filesystem::remove(mail, ec);
     lastSaveError_ = written.result;
-    return fail(route.code, written.message);
+    return fail(route.failure, written.message);
   }
   const std::int32_t r = exchange::Engines().Call(exchange::kVekConv, route.ordinal, exchange::ConvertArgs{path, 0});
   std::filesystem::remove(mail, ec);
   lastConvert_ = fmt::Converter().LastReport();
-  if (!exchange::EngineSucceeded(exchange::kVekConv, r)) return fail(route.code, ConverterReason(r, lastConvert_));
+  if (!exchange::EngineSucceeded(exchange::kVekConv, r)) return fail(route.failure, ConverterReason(r, lastConvert_));
   return kSaveOk;
 }
 

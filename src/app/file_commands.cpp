@@ -3,18 +3,12 @@
 
 #include <array>
 
+#include "persist/file_formats.h"
 #include "platform/paths.h"
 
 namespace qm::app {
 
 namespace {
-
-bool ExtensionIn(std::string_view path, std::initializer_list<std::string_view> extensions) {
-  std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
-  for (auto e : extensions)
-    if (ext == e) return true;
-  return false;
-}
 
 constexpr std::string_view kUnnamed = "?.qmd";
 
@@ -24,15 +18,20 @@ bool IsSnapshotName(std::string_view path, std::string_view mailDir) { return Is
 
 TFileKind LoadKindOf(std::string_view path, std::string_view mailDir) {
   if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
-  if (ExtensionIn(path, {".qmd", ".cad", ".txt"})) return TFileKind::Native;
-  if (ExtensionIn(path, {".dxf", ".plt", ".hpgl", ".eps", ".rlf", ".cnc", ".svg"})) return TFileKind::Converter;
-  if (ExtensionIn(path, {".pcx", ".tif", ".tiff", ".jpg", ".jpeg", ".bmp", ".png", ".gif"})) return TFileKind::Picture;
+  const TFileFormat* format = FileFormatOf(path);
+  if (!format || !format->Reads()) return TFileKind::Unknown;
+  switch (format->family) {
+    case TFormatFamily::Drawing: return TFileKind::Native;
+    case TFormatFamily::Foreign: return TFileKind::Converter;
+    case TFormatFamily::Picture: return TFileKind::Picture;
+  }
   return TFileKind::Unknown;
 }
 
 TFileKind SaveKindOf(std::string_view path, std::string_view mailDir) {
   if (IsSnapshotName(path, mailDir)) return TFileKind::Snapshot;
-  if (ExtensionIn(path, {".dxf", ".plt", ".hpgl", ".svg"})) return TFileKind::Export;
+  const TFileFormat* format = FileFormatOf(path);
+  if (format && format->Writes() && format->family == TFormatFamily::Foreign) return TFileKind::Export;
   return TFileKind::Native;
 }
 

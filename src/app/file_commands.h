@@ -12,15 +12,16 @@
 
 namespace qm::app {
 
-// How a file is read or written, from its extension (compared without
-// regard to case; the name itself is never changed).
+// How a file is read or written, from its extension by the format table
+// (persist/file_formats.h; compared without regard to case, the name itself
+// is never changed).
 enum class TFileKind : std::uint8_t {
-  Native,     // .qmd, .cad, .txt: the drawing reader; saving: the drawing writer
+  Native,     // the drawing rows (.qmd, .cad, .txt): the drawing reader; saving: the drawing writer
   Snapshot,   // an undo snapshot ("$C…"): read and written natively, never named
-  Converter,  // .dxf .plt .hpgl .eps .rlf .cnc .svg: imported through the converter
-  Picture,    // .pcx .tif(f) .jp(e)g .bmp .png .gif: the view's background picture
-  Export,     // saving .dxf .plt .hpgl .svg: the marked entities through the converter
-  Unknown,    // loading any other extension: a drawing is recognised by its header
+  Converter,  // a foreign row: imported through the converter
+  Picture,    // the picture row: the view's background picture
+  Export,     // saving under a foreign row that writes: the marked entities through the converter
+  Unknown,    // loading a name with no row: a drawing is recognised by its header
 };
 // `mailDir` is the mail-box directory, where the undo snapshots live ("":
 // nothing is a snapshot).

@@ -17,6 +17,7 @@
 #include "geom/geometry.h"
 #include "model/group.h"
 #include "model/stream.h"
+#include "persist/file_formats.h"
 #include "persist/text_records.h"
 #include "platform/atomic_file.h"
 
@@ -98,16 +99,9 @@ TLoadReport ParseTextV4(std::string_view bytes, TLoadedDrawing& out);
 // layer, else the last layer (−1 when there is none).
 int EffectiveActiveLayer(const TLoadedDrawing& d);
 
-// The kind of a file, from its extension, its name inside the mail box (undo
-// snapshots) or, where the extension says nothing, its header.
-enum class FileKind {
-  Native,    // .qmd and undo snapshots
-  CadV4,     // .cad
-  TextV4,    // .txt
-  Picture,   // a background picture
-  Dxf, Hpgl, Eps, Rlf, Cnc,
-  Unknown,
-};
+// The kind of a file by its name: the row of the format table
+// (persist/file_formats.h) its extension names, Native for an undo
+// snapshot, else Unknown.
 FileKind RouteByName(std::string_view path, bool isSnapshot);
 // For an unknown extension: Native or CadV4 by the header, else Unknown.
 FileKind RouteByHeader(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 
+#include "persist/file_formats.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
 
@@ -16,9 +17,8 @@ int PictureMessageNumber(int result) {
 }
 
 bool IsPictureExtension(std::string_view path) {
-  for (const char* ext : {".pcx", ".tif", ".tiff", ".jpg", ".jpeg", ".bmp", ".png", ".gif"})
-    if (platform::HasExtension(path, ext)) return true;
-  return false;
+  const TFileFormat* format = FileFormatOf(path);
+  return format && format->family == TFormatFamily::Picture;
 }
 
 int LoadPicture(const std::string& path, TPictureDecoder* decoder, TDecodedPicture& out) {

@@ -60,6 +60,22 @@ TEST(CliInfo, ListsLayersAndEntitiesAsJson) {
   EXPECT_NE(err2.str().find("(result -2"), std::string::npos) << err2.str();
 }
 
+// Foreign files are the converter's: info names them as files it cannot
+// read yet, whichever of a format's extensions they carry.
+TEST(CliInfo, ForeignFilesCannotBeReadYet) {
+  TempDir dir;
+  for (const char* name : {"x.svg", "x.hpgl", "x.plt", "x.DXF"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, "IN;PU0,0;PD100,100;\n");
+    cli::Options opts;
+    opts.positional = {dir / name};
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunInfo(opts, out, err), cli::kExitFailure);
+    EXPECT_EQ(err.str(), "quillmar-cli info: " + dir / name + ": this kind of file cannot be read yet (result -4)\n");
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
 TEST(CliRender, DrawsTheVisibleLayersZoomedToAll) {
   TempDir dir;
   std::string path = MakeDrawing(dir / "plan.qmd");

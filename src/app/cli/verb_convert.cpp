@@ -14,11 +14,13 @@
 #include "app/json.h"
 #include "app/script.h"
 #include "app/workspace.h"
+#include "exchange/formats/format_routes.h"
 #include "model/arc.h"
 #include "model/chains.h"
 #include "model/circle.h"
 #include "model/layout.h"
 #include "model/line.h"
+#include "persist/file_formats.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "view/open_canvas.h"
@@ -29,18 +31,23 @@ namespace {
 
 namespace fmt = exchange::formats;
 
-// The kind of a file by its extension: "qmd", "dxf", "hpgl", "eps", "svg",
-// "rlf", "cnc"; "" for anything else.
-std::string FormatOf(std::string_view path) {
-  const std::string ext = platform::AsciiLower(platform::ExtensionOf(path));
-  if (ext == ".qmd" || ext == ".cad" || ext == ".txt") return "qmd";
-  if (ext == ".dxf") return "dxf";
-  if (ext == ".plt" || ext == ".hpgl") return "hpgl";
-  if (ext == ".eps") return "eps";
-  if (ext == ".svg") return "svg";
-  if (ext == ".rlf") return "rlf";
-  if (ext == ".cnc") return "cnc";
-  return "";
+// The format table's row of a file the converter takes by its extension:
+// null for a name without a row and for pictures, which open only in the
+// window. Its name ("qmd", "dxf", "hpgl", ...) is the format reported.
+const TFileFormat* ConvertibleFormat(std::string_view path) {
+  const TFileFormat* format = FileFormatOf(path);
+  return format && format->family != TFormatFamily::Picture ? format : nullptr;
+}
+
+// ".qmd, .dxf, .plt, .hpgl or .svg": the extensions the save dialog offers.
+std::string SaveDialogExtensions() {
+  std::vector<std::string_view> all;
+  for (const TFileFormat& f : FileFormats())
+    if (f.dialogs & kInSaveDialog) all.insert(all.end(), f.extensions.begin(), f.extensions.end());
+  std::string text;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + std::string(all[i]);
+  return text;
 }
 
 bool PositiveNumber(const std::string& text, double& v) {
@@ -124,10 +131,12 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
   };
   if (opts.positional.size() != 2) return usage("expected IN and OUT");
   const std::string in = opts.positional[0], target = opts.positional[1];
-  const std::string inFormat = FormatOf(in), outFormat = FormatOf(target);
-  if (inFormat.empty()) return usage("cannot tell the kind of " + in + " from its extension");
-  if (outFormat.empty() || outFormat == "eps" || outFormat == "rlf" || outFormat == "cnc")
-    return usage("cannot write " + target + ": the output is .qmd, .dxf, .plt, .hpgl or .svg");
+  const TFileFormat* inRow = ConvertibleFormat(in);
+  const TFileFormat* outRow = ConvertibleFormat(target);
+  if (!inRow || !inRow->Reads()) return usage("cannot tell the kind of " + in + " from its extension");
+  if (!outRow || !outRow->Writes())
+    return usage("cannot write " + target + ": the output is " + SaveDialogExtensions());
+  const std::string inFormat(inRow->name), outFormat(outRow->name);
 
   auto config = LoadVerbConfiguration(opts);
   app::TConfig& record = config->Record();
@@ -185,7 +194,7 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
   std::string message;
   fmt::TConvertReport inReport, outReport;
   // Open.
-  result = doc.Load(in, inFormat == "qmd" ? app::LoadKindOf(in) : app::TFileKind::Converter);
+  result = doc.Load(in, app::LoadKindOf(in));
   if (result != 0) {
     message = doc.LastLoadReport().message;
     if (message.empty()) message = "the file cannot be read";
@@ -205,7 +214,7 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
     } else {
       MarkLayers(doc, inFormat == "qmd" ? layers : std::vector<std::string>{});
       if (doc.MarkGroup().MemberCount() == 0) {
-        result = outFormat == "dxf" ? kSaveDxfFailed : outFormat == "hpgl" ? kSaveHpglFailed : kSaveSvgFailed;
+        result = fmt::ExportRouteOf(outRow->kind).failure;
         message = "nothing to export: no entity on the chosen layers";
       } else {
         result = doc.Save(target, app::TFileKind::Export);

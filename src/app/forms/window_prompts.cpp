@@ -13,24 +13,27 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "persist/file_formats.h"
+
 namespace qm::app {
 
-QStringList OpenDialogFilters() {
-  return {"Drawing files (*.qmd)",
-          "Cad V4.0 (*.cad)",
-          "Text V4.0 (*.txt)",
-          "DXF (*.dxf)",
-          "HPGL (*.plt *.hpgl)",
-          "Postscript (*.eps)",
-          "RLF (*.rlf)",
-          "SVG (*.svg)",
-          "Pictures (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.pcx)",
-          "All files (*)"};
+namespace {
+
+// The format table's filters for one dialog, in the table's order.
+QStringList DialogFilters(std::uint8_t dialog) {
+  QStringList filters;
+  for (const TFileFormat& f : FileFormats())
+    if (f.dialogs & dialog) filters << QString::fromStdString(DialogFilter(f));
+  return filters;
 }
 
-QStringList SaveDialogFilters() {
-  return {"Drawing files (*.qmd)", "DXF (*.dxf)", "HPGL (*.plt *.hpgl)", "SVG (*.svg)"};
-}
+}  // namespace
+
+QStringList OpenDialogFilters() { return DialogFilters(kInOpenDialog) << "All files (*)"; }
+
+// The drawing's own filter comes first: it is all that is offered when
+// nothing is marked.
+QStringList SaveDialogFilters() { return DialogFilters(kInSaveDialog); }
 
 TAnswer TQtPrompts::Ask(const QString& caption, const QString& text, bool withCancel) {
   QMessageBox box(QMessageBox::Question, caption, text,
