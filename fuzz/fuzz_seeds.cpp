@@ -206,6 +206,11 @@ void EngineSeeds(const fs::path& dir) {
     for (float v : {2.0f, 10.0f, 5.0f, 0.001f}) seed.append(reinterpret_cast<const char*>(&v), sizeof v);
     Write(dir / "fuzz_engines" / ("engine" + std::to_string(engine)), seed + file);
   }
+  // The wall shadow at a tolerance far below single precision: the circle
+  // must not be flattened into a Minkowski sum that runs for seconds.
+  std::string tiny("\x02\x01\x01", 3);
+  for (float v : {2.0f, 10.0f, 5.0f, 4.7e-40f}) tiny.append(reinterpret_cast<const char*>(&v), sizeof v);
+  Write(dir / "fuzz_engines" / "engine2_tiny_tolerance", tiny + file);
 }
 
 }  // namespace
