@@ -20,7 +20,9 @@
 
 namespace {
 
-void Write(const std::filesystem::path& p, const std::string& bytes) {
+namespace fs = std::filesystem;
+
+void Write(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
@@ -29,17 +31,8 @@ void Put(std::string& s, T v) {
   s.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
-    return 2;
-  }
-  namespace fs = std::filesystem;
-  fs::path dir = argv[1];
-  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox", "fuzz_engines", "fuzz_text_v4"}) fs::create_directories(dir / sub);
-
+// Drawings by our writer: empty, with parts, with text.
+void DrawingSeeds(const fs::path& dir) {
   std::vector<std::uint32_t> px(16 * 12, 0xFFFFFFFFu);
   qm::TPreviewSource preview{16, 12, 16, px.data()};
   qm::TCadGroup empty(nullptr, 1, "Layer 1");
@@ -78,8 +71,10 @@ int main(int argc, char** argv) {
   Write(dir / "fuzz_drawing" / "missing_font.qmd", bytes);
   Write(dir / "fuzz_drawing" / "index_outlines.qmd", qm::test::File507WithIndexOutlines());
   Write(dir / "fuzz_text_v4" / "text.txt", qm::test::TextV4());
+}
 
-  // A version-4 drawing: one layer, a line and an arc.
+// A version-4 drawing: one layer, a line and an arc.
+void CadSeed(const fs::path& dir) {
   std::string cad;
   Put(cad, 4.0f);
   Put<std::int16_t>(cad, 1);
@@ -113,8 +108,10 @@ int main(int argc, char** argv) {
   Put(cad, 1.5f);
   cad.push_back('\0');
   Write(dir / "fuzz_cad" / "base.cad", cad);
+}
 
-  // A 2 × 2, 8-bit PCX with its palette.
+// A 2 × 2, 8-bit PCX with its palette.
+void PcxSeed(const fs::path& dir) {
   std::string pcx(128, '\0');
   pcx[0] = 0x0A;
   pcx[1] = 5;
@@ -128,10 +125,12 @@ int main(int argc, char** argv) {
   pcx += '\x0C';
   for (int i = 0; i < 256; ++i) pcx += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(i)};
   Write(dir / "fuzz_pcx" / "small.pcx", pcx);
+}
 
-  // Common geometry files: our writer's (the 1219-byte Copy of one line,
-  // a nested tree with every entity kind and lead lists, the letter
-  // version), and the older layout.
+// Common geometry files: our writer's (the 1219-byte Copy of one line,
+// a nested tree with every entity kind and lead lists, the letter
+// version), and the older layout.
+void MailboxSeeds(const fs::path& dir) {
   namespace fx = qm::fixtures;
   const fs::path mail = dir / "fuzz_mailbox";
   Write(mail / "one_line.dat", qm::WriteCommonGeometry(*fx::OneLineGalaxy()));
@@ -141,24 +140,27 @@ int main(int argc, char** argv) {
   Write(mail / "letters.dat", qm::WriteCommonGeometry(*letters));
   Write(mail / "old_one_line.dat", fx::TOldLayoutEncoder::Encode(*fx::OneLineGalaxy(), 4.0));
   Write(mail / "old_every_kind.dat", fx::TOldLayoutEncoder::Encode(*fx::EveryKindGalaxy(), 4.5));
-  {
-    // A face cache with one face and one refused file.
-    fs::create_directories(dir / "fuzz_face_cache");
-    qm::platform::TFaceCacheContents c;
-    qm::platform::TFaceInfo f;
-    f.file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-    f.format = "TrueType";
-    f.family = "Liberation Sans";
-    f.unitsPerEm = 2048;
-    f.winAscent = f.ascender = 1854;
-    f.winDescent = 434;
-    c.faces.push_back(f);
-    c.refused.push_back({"/x/broken.ttf", 0, 10, 20, "unknown file format"});
-    Write(dir / "fuzz_face_cache" / "seed1", qm::platform::EncodeFaceCache(c));
-  }
+}
 
-  // A vector font by our writer with lines, a curve, a reversed element, an
-  // empty contour and the space (the shipped fonts are added by the script).
+// A face cache with one face and one refused file.
+void FaceCacheSeed(const fs::path& dir) {
+  fs::create_directories(dir / "fuzz_face_cache");
+  qm::platform::TFaceCacheContents c;
+  qm::platform::TFaceInfo f;
+  f.file = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+  f.format = "TrueType";
+  f.family = "Liberation Sans";
+  f.unitsPerEm = 2048;
+  f.winAscent = f.ascender = 1854;
+  f.winDescent = 434;
+  c.faces.push_back(f);
+  c.refused.push_back({"/x/broken.ttf", 0, 10, 20, "unknown file format"});
+  Write(dir / "fuzz_face_cache" / "seed1", qm::platform::EncodeFaceCache(c));
+}
+
+// A vector font by our writer with lines, a curve, a reversed element, an
+// empty contour and the space (the shipped fonts are added by the script).
+void VekSeed(const fs::path& dir) {
   fs::create_directories(dir / "fuzz_vek");
   namespace qf = qm::fonts;
   qf::TvekFont font(qf::kRightToLeft, "Seed");
@@ -175,8 +177,11 @@ int main(int argc, char** argv) {
   font.AddLetter(std::make_unique<qf::TLetter>(32, nullptr));
   std::string vek;
   if (qf::WriteVekFont(font, vek).ok()) Write(dir / "fuzz_vek" / "seed.vek", vek);
-  // The engines: which engine, operation, flags, three values and the chain
-  // tolerance, then a file of a square and a circle in two groups.
+}
+
+// The engines: which engine, operation, flags, three values and the chain
+// tolerance, then a file of a square and a circle in two groups.
+void EngineSeeds(const fs::path& dir) {
   qm::TCommonGalaxy two(0, qm::kCommonVersionExport);
   {
     auto square = std::make_unique<qm::TCommonChain>(0, 0, 0, nullptr);
@@ -201,5 +206,28 @@ int main(int argc, char** argv) {
     for (float v : {2.0f, 10.0f, 5.0f, 0.001f}) seed.append(reinterpret_cast<const char*>(&v), sizeof v);
     Write(dir / "fuzz_engines" / ("engine" + std::to_string(engine)), seed + file);
   }
+  // The wall shadow at a tolerance far below single precision: the circle
+  // must not be flattened into a Minkowski sum that runs for seconds.
+  std::string tiny("\x02\x01\x01", 3);
+  for (float v : {2.0f, 10.0f, 5.0f, 4.7e-40f}) tiny.append(reinterpret_cast<const char*>(&v), sizeof v);
+  Write(dir / "fuzz_engines" / "engine2_tiny_tolerance", tiny + file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+    return 2;
+  }
+  fs::path dir = argv[1];
+  for (const char* sub : {"fuzz_drawing", "fuzz_cad", "fuzz_pcx", "fuzz_mailbox", "fuzz_engines", "fuzz_text_v4"}) fs::create_directories(dir / sub);
+  DrawingSeeds(dir);
+  CadSeed(dir);
+  PcxSeed(dir);
+  MailboxSeeds(dir);
+  FaceCacheSeed(dir);
+  VekSeed(dir);
+  EngineSeeds(dir);
   return 0;
 }

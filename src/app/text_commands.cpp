@@ -58,6 +58,158 @@ std::int16_t LayerColor(TWorkspace& ws, int layer) {
   return g ? g->ColorIndex() : 0;
 }
 
+// textparam FIELD VALUE: the parameters new text takes.
+std::string SetTextParam(text::TTextLayout& t, const std::vector<std::string>& w) {
+  if (w.size() != 3) return "textparam wants a field and a value";
+  const std::string& f = w[1];
+  if (f == "kern") {
+    if (w[2] != "K" && w[2] != "W" && w[2] != "C") return "kern wants K, W or C";
+    t.Params.kernMode = static_cast<std::uint8_t>(w[2][0]);
+    return {};
+  }
+  double v = 0;
+  if (!Number(w[2], v)) return "textparam " + f + " wants a number";
+  if (f == "height") t.Params.height = v;
+  else if (f == "aspect") t.Params.aspect = v;
+  else if (f == "charspace") t.Params.charSpace = v;
+  else if (f == "slant") t.Params.slant = v;
+  else if (f == "rotation") t.Params.rotation = v;
+  else if (f == "direction") t.Params.direction = v;
+  else if (f == "wordspace") t.Params.wordSpace = v;
+  else if (f == "linespace") t.Params.lineSpace = v;
+  else return "unknown text parameter \"" + f + "\"";
+  if ((f == "height" || f == "linespace") && !(v > 0)) return f + " must be positive";
+  return {};
+}
+
+// font NAME [weight N] [italic]: a vector font of the name first, then an
+// installed face.
+std::string ChooseFont(TDrawingDocument& doc, const std::vector<std::string>& w) {
+  text::TTextLayout& t = doc.Text();
+  if (w.size() < 2) return "font wants a name";
+  text::FontRec rec{1, w[1], 0, 0, 1};
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    double v = 0;
+    if (w[i] == "italic") rec.Italic = 1;
+    else if (w[i] == "weight" && i + 1 < w.size() && Number(w[i + 1], v) && v >= 0 && v <= 1000) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
+    else return "font wants a name, then weight N or italic";
+  }
+  // A vector font of the name first, then an installed face.
+  const std::uint8_t weight = rec.Weight, italic = rec.Italic;
+  rec.Weight = 0;
+  rec.Italic = 0;
+  fonts::TFont* font = doc.Fonts().Find(rec);
+  if (font) {
+    rec.Name = font->Name;
+  } else {
+    rec = text::FontRec{0, w[1], static_cast<std::uint8_t>(weight ? weight : 4), italic, 2048};
+    font = doc.Fonts().Find(rec);
+  }
+  if (!font) return "no font \"" + w[1] + "\" in the catalogue";
+  t.Params.font = rec;
+  return {};
+}
+
+// type "TEXT": the characters as typed keys.
+std::string TypeText(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& err) {
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  if (w.size() != 2) return "type wants one text in quotes";
+  std::u32string chars;
+  if (!DecodeUtf8(w[1], chars)) return "type wants UTF-8 text";
+  if (!doc.TextOpen()) return {};  // keys reach the text only while the tool box is shown
+  for (char32_t ch : chars) {
+    const text::TBaseLine* line = t.CurrentLine();
+    const text::TCharacter* cur =
+        line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
+    fonts::TFont* font = doc.Fonts().Find(t.Params.font);
+    const std::uint8_t charSet = TextCharSet(font ? font : cur ? cur->FontRef : nullptr);
+    const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, charSet);
+    if (code == 0) {
+      err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
+          << " cannot be stored in a character and was left out\n";
+      continue;
+    }
+    if (t.Key(code)) ws.Actions().TypedKey(code);
+  }
+  ws.Layout().UpdateExtents();
+  return {};
+}
+
+// key NAME [COUNT]: editing and cursor keys.
+std::string PressKey(TWorkspace& ws, const std::vector<std::string>& w) {
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  if (w.size() < 2 || w.size() > 3) return "key wants a name and a count";
+  double count = 1;
+  if (w.size() == 3 && (!Number(w[2], count) || count < 1 || count > 100000 || count != std::floor(count)))
+    return "key wants a whole count from 1";
+  const std::string& k = w[1];
+  static const char* const kKeys[] = {"backspace", "delete", "enter", "left", "right", "up",
+                                      "down",      "home",   "end",   "pageup", "pagedown"};
+  bool ok = false;
+  for (const char* n : kKeys) ok = ok || k == n;
+  if (!ok) return "unknown key \"" + k + "\"";
+  if (!doc.TextOpen()) return {};
+  for (int i = 0; i < static_cast<int>(count); ++i) {
+    if (k == "backspace") {
+      if (t.Key(text::kKeyBackspace)) ws.Actions().TypedKey(8);
+    } else if (k == "delete") {
+      if (t.Key(text::kKeyDelete)) ws.Actions().TypedKey(text::kKeyDelete);
+    } else if (k == "enter") {
+      if (t.Key(text::kKeyEnter)) ws.Actions().TypedKey(13);
+    } else if (k == "left") {
+      t.MoveCursor(-1);
+    } else if (k == "right") {
+      t.MoveCursor(1);
+    } else if (k == "up") {
+      t.LineUpDown(-1);
+    } else if (k == "down") {
+      t.LineUpDown(1);
+    } else if (k == "home") {
+      t.CursorHome();
+    } else if (k == "end") {
+      t.CursorEnd();
+    } else {
+      t.NextParagraph(k == "pageup" ? -1 : 1);
+      if (text::TParagraph* p = t.Current()) {
+        ws.SetActiveLayer(p->Layer);
+        if (!p->Lines.empty()) p->CurrentLine = 0;
+      }
+    }
+  }
+  ws.Layout().UpdateExtents();
+  return {};
+}
+
+// text-state: the current paragraph, line and character, and the marked
+// characters, as JSON.
+std::string TextState(const text::TTextLayout& t, const std::vector<std::string>& w, std::ostream& out) {
+  if (w.size() != 1) return "text-state takes no arguments";
+  out << "{";
+  const text::TParagraph* p = t.Current();
+  const text::TBaseLine* line = t.CurrentLine();
+  if (p && line) {
+    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
+        << ", \"char\": " << line->CurrentChar;
+  } else {
+    out << "\"paragraph\": null, \"line\": null, \"char\": null";
+  }
+  out << ", \"marked\": [";
+  bool first = true;
+  for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
+    for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
+      const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
+      for (std::size_t ci = 0; ci < chars.size(); ++ci)
+        if (chars[ci]->Character().Marked) {
+          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
+          first = false;
+        }
+    }
+  out << "]}\n";
+  return {};
+}
+
 }  // namespace
 
 std::uint16_t TypedCode(char32_t ch, std::uint8_t charSet) { return fonts::UnicodeToCode(ch, charSet); }
@@ -139,6 +291,8 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
     r.message = std::move(message);
     return r;
   };
+  // A verb's complaint, if any.
+  auto done = [&](std::string problem) { return problem.empty() ? r : bad(std::move(problem)); };
   TDrawingDocument& doc = ws.Document();
   text::TTextLayout& t = doc.Text();
   if (c == "textbox") {
@@ -157,146 +311,17 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
     }
     return r;
   }
-  if (c == "textparam") {
-    if (w.size() != 3) return bad("textparam wants a field and a value");
-    const std::string& f = w[1];
-    if (f == "kern") {
-      if (w[2] != "K" && w[2] != "W" && w[2] != "C") return bad("kern wants K, W or C");
-      t.Params.kernMode = static_cast<std::uint8_t>(w[2][0]);
-      return r;
-    }
-    double v = 0;
-    if (!Number(w[2], v)) return bad("textparam " + f + " wants a number");
-    if (f == "height") t.Params.height = v;
-    else if (f == "aspect") t.Params.aspect = v;
-    else if (f == "charspace") t.Params.charSpace = v;
-    else if (f == "slant") t.Params.slant = v;
-    else if (f == "rotation") t.Params.rotation = v;
-    else if (f == "direction") t.Params.direction = v;
-    else if (f == "wordspace") t.Params.wordSpace = v;
-    else if (f == "linespace") t.Params.lineSpace = v;
-    else return bad("unknown text parameter \"" + f + "\"");
-    if ((f == "height" || f == "linespace") && !(v > 0)) return bad(f + " must be positive");
-    return r;
-  }
-  if (c == "font") {
-    if (w.size() < 2) return bad("font wants a name");
-    text::FontRec rec{1, w[1], 0, 0, 1};
-    for (std::size_t i = 2; i < w.size(); ++i) {
-      double v = 0;
-      if (w[i] == "italic") rec.Italic = 1;
-      else if (w[i] == "weight" && i + 1 < w.size() && Number(w[i + 1], v) && v >= 0 && v <= 1000) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
-      else return bad("font wants a name, then weight N or italic");
-    }
-    // A vector font of the name first, then an installed face.
-    const std::uint8_t weight = rec.Weight, italic = rec.Italic;
-    rec.Weight = 0;
-    rec.Italic = 0;
-    fonts::TFont* font = doc.Fonts().Find(rec);
-    if (font) {
-      rec.Name = font->Name;
-    } else {
-      rec = text::FontRec{0, w[1], static_cast<std::uint8_t>(weight ? weight : 4), italic, 2048};
-      font = doc.Fonts().Find(rec);
-    }
-    if (!font) return bad("no font \"" + w[1] + "\" in the catalogue");
-    t.Params.font = rec;
-    return r;
-  }
+  if (c == "textparam") return done(SetTextParam(t, w));
+  if (c == "font") return done(ChooseFont(doc, w));
   if (c == "text") {
     double x = 0, y = 0;
     if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y)) return bad("text wants X Y");
     TextDoubleClick(ws, {x, y});
     return r;
   }
-  if (c == "type") {
-    if (w.size() != 2) return bad("type wants one text in quotes");
-    std::u32string chars;
-    if (!DecodeUtf8(w[1], chars)) return bad("type wants UTF-8 text");
-    if (!doc.TextOpen()) return r;  // keys reach the text only while the tool box is shown
-    for (char32_t ch : chars) {
-      const text::TBaseLine* line = t.CurrentLine();
-      const text::TCharacter* cur =
-          line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
-      fonts::TFont* font = doc.Fonts().Find(t.Params.font);
-      const std::uint8_t charSet = TextCharSet(font ? font : cur ? cur->FontRef : nullptr);
-      const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, charSet);
-      if (code == 0) {
-        err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
-            << " cannot be stored in a character and was left out\n";
-        continue;
-      }
-      if (t.Key(code)) ws.Actions().TypedKey(code);
-    }
-    ws.Layout().UpdateExtents();
-    return r;
-  }
-  if (c == "key") {
-    if (w.size() < 2 || w.size() > 3) return bad("key wants a name and a count");
-    double count = 1;
-    if (w.size() == 3 && (!Number(w[2], count) || count < 1 || count > 100000 || count != std::floor(count)))
-      return bad("key wants a whole count from 1");
-    const std::string& k = w[1];
-    static const char* const kKeys[] = {"backspace", "delete", "enter", "left", "right", "up",
-                                        "down",      "home",   "end",   "pageup", "pagedown"};
-    bool ok = false;
-    for (const char* n : kKeys) ok = ok || k == n;
-    if (!ok) return bad("unknown key \"" + k + "\"");
-    if (!doc.TextOpen()) return r;
-    for (int i = 0; i < static_cast<int>(count); ++i) {
-      if (k == "backspace") {
-        if (t.Key(text::kKeyBackspace)) ws.Actions().TypedKey(8);
-      } else if (k == "delete") {
-        if (t.Key(text::kKeyDelete)) ws.Actions().TypedKey(text::kKeyDelete);
-      } else if (k == "enter") {
-        if (t.Key(text::kKeyEnter)) ws.Actions().TypedKey(13);
-      } else if (k == "left") {
-        t.MoveCursor(-1);
-      } else if (k == "right") {
-        t.MoveCursor(1);
-      } else if (k == "up") {
-        t.LineUpDown(-1);
-      } else if (k == "down") {
-        t.LineUpDown(1);
-      } else if (k == "home") {
-        t.CursorHome();
-      } else if (k == "end") {
-        t.CursorEnd();
-      } else {
-        t.NextParagraph(k == "pageup" ? -1 : 1);
-        if (text::TParagraph* p = t.Current()) {
-          ws.SetActiveLayer(p->Layer);
-          if (!p->Lines.empty()) p->CurrentLine = 0;
-        }
-      }
-    }
-    ws.Layout().UpdateExtents();
-    return r;
-  }
-  // text-state
-  if (w.size() != 1) return bad("text-state takes no arguments");
-  out << "{";
-  const text::TParagraph* p = t.Current();
-  const text::TBaseLine* line = t.CurrentLine();
-  if (p && line) {
-    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
-        << ", \"char\": " << line->CurrentChar;
-  } else {
-    out << "\"paragraph\": null, \"line\": null, \"char\": null";
-  }
-  out << ", \"marked\": [";
-  bool first = true;
-  for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
-    for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
-      const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
-      for (std::size_t ci = 0; ci < chars.size(); ++ci)
-        if (chars[ci]->Character().Marked) {
-          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
-          first = false;
-        }
-    }
-  out << "]}\n";
-  return r;
+  if (c == "type") return done(TypeText(ws, w, err));
+  if (c == "key") return done(PressKey(ws, w));
+  return done(TextState(t, w, out));
 }
 
 }  // namespace qm::app

@@ -107,6 +107,225 @@ text::TCurvePath WalkCurve(TCadLayout& layout, TCadObj& picked, TPointD pick) {
   return path;
 }
 
+// textparam FIELD VALUE, textparam kern K|W|C, textparam show.
+void TextParam(text::TTextToolBox& box, const std::vector<std::string>& w, std::ostream& out, TTextBoxCommandResult& r) {
+  if (w.size() == 2 && w[1] == "show") {
+    out << box.Json() << "\n";
+    return;
+  }
+  if (w.size() != 3) {
+    r.bad = "textparam wants a field and a value, or show";
+    return;
+  }
+  if (w[1] == "kern") {
+    if (w[2].size() != 1 || !box.SetKernMode(w[2][0])) r.bad = "kern wants K, W or C";
+    return;
+  }
+  const text::TFieldInfo* f = text::FindToolField(w[1]);
+  if (!f) {
+    r.bad = "unknown text parameter \"" + w[1] + "\"";
+    return;
+  }
+  double v = 0;
+  if (!Number(w[2], v)) v = NAN;
+  r.bad = box.SetField(*f, v);
+  if (!r.bad.empty()) r.bad = "textparam " + r.bad;
+}
+
+// textapply all|FIELD… [follow yes|no].
+void TextApply(TWorkspace& ws, text::TTextToolBox& box, const std::vector<std::string>& w, TTextBoxCommandResult& r) {
+  int flags = 0;
+  std::optional<bool> follow;
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (w[i] == "all") {
+      flags |= text::kParamAllButFont;
+    } else if (w[i] == "follow" && i + 1 < w.size() && (w[i + 1] == "yes" || w[i + 1] == "no")) {
+      follow = w[++i] == "yes";
+    } else if (w[i] == "kern") {
+      flags |= text::kParamKernMode;
+    } else if (const text::TFieldInfo* f = text::FindToolField(w[i])) {
+      flags |= f->bit;
+    } else {
+      r.bad = "textapply wants all or fields, then follow yes|no (\"" + w[i] + "\")";
+      return;
+    }
+  }
+  if (flags == 0) {
+    r.bad = "textapply wants all or a field";
+    return;
+  }
+  if (!box.AnyMarked()) {
+    r.bad = "textapply: no text is marked";
+    return;
+  }
+  ws.ResetActivity(false);
+  if (box.Apply(flags, follow) == text::TTextToolBox::TApply::NeedsAnswer) {
+    r.bad = "textapply: should the rotation follow the direction? answer with follow yes or follow no";
+    return;
+  }
+  Changed(ws, "Apply Text Parameters");
+}
+
+// textellipse KEY VALUE… [ok|cancel|point-at X Y].
+void TextEllipse(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box, const std::vector<std::string>& w,
+                 TTextBoxCommandResult& r) {
+  static const char* const kAnchors[] = {"free",        "lower-left", "bottom", "lower-right", "right",
+                                         "upper-right", "top",        "upper-left", "left",    "center"};
+  text::TEllipseSettings e = ws.EllipseSettings();
+  std::string end = "ok";
+  TPointD at{e.x, e.y};
+  const auto num = [&](std::size_t i, double lo, double hi, double& v) -> bool {
+    double x = 0;
+    if (i >= w.size() || !Number(w[i], x) || !std::isfinite(x) || x < lo || x > hi) {
+      r.bad = "textellipse " + w[i - 1] + " lies between " + JsonNumber(lo) + " and " + JsonNumber(hi);
+      return false;
+    }
+    v = x;
+    return true;
+  };
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    const std::string& k = w[i];
+    if (k == "ok" || k == "cancel") {
+      end = k;
+      if (i + 1 != w.size()) r.bad = "textellipse: " + k + " comes last";
+    } else if (k == "point-at") {
+      end = k;
+      if (i + 3 != w.size() || !Number(w[i + 1], at.x) || !Number(w[i + 2], at.y) ||
+          !std::isfinite(at.x + at.y))
+        r.bad = "textellipse point-at wants X Y, last";
+      i += 2;
+    } else if (k == "anchor" && i + 1 < w.size()) {
+      int found = -1;
+      for (int a = 0; a < 10; ++a)
+        if (w[i + 1] == kAnchors[a] || (a == 9 && w[i + 1] == "centre")) found = a;
+      if (found < 0) r.bad = "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, "
+                             "upper-left, left, center or free";
+      e.anchor = found;
+      ++i;
+    } else if (k == "x" || k == "y") {
+      if (!num(++i, -1e6, 1e6, k == "x" ? e.x : e.y)) return;
+    } else if (k == "width" || k == "height") {
+      if (!num(++i, 0.001, 999, k == "width" ? e.width : e.height)) return;
+    } else if (k == "angle") {
+      if (!num(++i, -360, 360, e.angleDeg)) return;
+    } else if (k == "length") {
+      if (!num(++i, 0.001, 9999, e.length)) return;
+      e.forceLength = true;
+      e.forceAngle = false;
+    } else if (k == "included") {
+      if (!num(++i, 0.001, 9999, e.includedDeg)) return;
+      e.forceAngle = true;
+      e.forceLength = false;
+    } else if (k == "force" && i + 1 < w.size() && w[i + 1] == "none") {
+      e.forceLength = e.forceAngle = false;
+      ++i;
+    } else if (k == "side" && i + 1 < w.size() && (w[i + 1] == "in" || w[i + 1] == "out")) {
+      e.inward = w[++i] == "in";
+    } else if (k == "stretch" && i + 1 < w.size() && (w[i + 1] == "on" || w[i + 1] == "off")) {
+      e.stretch = w[++i] == "on";
+    } else {
+      r.bad = "textellipse: unknown key \"" + k + "\"";
+    }
+    if (!r.bad.empty()) return;
+  }
+  if (end == "cancel") return;
+  if (!box.AnyMarked()) {
+    r.bad = "textellipse: no text is marked";
+    return;
+  }
+  ws.EllipseSettings() = e;
+  if (end == "ok") at = {e.x, e.y};
+  ws.ResetActivity(false);
+  // The free anchor sits in the text as the marking frame's anchor sits
+  // in the frame; without a frame the text's centre serves.
+  const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at, ws.Frame().ReferencePoint());
+  if (rep.leftStraight > 0)
+    ws.Host().ShowError(std::to_string(rep.leftStraight) +
+                        (rep.leftStraight == 1 ? " line stays" : " lines stay") +
+                        " straight: its ellipse would shrink to nothing");
+  Changed(ws, "Set Text on Ellipse");
+}
+
+// textstraight; textcurve X Y (the curve picked there).
+void TextStraightOrCurve(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box,
+                         const std::vector<std::string>& w, TTextBoxCommandResult& r) {
+  const std::string& c = w[0];
+  TPointD p;
+  if (c == "textstraight" ? w.size() != 1
+                          : w.size() != 3 || !Number(w[1], p.x) || !Number(w[2], p.y) || !std::isfinite(p.x + p.y)) {
+    r.bad = c == "textstraight" ? "textstraight takes no arguments" : "textcurve wants X Y";
+    return;
+  }
+  if (!box.AnyMarked()) {
+    r.bad = c + ": no text is marked";
+    return;
+  }
+  ws.ResetActivity(false);
+  if (c == "textstraight") {
+    text::SetStraight(*text);
+    box.Apply(text::kParamDirection | text::kParamRotation | text::kParamCharSpace, false);
+    Changed(ws, "Set Text on Straight Line");
+    return;
+  }
+  const double perUnit = std::fabs(ws.View().WorldToPixelX(1) - ws.View().WorldToPixelX(0));
+  TCadObj* e = ws.Layout().FindNearest(nullptr, perUnit > 0 ? 10 / perUnit : 1, p);
+  if (!e || e->IsCharacter()) {
+    ws.Host().ShowError("No curve was picked there");
+    return;
+  }
+  const text::TCurvePath path = WalkCurve(ws.Layout(), *e, p);
+  if (text::PutAlongCurve(*text, path) > 0) Changed(ws, "Text Along Curve");
+}
+
+// textframe KIND X1 Y1 X2 Y2.
+void TextFrame(TWorkspace& ws, text::TTextToolBox& box, const std::vector<std::string>& w, TTextBoxCommandResult& r) {
+  static const char* const kKinds[] = {"scale-height",  "scale-width",  "center",       "stretch-height", "stretch-width",
+                                       "stretch-both",  "space-height", "space-width",  "space-both"};
+  int kind = 0;
+  if (w.size() == 6)
+    for (int k = 0; k < 9; ++k)
+      if (w[1] == kKinds[k] || (k == 2 && w[1] == "centre")) kind = k + 1;
+  TPointD a, b;
+  const bool points = w.size() == 6 && Number(w[2], a.x) && Number(w[3], a.y) && Number(w[4], b.x) &&
+                      Number(w[5], b.y) && std::isfinite(a.x + a.y + b.x + b.y);
+  if (!kind || !points) {
+    r.bad = "textframe wants a kind (scale-height, scale-width, center, stretch-height, stretch-width, "
+            "stretch-both, space-height, space-width, space-both) and X1 Y1 X2 Y2";
+    return;
+  }
+  if (std::fabs(a.x - b.x) < Tol4 || std::fabs(a.y - b.y) < Tol4) {
+    r.bad = "textframe: the corners lie on one height or one width";
+    return;
+  }
+  if (!box.AnyMarked()) {
+    r.bad = "textframe: no text is marked";
+    return;
+  }
+  ws.ResetActivity(false);
+  FitMarkedTextInFrame(ws, kind, a, b);
+}
+
+// textalign left|right|center|box|top|middle|bottom.
+void TextAlign(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box, const std::vector<std::string>& w,
+               TTextBoxCommandResult& r) {
+  const TAlignWord* a = nullptr;
+  if (w.size() == 2)
+    for (const TAlignWord& k : kAlign)
+      if (w[1] == k.word) a = &k;
+  if (!a) {
+    r.bad = "textalign wants left, right, center, box, top, middle or bottom";
+    return;
+  }
+  if (!box.AnyMarked()) {
+    r.bad = "textalign: no text is marked";
+    return;
+  }
+  ws.ResetActivity(false);
+  if (a->kind >= 10) text->AlignVertically(a->kind - 10);
+  else text::Align(*text, static_cast<text::TAlignKind>(a->kind));
+  Changed(ws, a->hint);
+}
+
 }  // namespace
 
 TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
@@ -120,27 +339,7 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
   r.handled = true;
   text::TTextToolBox box(*text);
   if (c == "textparam") {
-    if (w.size() == 2 && w[1] == "show") {
-      out << box.Json() << "\n";
-      return r;
-    }
-    if (w.size() != 3) {
-      r.bad = "textparam wants a field and a value, or show";
-      return r;
-    }
-    if (w[1] == "kern") {
-      if (w[2].size() != 1 || !box.SetKernMode(w[2][0])) r.bad = "kern wants K, W or C";
-      return r;
-    }
-    const text::TFieldInfo* f = text::FindToolField(w[1]);
-    if (!f) {
-      r.bad = "unknown text parameter \"" + w[1] + "\"";
-      return r;
-    }
-    double v = 0;
-    if (!Number(w[2], v)) v = NAN;
-    r.bad = box.SetField(*f, v);
-    if (!r.bad.empty()) r.bad = "textparam " + r.bad;
+    TextParam(box, w, out, r);
     return r;
   }
   if (c == "textfetch") {
@@ -149,188 +348,22 @@ TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::s
     return r;
   }
   if (c == "textapply") {
-    int flags = 0;
-    std::optional<bool> follow;
-    for (std::size_t i = 1; i < w.size(); ++i) {
-      if (w[i] == "all") {
-        flags |= text::kParamAllButFont;
-      } else if (w[i] == "follow" && i + 1 < w.size() && (w[i + 1] == "yes" || w[i + 1] == "no")) {
-        follow = w[++i] == "yes";
-      } else if (w[i] == "kern") {
-        flags |= text::kParamKernMode;
-      } else if (const text::TFieldInfo* f = text::FindToolField(w[i])) {
-        flags |= f->bit;
-      } else {
-        r.bad = "textapply wants all or fields, then follow yes|no (\"" + w[i] + "\")";
-        return r;
-      }
-    }
-    if (flags == 0) {
-      r.bad = "textapply wants all or a field";
-      return r;
-    }
-    if (!box.AnyMarked()) {
-      r.bad = "textapply: no text is marked";
-      return r;
-    }
-    ws.ResetActivity(false);
-    if (box.Apply(flags, follow) == text::TTextToolBox::TApply::NeedsAnswer) {
-      r.bad = "textapply: should the rotation follow the direction? answer with follow yes or follow no";
-      return r;
-    }
-    Changed(ws, "Apply Text Parameters");
+    TextApply(ws, box, w, r);
     return r;
   }
   if (c == "textellipse") {
-    static const char* const kAnchors[] = {"free",        "lower-left", "bottom", "lower-right", "right",
-                                           "upper-right", "top",        "upper-left", "left",    "center"};
-    text::TEllipseSettings e = ws.EllipseSettings();
-    std::string end = "ok";
-    TPointD at{e.x, e.y};
-    const auto num = [&](std::size_t i, double lo, double hi, double& v) -> bool {
-      double x = 0;
-      if (i >= w.size() || !Number(w[i], x) || !std::isfinite(x) || x < lo || x > hi) {
-        r.bad = "textellipse " + w[i - 1] + " lies between " + JsonNumber(lo) + " and " + JsonNumber(hi);
-        return false;
-      }
-      v = x;
-      return true;
-    };
-    for (std::size_t i = 1; i < w.size(); ++i) {
-      const std::string& k = w[i];
-      if (k == "ok" || k == "cancel") {
-        end = k;
-        if (i + 1 != w.size()) r.bad = "textellipse: " + k + " comes last";
-      } else if (k == "point-at") {
-        end = k;
-        if (i + 3 != w.size() || !Number(w[i + 1], at.x) || !Number(w[i + 2], at.y) ||
-            !std::isfinite(at.x + at.y))
-          r.bad = "textellipse point-at wants X Y, last";
-        i += 2;
-      } else if (k == "anchor" && i + 1 < w.size()) {
-        int found = -1;
-        for (int a = 0; a < 10; ++a)
-          if (w[i + 1] == kAnchors[a] || (a == 9 && w[i + 1] == "centre")) found = a;
-        if (found < 0) r.bad = "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, "
-                               "upper-left, left, center or free";
-        e.anchor = found;
-        ++i;
-      } else if (k == "x" || k == "y") {
-        if (!num(++i, -1e6, 1e6, k == "x" ? e.x : e.y)) return r;
-      } else if (k == "width" || k == "height") {
-        if (!num(++i, 0.001, 999, k == "width" ? e.width : e.height)) return r;
-      } else if (k == "angle") {
-        if (!num(++i, -360, 360, e.angleDeg)) return r;
-      } else if (k == "length") {
-        if (!num(++i, 0.001, 9999, e.length)) return r;
-        e.forceLength = true;
-        e.forceAngle = false;
-      } else if (k == "included") {
-        if (!num(++i, 0.001, 9999, e.includedDeg)) return r;
-        e.forceAngle = true;
-        e.forceLength = false;
-      } else if (k == "force" && i + 1 < w.size() && w[i + 1] == "none") {
-        e.forceLength = e.forceAngle = false;
-        ++i;
-      } else if (k == "side" && i + 1 < w.size() && (w[i + 1] == "in" || w[i + 1] == "out")) {
-        e.inward = w[++i] == "in";
-      } else if (k == "stretch" && i + 1 < w.size() && (w[i + 1] == "on" || w[i + 1] == "off")) {
-        e.stretch = w[++i] == "on";
-      } else {
-        r.bad = "textellipse: unknown key \"" + k + "\"";
-      }
-      if (!r.bad.empty()) return r;
-    }
-    if (end == "cancel") return r;
-    if (!box.AnyMarked()) {
-      r.bad = "textellipse: no text is marked";
-      return r;
-    }
-    ws.EllipseSettings() = e;
-    if (end == "ok") at = {e.x, e.y};
-    ws.ResetActivity(false);
-    // The free anchor sits in the text as the marking frame's anchor sits
-    // in the frame; without a frame the text's centre serves.
-    const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at, ws.Frame().ReferencePoint());
-    if (rep.leftStraight > 0)
-      ws.Host().ShowError(std::to_string(rep.leftStraight) +
-                          (rep.leftStraight == 1 ? " line stays" : " lines stay") +
-                          " straight: its ellipse would shrink to nothing");
-    Changed(ws, "Set Text on Ellipse");
+    TextEllipse(ws, text, box, w, r);
     return r;
   }
   if (c == "textstraight" || c == "textcurve") {
-    TPointD p;
-    if (c == "textstraight" ? w.size() != 1
-                            : w.size() != 3 || !Number(w[1], p.x) || !Number(w[2], p.y) || !std::isfinite(p.x + p.y)) {
-      r.bad = c == "textstraight" ? "textstraight takes no arguments" : "textcurve wants X Y";
-      return r;
-    }
-    if (!box.AnyMarked()) {
-      r.bad = c + ": no text is marked";
-      return r;
-    }
-    ws.ResetActivity(false);
-    if (c == "textstraight") {
-      text::SetStraight(*text);
-      box.Apply(text::kParamDirection | text::kParamRotation | text::kParamCharSpace, false);
-      Changed(ws, "Set Text on Straight Line");
-      return r;
-    }
-    const double perUnit = std::fabs(ws.View().WorldToPixelX(1) - ws.View().WorldToPixelX(0));
-    TCadObj* e = ws.Layout().FindNearest(nullptr, perUnit > 0 ? 10 / perUnit : 1, p);
-    if (!e || e->IsCharacter()) {
-      ws.Host().ShowError("No curve was picked there");
-      return r;
-    }
-    const text::TCurvePath path = WalkCurve(ws.Layout(), *e, p);
-    if (text::PutAlongCurve(*text, path) > 0) Changed(ws, "Text Along Curve");
+    TextStraightOrCurve(ws, text, box, w, r);
     return r;
   }
   if (c == "textframe") {
-    static const char* const kKinds[] = {"scale-height",  "scale-width",  "center",       "stretch-height", "stretch-width",
-                                         "stretch-both",  "space-height", "space-width",  "space-both"};
-    int kind = 0;
-    if (w.size() == 6)
-      for (int k = 0; k < 9; ++k)
-        if (w[1] == kKinds[k] || (k == 2 && w[1] == "centre")) kind = k + 1;
-    TPointD a, b;
-    const bool points = w.size() == 6 && Number(w[2], a.x) && Number(w[3], a.y) && Number(w[4], b.x) &&
-                        Number(w[5], b.y) && std::isfinite(a.x + a.y + b.x + b.y);
-    if (!kind || !points) {
-      r.bad = "textframe wants a kind (scale-height, scale-width, center, stretch-height, stretch-width, "
-              "stretch-both, space-height, space-width, space-both) and X1 Y1 X2 Y2";
-      return r;
-    }
-    if (std::fabs(a.x - b.x) < Tol4 || std::fabs(a.y - b.y) < Tol4) {
-      r.bad = "textframe: the corners lie on one height or one width";
-      return r;
-    }
-    if (!box.AnyMarked()) {
-      r.bad = "textframe: no text is marked";
-      return r;
-    }
-    ws.ResetActivity(false);
-    FitMarkedTextInFrame(ws, kind, a, b);
+    TextFrame(ws, box, w, r);
     return r;
   }
-  // textalign
-  const TAlignWord* a = nullptr;
-  if (w.size() == 2)
-    for (const TAlignWord& k : kAlign)
-      if (w[1] == k.word) a = &k;
-  if (!a) {
-    r.bad = "textalign wants left, right, center, box, top, middle or bottom";
-    return r;
-  }
-  if (!box.AnyMarked()) {
-    r.bad = "textalign: no text is marked";
-    return r;
-  }
-  ws.ResetActivity(false);
-  if (a->kind >= 10) text->AlignVertically(a->kind - 10);
-  else text::Align(*text, static_cast<text::TAlignKind>(a->kind));
-  Changed(ws, a->hint);
+  TextAlign(ws, text, box, w, r);
   return r;
 }
 

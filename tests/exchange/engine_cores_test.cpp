@@ -279,6 +279,32 @@ TEST(EngineCores, WallAndGroundShadowsOfASquare) {
   EXPECT_EQ(ShadowCore(*in, {1, 0, 10, 10}, kTol).status, kEngineNothing);  // horizontal: no ground shadow
 }
 
+// The configuration accepts any positive chain tolerance. Far below what
+// single precision holds, the chord error stays at its floors (an ordinary
+// tolerance is left alone), and the wall shadow of a circle still flattened
+// finely enough to keep the Minkowski sum busy for seconds answers too
+// complex at once. The fuzzer's seed engine2_tiny_tolerance is this input.
+TEST(EngineCores, ATinyToleranceIsFlooredAndAHeavySweepIsTooComplex) {
+  auto in = Galaxy();
+  AddGroup(*in, "A", 1).AddChain(Rect(0, 0, 10, 10), false);
+  AddGroup(*in, "B", 2).AddChain(Circle(10, 5, 5), false);
+  const double tiny = static_cast<double>(4.7e-40f);
+  const TShadowRequest wall{2, 2.0, 10, 5};
+
+  TBridge bridge;
+  ASSERT_EQ(bridge.Prepare(*in, tiny, wall.offset + wall.length), kEngineOk);
+  EXPECT_GE(bridge.ChordError(), 1e-7 * bridge.Diagonal());
+  // The farthest coordinate the call may reach: 15, and twice the 15 added.
+  EXPECT_GE(bridge.ChordError(), 45 * std::numeric_limits<float>::epsilon());
+  ASSERT_EQ(bridge.Prepare(*in, kTol, wall.offset + wall.length), kEngineOk);
+  EXPECT_EQ(bridge.ChordError(), kTol / 2);
+
+  const TEngineOutput heavy = ShadowCore(*in, wall, tiny);
+  EXPECT_EQ(heavy.status, kEngineTooComplex);
+  EXPECT_FALSE(heavy.galaxy);
+  EXPECT_EQ(ShadowCore(*in, wall, kTol).status, kEngineOk);
+}
+
 TEST(EngineCores, HostileInputIsRefused) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {

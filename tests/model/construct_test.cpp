@@ -131,9 +131,9 @@ const TConstructInput kAngleOnly = In(1, 0, false, true);
 
 constexpr std::uint8_t K0 = 0, K1 = 1, K2 = 2, K3 = 3;
 
-TEST_F(Construct, LineCases) {
+// The line tool, cases 1 to 11: points, and tangents through them.
+std::vector<Case> LineCasesFromPoints() {
   using C = Clicks;
-  const double s = 0.9797958971132712;  // √(1 − 0.2²): the inner tangents of two unit circles 10 apart
   std::vector<Case> cases;
   auto add = [&](Case c) { cases.push_back(std::move(c)); };
   // Case 1: one click completes only a forced length and angle.
@@ -205,6 +205,15 @@ TEST_F(Construct, LineCases) {
        Gives(1),
        {Seg({0, 1}, {std::sqrt(10.0), 1})}});
   add({"11: tangent to a line", K0, kDefault, C().F(0, 0).T(Line(0, 1, 5, 1)), Says(construct_msg::TangentToLine)});
+  return cases;
+}
+
+// Cases 20 and 101: common tangents, normals from a point.
+std::vector<Case> LineCasesOfTangentsAndNormals() {
+  using C = Clicks;
+  const double s = 0.9797958971132712;  // √(1 − 0.2²): the inner tangents of two unit circles 10 apart
+  std::vector<Case> cases;
+  auto add = [&](Case c) { cases.push_back(std::move(c)); };
   // Case 20: common tangents.
   add({"20: kind 0",
        K0,
@@ -285,6 +294,14 @@ TEST_F(Construct, LineCases) {
        Gives(1),
        {Seg({3, 4}, {3, 2})}});
   add({"101: kind 3 forced angle", K3, kAngleOnly, C().F(3, 4).N(Line(0, 0, 10, 0)), Says(construct_msg::KeepAngle)});
+  return cases;
+}
+
+// Cases 110 and 200, and counts no case completes.
+std::vector<Case> LineCasesOfNormalsToEntities() {
+  using C = Clicks;
+  std::vector<Case> cases;
+  auto add = [&](Case c) { cases.push_back(std::move(c)); };
   // Case 110: tangent to a circle, normal to an entity.
   add({"110: kind 0, line",
        K0,
@@ -378,6 +395,13 @@ TEST_F(Construct, LineCases) {
   add({"a tangent first waits", K0, kDefault, C().T(Circle(5, 5, 1)), kWait});
   add({"a normal first waits", K1, kDefault, C().N(Line(0, 0, 1, 0)), kWait});
   add({"three normals", K0, kDefault, C().N(Line(0, 0, 1, 0)).N(Line(0, 1, 1, 1)).N(Line(0, 2, 1, 2)), kSilent});
+  return cases;
+}
+
+TEST_F(Construct, LineCases) {
+  std::vector<Case> cases = LineCasesFromPoints();
+  for (auto more : {LineCasesOfTangentsAndNormals, LineCasesOfNormalsToEntities})
+    for (Case& c : more()) cases.push_back(std::move(c));
   RunCases([] { return std::make_unique<TCadLine>(TPointD{}, TPointD{}); }, cases, 1e-9);
 }
 
@@ -405,15 +429,19 @@ TEST_F(Construct, ResultsTakeThePrototypesHeader) {
   EXPECT_FALSE(kept->HasFlag(ofPreview));
 }
 
-TEST_F(Construct, ArcAndCircleCases) {
+// The figures the arc and circle tables share.
+namespace arc_figures {
+const double r2 = 5 * std::sqrt(2.0), k = 0.9682458365518543;  // √(1 − 1/16)
+const double a = std::sqrt(12.0), b = std::sqrt(240.0) / 8;
+const TPointD P{0, 0}, Q{10, 0};
+}  // namespace arc_figures
+
+// The arc and circle tools, cases 1 to 3: points and a radius.
+void ArcCasesFromPoints(std::vector<Case>& arcs, std::vector<Case>& circles) {
   using C = Clicks;
-  const double r2 = 5 * std::sqrt(2.0), k = 0.9682458365518543;  // √(1 − 1/16)
-  const double a = std::sqrt(12.0), b = std::sqrt(240.0) / 8;
-  std::vector<Case> arcs, circles;
+  using namespace arc_figures;
   auto arc = [&](Case c) { arcs.push_back(std::move(c)); };
   auto circle = [&](Case c) { circles.push_back(std::move(c)); };
-  const TPointD P{0, 0}, Q{10, 0};
-
   // Case 1.
   circle({"1: circle 2", K2, Radius(2), C().F(1, 1), Gives(1), {Circ({1, 1}, 2)}});
   circle({"1: circle 2 with a second click", K2, Radius(2), C().F(1, 1).F(2, 2), kSilent});
@@ -475,6 +503,14 @@ TEST_F(Construct, ArcAndCircleCases) {
   arc({"3: arc 3, edges in one direction", K3, Radius(3), C().F(0, 0).F(1, 1).F(2, 2), kSilent});
   circle({"3: circle 0", K0, kDefault, C().F(1, 0).F(0, 1).F(-1, 0), Gives(1), {Circ({0, 0}, 1)}});
   circle({"3: circle 0 collinear", K0, kDefault, C().F(0, 0).F(1, 1).F(2, 2), kProblem});
+}
+
+// Cases 11 and 12: through points, tangent to an entity.
+void ArcCasesThroughPointsTangent(std::vector<Case>& arcs, std::vector<Case>& circles) {
+  using C = Clicks;
+  using namespace arc_figures;
+  auto arc = [&](Case c) { arcs.push_back(std::move(c)); };
+  auto circle = [&](Case c) { circles.push_back(std::move(c)); };
   // Case 11: through P with radius R, or centred at P, tangent to E.
   circle({"11: circle 1 through P, line",
           K1,
@@ -566,6 +602,14 @@ TEST_F(Construct, ArcAndCircleCases) {
        {Arc({std::sqrt(3.0), 2}, 2, {0, 1}, {0, 3}), Arc({-std::sqrt(3.0), 2}, -2, {0, 1}, {0, 3})},
        true});
   arc({"12: arc 0, the line between", K0, kDefault, C().F(0, 1).F(0, -1).T(Line(-10, 0, 10, 0)), kProblem});
+}
+
+// Cases 20 to 30: tangent to two or three entities, and counts no case completes.
+void ArcCasesTangentToSeveral(std::vector<Case>& arcs, std::vector<Case>& circles) {
+  using C = Clicks;
+  using namespace arc_figures;
+  auto arc = [&](Case c) { arcs.push_back(std::move(c)); };
+  auto circle = [&](Case c) { circles.push_back(std::move(c)); };
   // Case 20: radius R tangent to two entities.
   circle({"20: circle 1, the lines y = 0 and x = 0",
           K1,
@@ -656,6 +700,13 @@ TEST_F(Construct, ArcAndCircleCases) {
   arc({"arc 1 waits for a second click", K1, Radius(1), C().F(0, 0), kWait});
   arc({"arc 0, four tangents", K0, kDefault, C().T(Line(0, 0, 1, 0)).T(Line(0, 1, 1, 1)).T(Line(0, 2, 1, 2)).T(Line(0, 3, 1, 3)), kSilent});
 
+}
+
+TEST_F(Construct, ArcAndCircleCases) {
+  std::vector<Case> arcs, circles;
+  ArcCasesFromPoints(arcs, circles);
+  ArcCasesThroughPointsTangent(arcs, circles);
+  ArcCasesTangentToSeveral(arcs, circles);
   RunCases([] { return std::make_unique<TCadArc>(TPointD{}, TPointD{1, 0}, 1); }, arcs, 1e-7);
   RunCases([] { return std::make_unique<TCadCirc>(TPointD{}, 1); }, circles, 1e-7);
 }

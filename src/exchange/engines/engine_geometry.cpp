@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "common/conics.h"
 #include "common/mailbox_file.h"
@@ -11,6 +12,8 @@
 namespace qm::exchange {
 
 namespace {
+
+constexpr double kMinChordError = 1e-7;  // × the diagonal
 
 // Every chain below the group's root, parents before children, without
 // recursion.
@@ -139,7 +142,11 @@ std::int32_t TBridge::Prepare(const TCommonGalaxy& galaxy, double chainTolerance
   diagonal_ = std::hypot(w + 4 * added, h + 4 * added);
   double e = 1e-5 * diagonal_;
   if (std::isfinite(chainTolerance) && chainTolerance > 0) e = std::min(chainTolerance / 2, e);
-  e_ = std::max(e, 1e-8 * diagonal_);
+  // The floors: a tolerance the configuration allows may lie far below
+  // anything the results can show.
+  const double reach =
+      std::max({std::fabs(box.x0), std::fabs(box.x1), std::fabs(box.y0), std::fabs(box.y1)}) + 2 * added;
+  e_ = std::max({e, kMinChordError * diagonal_, reach * std::numeric_limits<float>::epsilon()});
   scale_ = 10 / e_;
   centre_ = {(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
   vertices_ = 0;
@@ -268,6 +275,16 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
       out.max = {std::max(out.max.x, q.x), std::max(out.max.y, q.y)};
     }
   return status;
+}
+
+std::int32_t TBridge::Charge(double work) {
+  const double room = static_cast<double>(max_ - vertices_);
+  if (!(work <= room)) {  // a work that is not a number passes no limit either
+    vertices_ = max_ + 1;
+    return kEngineTooComplex;
+  }
+  vertices_ += static_cast<std::int64_t>(work);
+  return kEngineOk;
 }
 
 // ---- the library's integers -----------------------------------------------------------------------

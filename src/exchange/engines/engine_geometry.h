@@ -5,11 +5,14 @@
 // directed, nested chains, and arcs fitted again to the polylines it
 // returns.
 //
-// The chord error follows the input: e = min(T/2, 1e-5·D), at least 1e-8·D,
+// The chord error follows the input: e = min(T/2, 1e-5·D), at least 1e-7·D
+// and at least the spacing of single-precision numbers at the farthest
+// coordinate the call may reach (results are stored in single precision),
 // T the chain tolerance and D the diagonal of the input grown by twice the
-// largest distance the call adds. Points are scaled by S = 10/e around the
-// extent's centre, so |X|, |Y| ≤ 5·10^8: inside the library's 64-bit range,
-// never its 128-bit path. A result lies within 2e of the exact one.
+// largest distance the call adds. A tinier tolerance would only multiply
+// the vertices. Points are scaled by S = 10/e around the extent's centre,
+// so |X|, |Y| ≤ 5·10^8: inside the library's 64-bit range, never its
+// 128-bit path. A result lies within 2e of the exact one.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,6 +85,11 @@ class TBridge {
   // Every chain of the group (nested ones too), flattened. kEngineTooComplex
   // once the call's vertices pass the limit.
   std::int32_t Flatten(const TCommonGroup& group, TFlatGroup& out);
+
+  // Counts the work of a step whose cost outgrows its vertices (as many
+  // flattened vertices' worth) against the same limit: kEngineTooComplex
+  // once it is passed, before the step runs.
+  std::int32_t Charge(double work);
 
   ClipperLib::IntPoint ToInt(TPointD p) const;
   TPointD FromInt(const ClipperLib::IntPoint& p) const;

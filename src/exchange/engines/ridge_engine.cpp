@@ -130,100 +130,129 @@ class TUnionFind {
   std::vector<std::size_t> parent_;
 };
 
-// The ridge of one region (an outer ring and its holes, interior on the
-// left of every ring) as polylines in integer units.
-std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, double tol,
-                                               const std::map<std::int32_t, TFlatGroup::TCurveCircle>& circles,
-                                               double scale, TPointD origin) {
-  std::vector<TVSegment> input;
-  input.reserve(segs.size());
-  for (const TSeg& s : segs)
-    input.emplace_back(TVPoint(static_cast<std::int32_t>(s.a.x), static_cast<std::int32_t>(s.a.y)),
-                       TVPoint(static_cast<std::int32_t>(s.b.x), static_cast<std::int32_t>(s.b.y)));
-  TDiagram vd;
-  bp::construct_voronoi(input.begin(), input.end(), &vd);
+// The segment Voronoi diagram of a region's boundary pieces and what each
+// of its cells stands for: a piece, or a vertex (the start of a piece).
+// The ridge filters its edges; a medial axis of another kind may read the
+// same diagram.
+class TRegionDiagram {
+ public:
+  using TCell = TDiagram::cell_type;
+  using TVertex = TDiagram::vertex_type;
 
-  // What each cell stands for: a piece, or a vertex (the start of a piece).
-  auto cellSeg = [&](const TDiagram::cell_type& c) { return c.source_index(); };
-  auto cellIsPoint = [](const TDiagram::cell_type& c) { return c.contains_point(); };
-  auto pointOf = [&](const TDiagram::cell_type& c) {
-    const TSeg& s = segs[c.source_index()];
+  explicit TRegionDiagram(const std::vector<TSeg>& segs) : segs_(segs) {
+    std::vector<TVSegment> input;
+    input.reserve(segs.size());
+    for (const TSeg& s : segs)
+      input.emplace_back(TVPoint(static_cast<std::int32_t>(s.a.x), static_cast<std::int32_t>(s.a.y)),
+                         TVPoint(static_cast<std::int32_t>(s.b.x), static_cast<std::int32_t>(s.b.y)));
+    bp::construct_voronoi(input.begin(), input.end(), &vd_);
+  }
+
+  const TDiagram& Diagram() const { return vd_; }
+  const std::vector<TSeg>& Segs() const { return segs_; }
+
+  static bool IsPoint(const TCell& c) { return c.contains_point(); }
+  // The piece of a segment cell, or the piece whose end the point cell is.
+  static std::size_t Seg(const TCell& c) { return c.source_index(); }
+  TPointD PointOf(const TCell& c) const {
+    const TSeg& s = segs_[c.source_index()];
     return c.source_category() == bp::SOURCE_CATEGORY_SEGMENT_START_POINT ? s.a : s.b;
-  };
+  }
   // The piece that starts at the cell's vertex.
-  auto pieceAt = [&](const TDiagram::cell_type& c) -> std::size_t {
+  std::size_t PieceAt(const TCell& c) const {
     const std::size_t i = c.source_index();
     if (c.source_category() == bp::SOURCE_CATEGORY_SEGMENT_START_POINT) return i;
-    return segs[i].next;  // the end of piece i is the start of the next one
-  };
-  auto turnAt = [&](std::size_t piece) {
-    const TSeg& s = segs[piece];
-    const TSeg& p = segs[s.prev];
+    return segs_[i].next;  // the end of piece i is the start of the next one
+  }
+  // The boundary's turn where `piece` starts; > 0: a convex corner.
+  double TurnAt(std::size_t piece) const {
+    const TSeg& s = segs_[piece];
+    const TSeg& p = segs_[s.prev];
     const TPointD u = Sub(p.b, p.a), v = Sub(s.b, s.a);
-    return std::atan2(Cross2(u, v), u.x * v.x + u.y * v.y);  // > 0: convex corner
-  };
-  auto curveOf = [&](const TDiagram::cell_type& c) -> std::int32_t {
-    if (!cellIsPoint(c)) return segs[cellSeg(c)].curve;
-    const std::size_t k = pieceAt(c);
-    const std::int32_t a = segs[k].curve, b = segs[segs[k].prev].curve;
+    return std::atan2(Cross2(u, v), u.x * v.x + u.y * v.y);
+  }
+  // The input curve the cell's site flattens, or −1.
+  std::int32_t CurveOf(const TCell& c) const {
+    if (!IsPoint(c)) return segs_[Seg(c)].curve;
+    const std::size_t k = PieceAt(c);
+    const std::int32_t a = segs_[k].curve, b = segs_[segs_[k].prev].curve;
     return a >= 0 && a == b ? a : -1;
-  };
-  auto distToSite = [&](const TDiagram::cell_type& c, TPointD p) {
-    if (cellIsPoint(c)) {
-      const TPointD q = pointOf(c);
+  }
+  double DistToSite(const TCell& c, TPointD p) const {
+    if (IsPoint(c)) {
+      const TPointD q = PointOf(c);
       return std::hypot(p.x - q.x, p.y - q.y);
     }
-    return SegDist(p, segs[cellSeg(c)]);
-  };
+    return SegDist(p, segs_[Seg(c)]);
+  }
+  std::size_t Index(const TVertex* v) const { return static_cast<std::size_t>(v - vd_.vertices().data()); }
+  static TPointD Point(const TVertex* v) { return TPointD{v->x(), v->y()}; }
 
-  const auto& vertices = vd.vertices();
-  auto vindex = [&](const TDiagram::vertex_type* v) { return static_cast<std::size_t>(v - vertices.data()); };
-  auto vpoint = [](const TDiagram::vertex_type* v) { return TPointD{v->x(), v->y()}; };
+ private:
+  const std::vector<TSeg>& segs_;
+  TDiagram vd_;
+};
 
+// The ridge filter: the diagram's edges inside the region, without the fans
+// of flattened curves and without edges reaching the boundary, except the
+// bisectors of corners that turn by 30° or more. Curved edges are sampled
+// within `tol`.
+std::vector<TEdgePath> RidgeEdges(const TRegionDiagram& d, double tol) {
+  const std::vector<TSeg>& segs = d.Segs();
   std::vector<TEdgePath> kept;
-  for (const auto& edge : vd.edges()) {
+  for (const auto& edge : d.Diagram().edges()) {
     if (&edge > edge.twin()) continue;  // each pair once
     if (!edge.is_primary() || !edge.is_finite()) continue;
     const auto& c1 = *edge.cell();
     const auto& c2 = *edge.twin()->cell();
-    const std::int32_t k1 = curveOf(c1), k2 = curveOf(c2);
+    const std::int32_t k1 = d.CurveOf(c1), k2 = d.CurveOf(c2);
     if (k1 >= 0 && k1 == k2) continue;  // the fan of a flattened curve
-    const TPointD p0 = vpoint(edge.vertex0()), p1 = vpoint(edge.vertex1());
+    const TPointD p0 = TRegionDiagram::Point(edge.vertex0()), p1 = TRegionDiagram::Point(edge.vertex1());
     // Inside the region: left of a piece whose cell it bounds, or in the
     // cell of a reflex vertex.
     const TPointD mid{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
-    const auto& sc = !cellIsPoint(c1) ? c1 : c2;
+    const auto& sc = !TRegionDiagram::IsPoint(c1) ? c1 : c2;
     bool inside;
-    if (!cellIsPoint(sc)) {
-      const TSeg& s = segs[cellSeg(sc)];
+    if (!TRegionDiagram::IsPoint(sc)) {
+      const TSeg& s = segs[TRegionDiagram::Seg(sc)];
       inside = Cross2(Sub(s.b, s.a), Sub(mid, s.a)) > 0;
     } else {
-      inside = turnAt(pieceAt(sc)) < 0;
+      inside = d.TurnAt(d.PieceAt(sc)) < 0;
     }
     if (!inside) continue;
-    const bool touch0 = distToSite(c1, p0) <= 0.5, touch1 = distToSite(c1, p1) <= 0.5;
+    const bool touch0 = d.DistToSite(c1, p0) <= 0.5, touch1 = d.DistToSite(c1, p1) <= 0.5;
     if (touch0 || touch1) {
       // Only the bisector of a corner that turns by 30° or more reaches the
       // boundary, and only at that corner.
       if (touch0 && touch1) continue;
-      if (cellIsPoint(c1) || cellIsPoint(c2)) continue;
-      const std::size_t a = cellSeg(c1), b = cellSeg(c2);
+      if (TRegionDiagram::IsPoint(c1) || TRegionDiagram::IsPoint(c2)) continue;
+      const std::size_t a = TRegionDiagram::Seg(c1), b = TRegionDiagram::Seg(c2);
       std::size_t later;
       if (segs[a].prev == b) later = a;
       else if (segs[b].prev == a) later = b;
       else continue;
-      if (turnAt(later) < kCornerTurn) continue;
+      if (d.TurnAt(later) < kCornerTurn) continue;
     }
-    TEdgePath path{vindex(edge.vertex0()), vindex(edge.vertex1()), {p0}};
+    TEdgePath path{d.Index(edge.vertex0()), d.Index(edge.vertex1()), {p0}};
     if (edge.is_curved()) {
-      const auto& pc = cellIsPoint(c1) ? c1 : c2;
-      SampleParabola(pointOf(pc), segs[cellSeg(sc)], p0, p1, tol, path.pts);
+      const auto& pc = TRegionDiagram::IsPoint(c1) ? c1 : c2;
+      SampleParabola(d.PointOf(pc), segs[TRegionDiagram::Seg(sc)], p0, p1, tol, path.pts);
     } else {
       path.pts.push_back(p1);
     }
     kept.push_back(std::move(path));
   }
+  return kept;
+}
 
+// The kept edges joined into chains between branch points (and loops of
+// their own), nodes closer than `tol` made one. A branch that ends in the
+// fan of a flattened arc stops a little short of the arc's centre (the
+// chords lie inside the arc): it is carried on to the centre.
+std::vector<std::vector<TPointD>> RidgeChains(const TRegionDiagram& d, std::vector<TEdgePath> kept, double tol,
+                                              const std::map<std::int32_t, TFlatGroup::TCurveCircle>& circles,
+                                              double scale, TPointD origin) {
+  const auto& vertices = d.Diagram().vertices();
   // Nodes closer than the tolerance are one node.
   TUnionFind nodes(vertices.size());
   for (const TEdgePath& e : kept) {
@@ -242,12 +271,8 @@ std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, dou
     at[e.v1].push_back(i);
   }
 
-  // Chains between branch points (and loops of their own).
   std::vector<std::vector<TPointD>> out;
   std::vector<bool> used(kept.size(), false);
-  // A branch that ends in the fan of a flattened arc stops a little short of
-  // the arc's centre (the chords lie inside the arc): it is carried on to
-  // the centre.
   auto snap = [&](std::size_t node, std::vector<TPointD>& pts, bool atEnd) {
     if (at[node].size() != 1) return;
     const TDiagram::vertex_type& v = vertices[node];
@@ -256,7 +281,7 @@ std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, dou
     if (!e) return;
     const TDiagram::edge_type* it = e;
     do {
-      const std::int32_t k = curveOf(*it->cell());
+      const std::int32_t k = d.CurveOf(*it->cell());
       auto c = circles.find(k);
       if (k >= 0 && c != circles.end()) {
         const double r = c->second.radius * scale;
@@ -300,6 +325,15 @@ std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, dou
   for (std::size_t e : live)
     if (!used[e]) walk(kept[e].v0, e);
   return out;
+}
+
+// The ridge of one region (an outer ring and its holes, interior on the
+// left of every ring) as polylines in integer units.
+std::vector<std::vector<TPointD>> RegionRidge(const std::vector<TSeg>& segs, double tol,
+                                               const std::map<std::int32_t, TFlatGroup::TCurveCircle>& circles,
+                                               double scale, TPointD origin) {
+  const TRegionDiagram diagram(segs);
+  return RidgeChains(diagram, RidgeEdges(diagram, tol), tol, circles, scale, origin);
 }
 
 TEngineOutput Ridge(const TCommonGalaxy& in, double chainTolerance, std::int64_t maxVertices) {

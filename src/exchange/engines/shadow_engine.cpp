@@ -1,6 +1,7 @@
 // The shadow engine: wall shadows by a Minkowski sum with the offset
 // segment, ground shadows by the affine map of letters standing on a line.
 #include <cmath>
+#include <cstddef>
 
 #include "exchange/engines/engine_cores.h"
 
@@ -16,6 +17,31 @@ bool Run(ClipperLib::ClipType type, const ClipperLib::Paths& subject, ClipperLib
   c.AddPaths(subject, ClipperLib::ptSubject, true);
   c.AddPaths(clip, ClipperLib::ptClip, true);
   return c.Execute(type, out, subjectFill, clipFill);
+}
+
+// The work of the Minkowski sum of the region with the segment [0, t], in
+// flattened vertices' worth. The library unites one quadrilateral per piece
+// of each ring; measured, the union grows with the square of a ring's
+// vertices and with the root of how many of its pieces the sweep across
+// its scan lines spans (|t.y| over the mean piece), and rings far apart
+// cost little more than their sum.
+double SweepWork(const ClipperLib::Paths& region, const ClipperLib::IntPoint& t) {
+  const double across = std::fabs(static_cast<double>(t.Y));
+  double work = 0;
+  for (const ClipperLib::Path& ring : region) {
+    const std::size_t n = ring.size();
+    if (n == 0) continue;
+    double perimeter = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const ClipperLib::IntPoint& a = ring[k];
+      const ClipperLib::IntPoint& b = ring[(k + 1) % n];
+      perimeter += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+    }
+    const double pieces = static_cast<double>(n);
+    const double spanned = perimeter > 0 ? across * pieces / perimeter : 0;
+    work += pieces * pieces * std::sqrt(1 + spanned);
+  }
+  return work;
 }
 
 TEngineOutput Shadow(const TCommonGalaxy& in, const TShadowRequest& r, double chainTolerance) {
@@ -44,6 +70,7 @@ TEngineOutput Shadow(const TCommonGalaxy& in, const TShadowRequest& r, double ch
       if (r.offset == 0) continue;
       const ClipperLib::IntPoint t{static_cast<ClipperLib::cInt>(std::llround(r.offset * vx * s)),
                                    static_cast<ClipperLib::cInt>(std::llround(r.offset * vy * s))};
+      if ((out.status = bridge.Charge(SweepWork(a, t))) != kEngineOk) return out;
       ClipperLib::Path segment{{0, 0}, t};
       ClipperLib::Paths swept, moved = a, grown, all;
       ClipperLib::MinkowskiSum(segment, a, swept, true);

@@ -165,51 +165,57 @@ struct TRowTick {
   double len;
 };
 
-}  // namespace
+bool Finite(TProblems& p, double v, const std::string& name) {
+  if (!std::isfinite(v)) p.Add(name + " is not a number");
+  return std::isfinite(v);
+}
 
-std::string ValidateRuler(const TRulerWizard& w) {
-  TProblems p;
-  const bool dial = w.circular;
-  const auto finite = [&](double v, const std::string& name) {
-    if (!std::isfinite(v)) p.Add(name + " is not a number");
-    return std::isfinite(v);
-  };
-  double base = 0;  // baseline thickness
-  bool baseline = false;
-  double rb = 0;    // dial: radius of the tick bases
+// What the level and neighbour checks need of the page: for a dial, the
+// radius of the tick bases and whether the ticks point inward.
+struct TPageFacts {
+  double rb = 0;
   bool inward = false;
-  if (!dial) {
+};
+
+// The scale's own page: the linear one or the dial's.
+TPageFacts CheckPage(const TRulerWizard& w, TProblems& p) {
+  TPageFacts f;
+  const auto finite = [&](double v, const std::string& name) { return Finite(p, v, name); };
+  if (!w.circular) {
     const TLinearPage& l = w.linear;
     finite(l.x, "Start X");
     finite(l.y, "Start Y");
     finite(l.angleDeg, "Angle");
     if (finite(l.length, "Length") && !(l.length > 0)) p.Add("Length must be above 0");
-    base = l.thickness;
-    baseline = l.showBaseline;
-    if (finite(l.thickness, "Thickness") && baseline && !(l.thickness > 0))
+    if (finite(l.thickness, "Thickness") && l.showBaseline && !(l.thickness > 0))
       p.Add("Thickness of the baseline must be above 0");
-  } else {
-    const TCircularPage& d = w.dial;
-    finite(d.x, "Center X");
-    finite(d.y, "Center Y");
-    finite(d.startDeg, "Start angle");
-    finite(d.endDeg, "End angle");
-    const bool radiusOk = finite(d.radius, "Radius") && d.radius > 0;
-    if (std::isfinite(d.radius) && !radiusOk) p.Add("Radius must be above 0");
-    base = d.thickness;
-    baseline = d.showBaseline;
-    inward = !d.outward;
-    if (finite(d.thickness, "Thickness")) {
-      if (baseline && !(d.thickness > 0)) p.Add("Thickness of the baseline must be above 0");
-      if (baseline && inward && radiusOk && !(d.thickness < d.radius))
-        p.Add("Thickness of the baseline must be below the radius " + Num(d.radius) + " for inward ticks");
-    }
-    rb = d.radius + (d.outward ? 1 : -1) * (std::isfinite(base) ? base : 0);
+    return f;
   }
-  if (!std::isfinite(base)) base = 0;
+  const TCircularPage& d = w.dial;
+  finite(d.x, "Center X");
+  finite(d.y, "Center Y");
+  finite(d.startDeg, "Start angle");
+  finite(d.endDeg, "End angle");
+  const bool radiusOk = finite(d.radius, "Radius") && d.radius > 0;
+  if (std::isfinite(d.radius) && !radiusOk) p.Add("Radius must be above 0");
+  const double base = d.thickness;  // baseline thickness
+  const bool baseline = d.showBaseline;
+  f.inward = !d.outward;
+  if (finite(d.thickness, "Thickness")) {
+    if (baseline && !(d.thickness > 0)) p.Add("Thickness of the baseline must be above 0");
+    if (baseline && f.inward && radiusOk && !(d.thickness < d.radius))
+      p.Add("Thickness of the baseline must be below the radius " + Num(d.radius) + " for inward ticks");
+  }
+  f.rb = d.radius + (d.outward ? 1 : -1) * (std::isfinite(base) ? base : 0);
+  return f;
+}
+
+// The three levels: repetitions, lengths and thicknesses, the number of
+// positions and of labelled ticks. False when any is wrong.
+bool CheckLevels(const TRulerWizard& w, const TPageFacts& f, TProblems& p) {
+  const auto finite = [&](double v, const std::string& name) { return Finite(p, v, name); };
   bool levelsOk = true;
   double positions = 1;
-  double labelled = 0;
   for (int i = 0; i < 3; ++i) {
     const TRulerLevel& l = w.levels[i];
     const std::string name = "Level " + std::to_string(i + 1) + " ";
@@ -234,13 +240,13 @@ std::string ValidateRuler(const TRulerWizard& w) {
       p.Add(name + "Length must be above half the thickness (" + Num(l.thickness / 2) + ")");
       levelsOk = false;
     }
-    if (dial && rb > 0) {
-      if (!(l.thickness / 2 < rb)) {
-        p.Add(name + "Thickness must be below twice the base radius " + Num(rb));
+    if (w.circular && f.rb > 0) {
+      if (!(l.thickness / 2 < f.rb)) {
+        p.Add(name + "Thickness must be below twice the base radius " + Num(f.rb));
         levelsOk = false;
       }
-      if (inward && !(l.length < rb)) {
-        p.Add(name + "Length must be below the base radius " + Num(rb) + " for inward ticks");
+      if (f.inward && !(l.length < f.rb)) {
+        p.Add(name + "Length must be below the base radius " + Num(f.rb) + " for inward ticks");
         levelsOk = false;
       }
     }
@@ -251,6 +257,7 @@ std::string ValidateRuler(const TRulerWizard& w) {
   }
   const int r1 = w.levels[0].reps, r2 = w.levels[1].reps, r3 = w.levels[2].reps;
   if (levelsOk) {
+    double labelled = 0;
     const double count[3] = {double(r1) + 1, double(r1) * (r2 - 1), double(r1) * r2 * (r3 - 1)};
     for (int i = 0; i < 3; ++i)
       if (w.active[i] && w.levels[i].setText) labelled += count[i];
@@ -259,69 +266,83 @@ std::string ValidateRuler(const TRulerWizard& w) {
       levelsOk = false;
     }
   }
-  // Neighbours: ticks a, b, c in a row must neither swallow each other nor
-  // reach across the tick between them.
-  const bool geometryOk = p.items.empty() && levelsOk;
-  if (geometryOk) {
-    double span = 0;  // the scale's length or sweep
-    bool full = false;
-    if (!dial) {
-      span = w.linear.length;
+  return levelsOk;
+}
+
+// Neighbours: ticks a, b, c in a row must neither swallow each other nor
+// reach across the tick between them.
+void CheckNeighbours(const TRulerWizard& w, const TPageFacts& f, TProblems& p) {
+  const bool dial = w.circular;
+  const double rb = f.rb;
+  const bool inward = f.inward;
+  const int r1 = w.levels[0].reps, r2 = w.levels[1].reps, r3 = w.levels[2].reps;
+  double span = 0;  // the scale's length or sweep
+  bool full = false;
+  if (!dial) {
+    span = w.linear.length;
+  } else {
+    const double sa = w.dial.startDeg * RadPerDeg;
+    double ea = w.dial.endDeg * RadPerDeg;
+    if (std::fabs(AngleDiff(sa, ea)) < 1e-6) {
+      full = true;
+      ea = sa + TwoPi;
+    } else if (w.dial.ccw) {
+      while (ea < sa) ea += TwoPi;
     } else {
-      const double sa = w.dial.startDeg * RadPerDeg;
-      double ea = w.dial.endDeg * RadPerDeg;
-      if (std::fabs(AngleDiff(sa, ea)) < 1e-6) {
-        full = true;
-        ea = sa + TwoPi;
-      } else if (w.dial.ccw) {
-        while (ea < sa) ea += TwoPi;
-      } else {
-        while (ea > sa) ea -= TwoPi;
-      }
-      span = std::fabs(ea - sa);
+      while (ea > sa) ea -= TwoPi;
     }
-    const long n = static_cast<long>(r1) * r2 * r3;
-    const double step = span / static_cast<double>(n);
-    std::vector<TRowTick> row;
-    for (long k = 0; k <= n; ++k) {
-      const int lv = k % (static_cast<long>(r2) * r3) == 0 ? 1 : k % r3 == 0 ? 2 : 3;
-      if (!w.active[lv - 1]) continue;
-      if (full && k == n) continue;  // the hidden copy of the first tick
-      row.push_back({static_cast<double>(k), w.levels[lv - 1].thickness, w.levels[lv - 1].length});
-    }
-    const std::size_t m = row.size();
-    // Axis distance of two ticks `gap` positions apart, where their axes
-    // are closest along the shorter of the two.
-    const auto distance = [&](const TRowTick& a, const TRowTick& b) {
-      const double gap = std::fabs(b.pos - a.pos) * step;
-      if (!dial) return gap;
-      const double r = inward ? rb - std::min(a.len, b.len) : rb;
-      const double angle = std::min(gap, TwoPi - gap);
-      return 2 * r * std::sin(angle / 2);
-    };
-    const auto at = [&](std::size_t i) -> const TRowTick& { return row[i % m]; };
-    const std::size_t pairs = m < 2 ? 0 : full ? m : m - 1;
-    const std::size_t triples = m < 3 ? 0 : full ? m : m - 2;
-    std::string pairBad, tripleBad;
-    for (std::size_t i = 0; i < pairs && pairBad.empty(); ++i) {
-      const TRowTick& a = at(i);
-      TRowTick b = at(i + 1);
-      if (full && i + 1 == m) b.pos += static_cast<double>(n);
-      if (!(std::fabs(a.thick - b.thick) / 2 < distance(a, b)))
-        pairBad = "Ticks: a tick of thickness " + Num(std::min(a.thick, b.thick)) +
-                  " vanishes inside its neighbour of thickness " + Num(std::max(a.thick, b.thick));
-    }
-    for (std::size_t i = 0; i < triples && tripleBad.empty(); ++i) {
-      const TRowTick& a = at(i);
-      TRowTick c = at(i + 2);
-      if (full && i + 2 >= m) c.pos += static_cast<double>(n);
-      if (!((a.thick + c.thick) / 2 < distance(a, c)))
-        tripleBad = "Ticks: ticks of thickness " + Num(a.thick) + " and " + Num(c.thick) +
-                    " reach across the tick between them";
-    }
-    if (!pairBad.empty()) p.Add(pairBad);
-    if (!tripleBad.empty()) p.Add(tripleBad);
+    span = std::fabs(ea - sa);
   }
+  const long n = static_cast<long>(r1) * r2 * r3;
+  const double step = span / static_cast<double>(n);
+  std::vector<TRowTick> row;
+  for (long k = 0; k <= n; ++k) {
+    const int lv = k % (static_cast<long>(r2) * r3) == 0 ? 1 : k % r3 == 0 ? 2 : 3;
+    if (!w.active[lv - 1]) continue;
+    if (full && k == n) continue;  // the hidden copy of the first tick
+    row.push_back({static_cast<double>(k), w.levels[lv - 1].thickness, w.levels[lv - 1].length});
+  }
+  const std::size_t m = row.size();
+  // Axis distance of two ticks `gap` positions apart, where their axes
+  // are closest along the shorter of the two.
+  const auto distance = [&](const TRowTick& a, const TRowTick& b) {
+    const double gap = std::fabs(b.pos - a.pos) * step;
+    if (!dial) return gap;
+    const double r = inward ? rb - std::min(a.len, b.len) : rb;
+    const double angle = std::min(gap, TwoPi - gap);
+    return 2 * r * std::sin(angle / 2);
+  };
+  const auto at = [&](std::size_t i) -> const TRowTick& { return row[i % m]; };
+  const std::size_t pairs = m < 2 ? 0 : full ? m : m - 1;
+  const std::size_t triples = m < 3 ? 0 : full ? m : m - 2;
+  std::string pairBad, tripleBad;
+  for (std::size_t i = 0; i < pairs && pairBad.empty(); ++i) {
+    const TRowTick& a = at(i);
+    TRowTick b = at(i + 1);
+    if (full && i + 1 == m) b.pos += static_cast<double>(n);
+    if (!(std::fabs(a.thick - b.thick) / 2 < distance(a, b)))
+      pairBad = "Ticks: a tick of thickness " + Num(std::min(a.thick, b.thick)) +
+                " vanishes inside its neighbour of thickness " + Num(std::max(a.thick, b.thick));
+  }
+  for (std::size_t i = 0; i < triples && tripleBad.empty(); ++i) {
+    const TRowTick& a = at(i);
+    TRowTick c = at(i + 2);
+    if (full && i + 2 >= m) c.pos += static_cast<double>(n);
+    if (!((a.thick + c.thick) / 2 < distance(a, c)))
+      tripleBad = "Ticks: ticks of thickness " + Num(a.thick) + " and " + Num(c.thick) +
+                  " reach across the tick between them";
+  }
+  if (!pairBad.empty()) p.Add(pairBad);
+  if (!tripleBad.empty()) p.Add(tripleBad);
+}
+
+}  // namespace
+
+std::string ValidateRuler(const TRulerWizard& w) {
+  TProblems p;
+  const TPageFacts facts = CheckPage(w, p);
+  const bool levelsOk = CheckLevels(w, facts, p);
+  if (p.items.empty() && levelsOk) CheckNeighbours(w, facts, p);
   std::string message;
   for (const std::string& s : p.items) message += (message.empty() ? "" : "; ") + s;
   return message;

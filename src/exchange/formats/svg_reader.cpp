@@ -1,25 +1,29 @@
+// Reading SVG: expat builds a small element tree, then the tree is drawn
+// into layers with the transforms, styles and uses applied.
 #include "exchange/formats/svg.h"
 
 #include <expat.h>
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/common_objects.h"
 #include "exchange/formats/curve_fit.h"
-#include "exchange/formats/galaxy_paths.h"
-#include "platform/codepage.h"
-#include "platform/palette.h"
+#include "exchange/formats/svg_grammar.h"
 
 namespace qm::exchange::formats {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using namespace svg;
+
 constexpr int kMaxDepth = 256;             // element nesting in the file
 constexpr long long kMaxElements = 10'000'000;
 constexpr int kMaxUseDepth = 32;           // use within use
@@ -166,225 +170,6 @@ void XMLCALL OnEnd(void* data, const XML_Char*) {
   auto& p = *static_cast<TParse*>(data);
   if (!p.open.empty()) p.open.pop_back();
 }
-
-// --- small parsers ---
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-void SkipSep(std::string_view s, std::size_t& i) {
-  while (i < s.size() && IsSpace(s[i])) ++i;
-  if (i < s.size() && s[i] == ',') {
-    ++i;
-    while (i < s.size() && IsSpace(s[i])) ++i;
-  }
-}
-
-// An SVG number at s[i]; i moves past it.
-bool ParseNumber(std::string_view s, std::size_t& i, double& v) {
-  std::size_t p = i;
-  const bool negative = p < s.size() && s[p] == '-';
-  if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
-  // Digits are gathered while scanning: short decimals without an exponent
-  // come out as an exact integer divided by an exact power of ten, which is
-  // correctly rounded, as from_chars would give.
-  std::uint64_t mantissa = 0;
-  int digits = 0, fraction = 0;
-  const std::size_t m = p;
-  while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[p++] - '0');
-    ++digits;
-  }
-  bool any = p > m;
-  if (p < s.size() && s[p] == '.') {
-    ++p;
-    const std::size_t f = p;
-    while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(s[p++] - '0');
-      ++digits;
-    }
-    fraction = static_cast<int>(p - f);
-    any = any || p > f;
-  }
-  if (!any) return false;
-  bool exponent = false;
-  if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
-    std::size_t e = p + 1;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    const std::size_t ed = e;
-    while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
-    if (e > ed) p = e, exponent = true;
-  }
-  if (!exponent && digits <= 15) {
-    static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double x = static_cast<double>(mantissa);
-    v = fraction > 0 ? x / kTen[fraction] : x;
-    if (negative) v = -v;
-    i = p;
-    return true;
-  }
-  const char* first = s.data() + i + (s[i] == '+' ? 1 : 0);
-  const auto r = std::from_chars(first, s.data() + p, v);
-  if (r.ec != std::errc() || !std::isfinite(v)) return false;
-  i = p;
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// A length in user units (px); false for percentages, font units and junk.
-bool ParseLength(std::string_view s, double dpi, double& v) {
-  s = Trim(s);
-  std::size_t i = 0;
-  if (!ParseNumber(s, i, v)) return false;
-  const std::string_view unit = Trim(s.substr(i));
-  const double px = dpi / 25.4;  // px per mm
-  if (unit.empty() || unit == "px") return true;
-  if (unit == "mm") v *= px;
-  else if (unit == "cm") v *= 10 * px;
-  else if (unit == "in") v *= 25.4 * px;
-  else if (unit == "pt") v *= 25.4 / 72 * px;
-  else if (unit == "pc") v *= 25.4 / 6 * px;
-  else return false;
-  return true;
-}
-
-// A length in millimetres (the root's width and height).
-bool ParseLengthMm(std::string_view s, double dpi, double& mm) {
-  if (!ParseLength(s, dpi, mm)) return false;
-  mm *= 25.4 / dpi;
-  return true;
-}
-
-struct TMatrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  TMatrix operator*(const TMatrix& m) const {  // this after m
-    return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d, b * m.c + d * m.d, a * m.e + c * m.f + e,
-            b * m.e + d * m.f + f};
-  }
-  TCurvePoint Apply(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
-  double Det() const { return a * d - b * c; }
-  bool Similar() const {
-    const double scale = std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d);
-    const double tol = 1e-9 * scale;
-    return scale > 0 && ((std::fabs(a - d) <= tol && std::fabs(b + c) <= tol) ||
-                         (std::fabs(a + d) <= tol && std::fabs(b - c) <= tol));
-  }
-};
-
-TMatrix Translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
-TMatrix Scale(double x, double y) { return {x, 0, 0, y, 0, 0}; }
-
-bool ParseTransform(std::string_view s, TMatrix& out) {
-  TMatrix m;
-  std::size_t i = 0;
-  while (true) {
-    while (i < s.size() && (IsSpace(s[i]) || s[i] == ',')) ++i;
-    if (i >= s.size()) break;
-    const std::size_t nameStart = i;
-    while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
-    const std::string_view name = s.substr(nameStart, i - nameStart);
-    while (i < s.size() && IsSpace(s[i])) ++i;
-    if (i >= s.size() || s[i] != '(') return false;
-    ++i;
-    double v[6];
-    int n = 0;
-    while (true) {
-      while (i < s.size() && IsSpace(s[i])) ++i;
-      if (i < s.size() && s[i] == ')') {
-        ++i;
-        break;
-      }
-      if (n == 6 || !ParseNumber(s, i, v[n])) return false;
-      ++n;
-      SkipSep(s, i);
-    }
-    TMatrix t;
-    if (name == "matrix" && n == 6) t = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    else if (name == "translate" && (n == 1 || n == 2)) t = Translate(v[0], n == 2 ? v[1] : 0);
-    else if (name == "scale" && (n == 1 || n == 2)) t = Scale(v[0], n == 2 ? v[1] : v[0]);
-    else if (name == "rotate" && (n == 1 || n == 3)) {
-      const double r = v[0] * kPi / 180, co = std::cos(r), si = std::sin(r);
-      t = {co, si, -si, co, 0, 0};
-      if (n == 3) t = Translate(v[1], v[2]) * t * Translate(-v[1], -v[2]);
-    } else if (name == "skewX" && n == 1) t = {1, 0, std::tan(v[0] * kPi / 180), 1, 0, 0};
-    else if (name == "skewY" && n == 1) t = {1, std::tan(v[0] * kPi / 180), 0, 1, 0, 0};
-    else return false;
-    m = m * t;
-  }
-  out = m;
-  return true;
-}
-
-// Paint: none, a colour, or a colour the converter picks (gradients,
-// patterns, unknown names).
-struct TPaint {
-  enum class Kind : std::uint8_t { None, Rgb, Default, Current } kind = Kind::Default;
-  std::uint32_t rgb = 0;
-};
-
-std::optional<TPaint> ParsePaint(std::string_view s) {
-  s = Trim(s);
-  std::string lower(s);
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (lower == "none" || lower == "transparent") return TPaint{TPaint::Kind::None, 0};
-  if (lower == "currentcolor") return TPaint{TPaint::Kind::Current, 0};
-  if (lower == "inherit") return std::nullopt;
-  auto hex = [](char ch) -> int {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-  };
-  if (!lower.empty() && lower[0] == '#') {
-    std::uint32_t v = 0;
-    if (lower.size() == 4) {
-      for (int k = 1; k <= 3; ++k) {
-        const int h = hex(lower[k]);
-        if (h < 0) return TPaint{};
-        v = v << 8 | static_cast<std::uint32_t>(h * 17);
-      }
-      return TPaint{TPaint::Kind::Rgb, v};
-    }
-    if (lower.size() == 7) {
-      for (int k = 1; k <= 6; ++k) {
-        const int h = hex(lower[k]);
-        if (h < 0) return TPaint{};
-        v = v << 4 | static_cast<std::uint32_t>(h);
-      }
-      return TPaint{TPaint::Kind::Rgb, v};
-    }
-    return TPaint{};
-  }
-  if (lower.rfind("rgb(", 0) == 0 && lower.back() == ')') {
-    std::string_view body = std::string_view(lower).substr(4, lower.size() - 5);
-    std::uint32_t v = 0;
-    std::size_t i = 0;
-    for (int k = 0; k < 3; ++k) {
-      while (i < body.size() && IsSpace(body[i])) ++i;
-      double x;
-      if (!ParseNumber(body, i, x)) return TPaint{};
-      if (i < body.size() && body[i] == '%') x = x * 255 / 100, ++i;
-      v = v << 8 | static_cast<std::uint32_t>(std::clamp(std::round(x), 0.0, 255.0));
-      SkipSep(body, i);
-    }
-    return TPaint{TPaint::Kind::Rgb, v};
-  }
-  static const std::unordered_map<std::string_view, std::uint32_t> named = {
-      {"black", 0x000000},  {"white", 0xffffff},   {"red", 0xff0000},    {"lime", 0x00ff00},
-      {"green", 0x008000},  {"blue", 0x0000ff},    {"yellow", 0xffff00}, {"cyan", 0x00ffff},
-      {"aqua", 0x00ffff},   {"magenta", 0xff00ff}, {"fuchsia", 0xff00ff}, {"gray", 0x808080},
-      {"grey", 0x808080},   {"silver", 0xc0c0c0},  {"maroon", 0x800000}, {"olive", 0x808000},
-      {"navy", 0x000080},   {"purple", 0x800080},  {"teal", 0x008080},   {"orange", 0xffa500},
-      {"darkgray", 0xa9a9a9}, {"darkgrey", 0xa9a9a9}, {"lightgray", 0xd3d3d3}, {"lightgrey", 0xd3d3d3},
-      {"brown", 0xa52a2a},  {"pink", 0xffc0cb},
-  };
-  if (auto it = named.find(lower); it != named.end()) return TPaint{TPaint::Kind::Rgb, it->second};
-  return TPaint{};
-}
-
 // --- drawing ---
 
 struct TStyle {
@@ -429,7 +214,7 @@ void ReadStyle(const TNode& n, TElementProps& p) {
   }
 }
 
-class TSvgReader {
+class TSvgReader final : public TPathSink {
  public:
   TSvgReader(const std::vector<TNode>& nodes, const TReadOptions& options, TConvertReport& report, std::string baseName)
       : nodes_(nodes), options_(options), report_(report), baseName_(std::move(baseName)) {
@@ -754,7 +539,7 @@ class TSvgReader {
     }
     path_ = {};
   }
-  bool MoveTo(double x, double y) {
+  bool MoveTo(double x, double y) override {
     EndPath();
     path_.vertices.reserve(8);
     const TCurvePoint p = m_.Apply(x, y);
@@ -762,7 +547,7 @@ class TSvgReader {
     cx_ = sx_ = x, cy_ = sy_ = y;
     return Count(1);
   }
-  bool LineTo(double x, double y) {
+  bool LineTo(double x, double y) override {
     const TCurvePoint p = m_.Apply(x, y);
     cx_ = x, cy_ = y;
     if (!path_.vertices.empty() && path_.vertices.back().x == p.x && path_.vertices.back().y == p.y)
@@ -770,7 +555,7 @@ class TSvgReader {
     path_.vertices.push_back({p.x, p.y, 0});
     return Count(1);
   }
-  void Close() {
+  void Close() override {
     if (path_.vertices.size() >= 2) {
       const TForeignVertex& a = path_.vertices.front();
       const TForeignVertex& b = path_.vertices.back();
@@ -794,7 +579,7 @@ class TSvgReader {
   }
   // The curves' control points are captured through one pointer, so the
   // curve function needs no allocation of its own.
-  bool Cubic(double x1, double y1, double x2, double y2, double x, double y) {
+  bool Cubic(double x1, double y1, double x2, double y2, double x, double y) override {
     const TCurvePoint p[4] = {m_.Apply(cx_, cy_), m_.Apply(x1, y1), m_.Apply(x2, y2), m_.Apply(x, y)};
     return Curve(
         [&p](double t) {
@@ -804,7 +589,7 @@ class TSvgReader {
         },
         x, y);
   }
-  bool Quadratic(double x1, double y1, double x, double y) {
+  bool Quadratic(double x1, double y1, double x, double y) override {
     const TCurvePoint p[3] = {m_.Apply(cx_, cy_), m_.Apply(x1, y1), m_.Apply(x, y)};
     return Curve(
         [&p](double t) {
@@ -841,7 +626,7 @@ class TSvgReader {
         x, y);
   }
   // The path command A from the current point.
-  bool ArcTo(double rx, double ry, double angle, bool large, bool sweep, double x, double y) {
+  bool ArcTo(double rx, double ry, double angle, bool large, bool sweep, double x, double y) override {
     const double x1 = cx_, y1 = cy_;
     if (x1 == x && y1 == y) return true;
     rx = std::fabs(rx), ry = std::fabs(ry);
@@ -964,100 +749,13 @@ class TSvgReader {
   bool PathData(const TNode& n) {
     const std::string_view* d = n.Get(kD);
     if (!d) return true;
-    const std::string_view s = *d;
-    std::size_t i = 0;
-    char cmd = 0;
-    double lastCx = 0, lastCy = 0;  // the last control point, for S and T
-    char lastCmd = 0;
-    bool haveStart = false;
-    auto fail = [&](std::size_t at) {
+    std::size_t at = 0;
+    const TPathEnd end = ParsePathData(*d, *this, at);
+    if (end == TPathEnd::Error)
       Warn(n, "path data error at character " + std::to_string(at) + "; the rest is not drawn");
-      return true;
-    };
-    while (true) {
-      while (i < s.size() && (IsSpace(s[i]) || s[i] == ',')) ++i;
-      if (i >= s.size()) break;
-      const char c = s[i];
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-        cmd = c;
-        ++i;
-      } else if (cmd == 0) {
-        return fail(i);
-      } else if (cmd == 'M') {
-        cmd = 'L';  // further pairs after a moveto are linetos
-      } else if (cmd == 'm') {
-        cmd = 'l';
-      } else if (cmd == 'Z' || cmd == 'z') {
-        return fail(i);
-      }
-      const bool rel = cmd >= 'a' && cmd <= 'z';
-      const char up = rel ? static_cast<char>(cmd - 'a' + 'A') : cmd;
-      const std::size_t at = i;
-      double v[7];
-      int need = 0;
-      switch (up) {
-        case 'M': case 'L': case 'T': need = 2; break;
-        case 'H': case 'V': need = 1; break;
-        case 'C': need = 6; break;
-        case 'S': case 'Q': need = 4; break;
-        case 'A': need = 7; break;
-        case 'Z': need = 0; break;
-        default: return fail(at - 1);
-      }
-      if (!haveStart && up != 'M') return fail(at - 1);
-      for (int k = 0; k < need; ++k) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        if (up == 'A' && (k == 3 || k == 4)) {  // flags: a single 0 or 1
-          if (i < s.size() && (s[i] == '0' || s[i] == '1')) {
-            v[k] = s[i] - '0';
-            ++i;
-          } else {
-            return fail(i);
-          }
-        } else if (!ParseNumber(s, i, v[k])) {
-          return fail(i);
-        }
-        SkipSep(s, i);
-      }
-      const double ox = rel ? cx_ : 0, oy = rel ? cy_ : 0;
-      bool ok = true;
-      switch (up) {
-        case 'M':
-          ok = MoveTo(v[0] + ox, v[1] + oy);
-          haveStart = true;
-          break;
-        case 'L': ok = LineTo(v[0] + ox, v[1] + oy); break;
-        case 'H': ok = LineTo(v[0] + ox, cy_); break;
-        case 'V': ok = LineTo(cx_, v[0] + (rel ? cy_ : 0)); break;
-        case 'C':
-          lastCx = v[2] + ox, lastCy = v[3] + oy;
-          ok = Cubic(v[0] + ox, v[1] + oy, v[2] + ox, v[3] + oy, v[4] + ox, v[5] + oy);
-          break;
-        case 'S': {
-          const bool smooth = lastCmd == 'C' || lastCmd == 'S';
-          const double x1 = smooth ? 2 * cx_ - lastCx : cx_, y1 = smooth ? 2 * cy_ - lastCy : cy_;
-          lastCx = v[0] + ox, lastCy = v[1] + oy;
-          ok = Cubic(x1, y1, v[0] + ox, v[1] + oy, v[2] + ox, v[3] + oy);
-          break;
-        }
-        case 'Q':
-          lastCx = v[0] + ox, lastCy = v[1] + oy;
-          ok = Quadratic(v[0] + ox, v[1] + oy, v[2] + ox, v[3] + oy);
-          break;
-        case 'T': {
-          const bool smooth = lastCmd == 'Q' || lastCmd == 'T';
-          lastCx = smooth ? 2 * cx_ - lastCx : cx_, lastCy = smooth ? 2 * cy_ - lastCy : cy_;
-          ok = Quadratic(lastCx, lastCy, v[0] + ox, v[1] + oy);
-          break;
-        }
-        case 'A': ok = ArcTo(v[0], v[1], v[2], v[3] != 0, v[4] != 0, v[5] + ox, v[6] + oy); break;
-        case 'Z': Close(); break;
-      }
-      if (!ok) return false;
-      lastCmd = up;
-    }
-    return true;
+    return end != TPathEnd::Stopped;
   }
+
 
   const std::vector<TNode>& nodes_;
   const TReadOptions& options_;
@@ -1149,177 +847,6 @@ TConvertStatus ReadSvg(const std::filesystem::path& path, std::string_view bytes
   if (layers.empty()) return fail(TConvertStatus::NothingConvertible, "no drawable shapes in the SVG drawing");
   report.extent = std::array<double, 4>{x0, y0, x1, y1};
   model.layers = std::move(layers);
-  return TConvertStatus::Ok;
-}
-
-// --- writing ---
-
-namespace {
-
-void AppendNumber(std::string& out, double v) {
-  if (v == 0) v = 0;  // no "-0"
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-void AppendEscaped(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-        else out += c;
-    }
-  }
-}
-
-void Grow(double (&box)[4], double x, double y) {
-  box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
-  box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
-}
-
-void GrowArc(double (&box)[4], const TOutPiece& p) {
-  Grow(box, p.x1, p.y1);
-  Grow(box, p.x2, p.y2);
-  const TBulgeArc a = BulgeArcGeometry(p.x1, p.y1, p.x2, p.y2, p.bulge);
-  // The circle's extreme points that lie within the sweep.
-  for (int k = -4; k <= 4; ++k) {
-    const double ang = k * kPi / 2;
-    double rel = (ang - a.start) / a.sweep;
-    if (rel > 0 && rel < 1) Grow(box, a.cx + a.r * std::cos(ang), a.cy + a.r * std::sin(ang));
-    // Also one turn away.
-    for (double turn : {-2 * kPi, 2 * kPi}) {
-      rel = (ang + turn - a.start) / a.sweep;
-      if (rel > 0 && rel < 1) Grow(box, a.cx + a.r * std::cos(ang), a.cy + a.r * std::sin(ang));
-    }
-  }
-}
-
-}  // namespace
-
-TConvertStatus WriteSvg(const TCommonGalaxy& galaxy, const TWriteOptions& options, std::string& out,
-                        TConvertReport& report) {
-  report.format = "svg";
-  report.units = "mm";
-  report.scale = 1;
-  const std::vector<TOutGroup> groups = CollectOutput(galaxy, options.unitFactor, 0.01, report);
-  double box[4] = {1e300, 1e300, -1e300, -1e300};
-  long long shapes = 0;
-  for (const TOutGroup& g : groups)
-    for (const TOutRun& run : g.runs)
-      for (const TOutPiece& p : run.pieces) {
-        ++shapes;
-        if (p.kind == TOutPiece::Kind::Circle) {
-          Grow(box, p.cx - p.r, p.cy - p.r);
-          Grow(box, p.cx + p.r, p.cy + p.r);
-        } else if (p.kind == TOutPiece::Kind::Arc) {
-          GrowArc(box, p);
-        } else {
-          Grow(box, p.x1, p.y1);
-          Grow(box, p.x2, p.y2);
-        }
-      }
-  if (shapes == 0) {
-    report.status = TConvertStatus::NothingConvertible;
-    report.message = "nothing to write";
-    return report.status;
-  }
-  for (double v : box)
-    if (!std::isfinite(v)) {
-      report.status = TConvertStatus::CannotWrite;
-      report.message = "a coordinate is not a finite number";
-      return report.status;
-    }
-  const double w = std::max(box[2] - box[0], 1e-3), h = std::max(box[3] - box[1], 1e-3);
-  const platform::ColorTable table =
-      options.palette.empty() ? platform::ColorTable::FromDefaultPalette() : platform::ColorTable([&] {
-        std::vector<platform::Rgb> e;
-        for (std::uint32_t c : options.palette)
-          e.push_back({static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
-        return e;
-      }());
-
-  std::string s;
-  s.reserve(static_cast<std::size_t>(shapes) * 40 + 512);
-  s += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
-       "version=\"1.1\" width=\"";
-  AppendNumber(s, w);
-  s += "mm\" height=\"";
-  AppendNumber(s, h);
-  s += "mm\" viewBox=\"";
-  AppendNumber(s, box[0]);
-  s += ' ';
-  AppendNumber(s, -box[3]);
-  s += ' ';
-  AppendNumber(s, w);
-  s += ' ';
-  AppendNumber(s, h);
-  s += "\">\n";
-  long long nPath = 0, nCircle = 0, nG = 0;
-  int layerNo = 0;
-  for (const TOutGroup& g : groups) {
-    ++layerNo;
-    if (g.runs.empty()) continue;
-    const platform::Rgb rgb = table.Count() > 0 ? table.At(g.colour) : platform::Rgb{};
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", rgb.r, rgb.g, rgb.b);
-    s += "<g inkscape:groupmode=\"layer\" inkscape:label=\"";
-    AppendEscaped(s, platform::Cp1252ToUtf8(g.name));
-    s += "\" id=\"layer" + std::to_string(layerNo) + "\" stroke=\"" + colour +
-         "\" fill=\"none\" stroke-width=\"0.025\">\n";
-    ++nG;
-    for (const TOutRun& run : g.runs) {
-      if (run.pieces.size() == 1 && run.pieces[0].kind == TOutPiece::Kind::Circle) {
-        const TOutPiece& c = run.pieces[0];
-        s += "<circle cx=\"";
-        AppendNumber(s, c.cx);
-        s += "\" cy=\"";
-        AppendNumber(s, -c.cy);
-        s += "\" r=\"";
-        AppendNumber(s, c.r);
-        s += "\"/>\n";
-        ++nCircle;
-        continue;
-      }
-      s += "<path d=\"M";
-      AppendNumber(s, run.pieces[0].x1);
-      s += ' ';
-      AppendNumber(s, -run.pieces[0].y1);
-      for (std::size_t k = 0; k < run.pieces.size(); ++k) {
-        const TOutPiece& p = run.pieces[k];
-        if (run.closed && k + 1 == run.pieces.size() && p.kind == TOutPiece::Kind::Line) break;  // Z draws it
-        if (p.kind == TOutPiece::Kind::Arc) {
-          const TBulgeArc a = BulgeArcGeometry(p.x1, p.y1, p.x2, p.y2, p.bulge);
-          s += 'A';
-          AppendNumber(s, a.r);
-          s += ' ';
-          AppendNumber(s, a.r);
-          // y is flipped: counter-clockwise here is the negative sense there.
-          s += std::fabs(a.sweep) > kPi ? " 0 1 " : " 0 0 ";
-          s += p.bulge > 0 ? "0 " : "1 ";
-        } else {
-          s += 'L';
-        }
-        AppendNumber(s, p.x2);
-        s += ' ';
-        AppendNumber(s, -p.y2);
-      }
-      if (run.closed) s += 'Z';
-      s += "\"/>\n";
-      ++nPath;
-    }
-    s += "</g>\n";
-  }
-  s += "</svg>\n";
-  report.written["g"] += nG;
-  report.written["path"] += nPath;
-  if (nCircle) report.written["circle"] += nCircle;
-  out = std::move(s);
   return TConvertStatus::Ok;
 }
 
