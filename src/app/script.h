@@ -25,6 +25,7 @@ class TCadLayout;
 namespace qm::app {
 
 struct TConfig;
+class TScriptDialog;
 class TWorkspace;
 
 // Exit statuses of a script run.
@@ -66,6 +67,10 @@ class TScriptRunner {
   void SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options);
   // The most entities one transformation may make (the fuzzer lowers it).
   void SetCopyLimit(std::int64_t limit);
+  // A modal verb's dialog (app/script_verbs.h): it takes the following
+  // lines until `ok` or `cancel`; a script that ends with it open stops
+  // with status 2.
+  void OpenDialog(std::unique_ptr<TScriptDialog> dialog);
 
   struct Session;
 
