@@ -51,7 +51,8 @@ bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std
   return true;
 }
 
-TScriptRunner::Session::Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config)
+TScriptRunner::Session::Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
+                                std::shared_ptr<text::TFontSource> fonts)
     : out(o), err(e) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -60,7 +61,7 @@ TScriptRunner::Session::Session(std::ostream& o, std::ostream& e, const std::str
   if (::mkdtemp(tmpl.data())) privateDir = tmpl;
   view.SetViewBounds(0, 0, kViewPixels, kViewPixels);
   ws = std::make_unique<TWorkspace>(view, *this);
-  ws->ApplyConfiguration(config ? *config : TConfig{});
+  ws->ApplyConfiguration(config ? *config : TConfig{}, std::move(fonts));
   // Undo snapshots and the mail box stay in the private directory: a
   // script never writes into the program's mail box, so it can neither be
   // recovered by the program nor delete the program's recovery files.
@@ -103,7 +104,17 @@ TScriptRunner::Session::~Session() {
 }
 
 TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
-    : s_(std::make_unique<Session>(out, err, tempDir, config)) {}
+    : s_(std::make_unique<Session>(out, err, tempDir, config, nullptr)) {}
+
+TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared)
+    : s_(std::make_unique<Session>(out, err, tempDir, shared.config.get(), shared.fonts)) {}
+
+TScriptShared ShareScriptResources(const TConfig* config) {
+  TScriptShared shared;
+  shared.config = std::make_shared<const TConfig>(config ? *config : TConfig{});
+  shared.fonts = TWorkspace::FontCatalogue(*shared.config);
+  return shared;
+}
 
 TScriptRunner::~TScriptRunner() = default;
 

@@ -21,7 +21,8 @@ namespace qm::app {
 inline constexpr int kViewPixels = 1024;
 
 struct TScriptRunner::Session : TWorkspaceHost {
-  Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config);
+  Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
+          std::shared_ptr<text::TFontSource> fonts);
   ~Session() override;
 
   void ApplyView() {
