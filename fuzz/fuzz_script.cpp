@@ -1,7 +1,9 @@
 // Script text on a small marked drawing: every command, the frame and the
 // transformations among them, must answer a status, never crash or hang.
 // Files are neither read nor written (open and save lines are skipped), and
-// a transformation may make at most 10,000 entities.
+// a transformation may make at most 10,000 entities. The configuration and
+// the font catalogue are made once and shared by every input's session, so
+// the fonts and the installed faces are read once.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -21,11 +23,16 @@ constexpr const char* kPrelude[] = {
     "drag 0 -2 6 3",
 };
 
+const qm::app::TScriptShared& Shared() {
+  static const qm::app::TScriptShared shared = qm::app::ShareScriptResources(nullptr);
+  return shared;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::ostringstream out, err;
-  qm::app::TScriptRunner runner(out, err, std::filesystem::temp_directory_path().string());
+  qm::app::TScriptRunner runner(out, err, std::filesystem::temp_directory_path().string(), Shared());
   runner.SetCopyLimit(10'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);

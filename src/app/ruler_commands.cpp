@@ -1,12 +1,13 @@
 #include "app/ruler_commands.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 
 #include "app/json.h"
+#include "app/script_verbs.h"
 #include "app/workspace.h"
 #include "model/layout.h"
+#include "platform/number_text.h"
 #include "text/rulers/ruler.h"
 #include "text/rulers/ruler_insert.h"
 #include "text/rulers/ruler_text.h"
@@ -101,19 +102,15 @@ class TRulerWords {
   // "" or the message.
   std::string Number(std::size_t i, const std::string& key, double lo, double hi, double& out) const {
     if (i >= w_.size()) return key + " wants a value";
-    const std::string& s = w_[i];
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < lo || v > hi)
-      return key + " lies between " + JsonNumber(lo) + " and " + JsonNumber(hi) + " (\"" + s + "\")";
+    double v = 0;
+    if (!platform::ReadNumber(w_[i], v) || v < lo || v > hi) return OutOfRange(key, lo, hi) + " (\"" + w_[i] + "\")";
     out = v;
     return {};
   }
   std::string Count(std::size_t i, const std::string& key, int lo, int hi, int& out) const {
     double v = 0;
     std::string m = Number(i, key, lo, hi, v);
-    if (m.empty() && v != std::floor(v)) m = key + " is a whole number between " + std::to_string(lo) + " and " +
-                                             std::to_string(hi);
+    if (m.empty() && v != std::floor(v)) m = NotWhole(key, lo, hi);
     if (m.empty()) out = static_cast<int>(v);
     return m;
   }
@@ -242,6 +239,9 @@ std::string Labels(const std::vector<std::string>& w, TRulerWizard& wizard) {
 
 }  // namespace
 
+namespace {
+
+// "" when carried out, else the bad-argument message (nothing changed).
 std::string RulerCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
   TRulerWizard& wizard = ws.RulerWizard();
   const std::string sub = w.size() > 1 ? w[1] : std::string();
@@ -273,6 +273,13 @@ std::string RulerCommand(TWorkspace& ws, const std::vector<std::string>& w, std:
     return {};
   }
   return "ruler wants type, linear, circular, level, sum, labels, show or make";
+}
+
+}  // namespace
+
+TStop VerbRuler(TVerbTarget& t, const TScriptArgs& a) {
+  std::string bad = RulerCommand(t.ws, a.Words(), t.out);
+  return bad.empty() ? TStop{} : Bad(std::move(bad));
 }
 
 }  // namespace qm::app

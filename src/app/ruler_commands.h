@@ -1,8 +1,10 @@
 #pragma once
 // The dials and rulers wizard on the drawing: OK on the tick page makes the
 // scale (checked first, then the outline on the current layer and the
-// labels as text, one undo step), and the script command `ruler` that sets
-// the wizard's pages and runs it.
+// labels as text, one undo step). The script verb `ruler`, which sets the
+// wizard's pages and runs it, is in ruler_commands.cpp (app/script_verbs.h);
+// `show` prints to the output, a refused `make` is said through the
+// workspace host's error display.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -22,12 +24,6 @@ struct TRulerMakeResult {
 
 // Makes the scale the wizard describes. A refusal changes nothing.
 TRulerMakeResult MakeRulerInDrawing(TWorkspace& ws, const text::TRulerWizard& w);
-
-// The words of a `ruler` command (words[0] is "ruler"). Answers "" when the
-// command was carried out, else the bad-argument message (nothing changed).
-// `show` prints to `out`; a refused `make` is said through the workspace
-// host's error display.
-std::string RulerCommand(TWorkspace& ws, const std::vector<std::string>& words, std::ostream& out);
 
 // The wizard's values and lists as one JSON object.
 std::string RulerJson(const text::TRulerWizard& w);

@@ -21,10 +21,14 @@
 namespace qm {
 class TCadLayout;
 }
+namespace qm::text {
+class TFontSource;
+}
 
 namespace qm::app {
 
 struct TConfig;
+class TScriptDialog;
 class TWorkspace;
 
 // Exit statuses of a script run.
@@ -37,6 +41,16 @@ inline constexpr int kScriptUsage = 2;   // an unknown command or a bad argument
 // False with a message for an unterminated quote.
 bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& error);
 
+// What script sessions may share, read only once made: the configuration
+// and the font catalogue of its directories, whose files and installed
+// faces are then read once for them all (a batch of scripts, a fuzzer).
+struct TScriptShared {
+  std::shared_ptr<const TConfig> config;     // none: the built-in defaults
+  std::shared_ptr<text::TFontSource> fonts;  // none: each session makes its own
+};
+// The configuration (none: the built-in defaults) with its font catalogue.
+TScriptShared ShareScriptResources(const TConfig* config);
+
 class TScriptRunner {
  public:
   // `out` receives what the script asks to print, `err` the messages.
@@ -45,6 +59,8 @@ class TScriptRunner {
   // the end. `config` (none: the built-in defaults) gives the values the
   // drawing model takes from the configuration.
   TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir = {}, const TConfig* config = nullptr);
+  // The same over what several sessions share.
+  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared);
   ~TScriptRunner();
   TScriptRunner(const TScriptRunner&) = delete;
   TScriptRunner& operator=(const TScriptRunner&) = delete;
@@ -66,6 +82,10 @@ class TScriptRunner {
   void SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options);
   // The most entities one transformation may make (the fuzzer lowers it).
   void SetCopyLimit(std::int64_t limit);
+  // A modal verb's dialog (app/script_verbs.h): it takes the following
+  // lines until `ok` or `cancel`; a script that ends with it open stops
+  // with status 2.
+  void OpenDialog(std::unique_ptr<TScriptDialog> dialog);
 
   struct Session;
 

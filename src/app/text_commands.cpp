@@ -1,8 +1,11 @@
 #include "app/text_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
+#include "app/script_verbs.h"
+#include "app/textbox_commands.h"
 #include "app/workspace.h"
 #include "fonts/ttf_font.h"
 #include "model/layout.h"
@@ -12,12 +15,6 @@
 namespace qm::app {
 
 namespace {
-
-bool Number(const std::string& s, double& v) {
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end && *end == 0 && !s.empty() && std::isfinite(v);
-}
 
 // UTF-8 to code points; false on a broken sequence.
 bool DecodeUtf8(const std::string& s, std::u32string& out) {
@@ -56,158 +53,6 @@ std::string Utf8Of(char32_t cp) {
 std::int16_t LayerColor(TWorkspace& ws, int layer) {
   const TCadGroup* g = layer >= 0 && layer < ws.Layout().LayerCount() ? ws.Layout().LayerAt(layer) : nullptr;
   return g ? g->ColorIndex() : 0;
-}
-
-// textparam FIELD VALUE: the parameters new text takes.
-std::string SetTextParam(text::TTextLayout& t, const std::vector<std::string>& w) {
-  if (w.size() != 3) return "textparam wants a field and a value";
-  const std::string& f = w[1];
-  if (f == "kern") {
-    if (w[2] != "K" && w[2] != "W" && w[2] != "C") return "kern wants K, W or C";
-    t.Params.kernMode = static_cast<std::uint8_t>(w[2][0]);
-    return {};
-  }
-  double v = 0;
-  if (!Number(w[2], v)) return "textparam " + f + " wants a number";
-  if (f == "height") t.Params.height = v;
-  else if (f == "aspect") t.Params.aspect = v;
-  else if (f == "charspace") t.Params.charSpace = v;
-  else if (f == "slant") t.Params.slant = v;
-  else if (f == "rotation") t.Params.rotation = v;
-  else if (f == "direction") t.Params.direction = v;
-  else if (f == "wordspace") t.Params.wordSpace = v;
-  else if (f == "linespace") t.Params.lineSpace = v;
-  else return "unknown text parameter \"" + f + "\"";
-  if ((f == "height" || f == "linespace") && !(v > 0)) return f + " must be positive";
-  return {};
-}
-
-// font NAME [weight N] [italic]: a vector font of the name first, then an
-// installed face.
-std::string ChooseFont(TDrawingDocument& doc, const std::vector<std::string>& w) {
-  text::TTextLayout& t = doc.Text();
-  if (w.size() < 2) return "font wants a name";
-  text::FontRec rec{1, w[1], 0, 0, 1};
-  for (std::size_t i = 2; i < w.size(); ++i) {
-    double v = 0;
-    if (w[i] == "italic") rec.Italic = 1;
-    else if (w[i] == "weight" && i + 1 < w.size() && Number(w[i + 1], v) && v >= 0 && v <= 1000) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
-    else return "font wants a name, then weight N or italic";
-  }
-  // A vector font of the name first, then an installed face.
-  const std::uint8_t weight = rec.Weight, italic = rec.Italic;
-  rec.Weight = 0;
-  rec.Italic = 0;
-  fonts::TFont* font = doc.Fonts().Find(rec);
-  if (font) {
-    rec.Name = font->Name;
-  } else {
-    rec = text::FontRec{0, w[1], static_cast<std::uint8_t>(weight ? weight : 4), italic, 2048};
-    font = doc.Fonts().Find(rec);
-  }
-  if (!font) return "no font \"" + w[1] + "\" in the catalogue";
-  t.Params.font = rec;
-  return {};
-}
-
-// type "TEXT": the characters as typed keys.
-std::string TypeText(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& err) {
-  TDrawingDocument& doc = ws.Document();
-  text::TTextLayout& t = doc.Text();
-  if (w.size() != 2) return "type wants one text in quotes";
-  std::u32string chars;
-  if (!DecodeUtf8(w[1], chars)) return "type wants UTF-8 text";
-  if (!doc.TextOpen()) return {};  // keys reach the text only while the tool box is shown
-  for (char32_t ch : chars) {
-    const text::TBaseLine* line = t.CurrentLine();
-    const text::TCharacter* cur =
-        line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
-    fonts::TFont* font = doc.Fonts().Find(t.Params.font);
-    const std::uint8_t charSet = TextCharSet(font ? font : cur ? cur->FontRef : nullptr);
-    const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, charSet);
-    if (code == 0) {
-      err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
-          << " cannot be stored in a character and was left out\n";
-      continue;
-    }
-    if (t.Key(code)) ws.Actions().TypedKey(code);
-  }
-  ws.Layout().UpdateExtents();
-  return {};
-}
-
-// key NAME [COUNT]: editing and cursor keys.
-std::string PressKey(TWorkspace& ws, const std::vector<std::string>& w) {
-  TDrawingDocument& doc = ws.Document();
-  text::TTextLayout& t = doc.Text();
-  if (w.size() < 2 || w.size() > 3) return "key wants a name and a count";
-  double count = 1;
-  if (w.size() == 3 && (!Number(w[2], count) || count < 1 || count > 100000 || count != std::floor(count)))
-    return "key wants a whole count from 1";
-  const std::string& k = w[1];
-  static const char* const kKeys[] = {"backspace", "delete", "enter", "left", "right", "up",
-                                      "down",      "home",   "end",   "pageup", "pagedown"};
-  bool ok = false;
-  for (const char* n : kKeys) ok = ok || k == n;
-  if (!ok) return "unknown key \"" + k + "\"";
-  if (!doc.TextOpen()) return {};
-  for (int i = 0; i < static_cast<int>(count); ++i) {
-    if (k == "backspace") {
-      if (t.Key(text::kKeyBackspace)) ws.Actions().TypedKey(8);
-    } else if (k == "delete") {
-      if (t.Key(text::kKeyDelete)) ws.Actions().TypedKey(text::kKeyDelete);
-    } else if (k == "enter") {
-      if (t.Key(text::kKeyEnter)) ws.Actions().TypedKey(13);
-    } else if (k == "left") {
-      t.MoveCursor(-1);
-    } else if (k == "right") {
-      t.MoveCursor(1);
-    } else if (k == "up") {
-      t.LineUpDown(-1);
-    } else if (k == "down") {
-      t.LineUpDown(1);
-    } else if (k == "home") {
-      t.CursorHome();
-    } else if (k == "end") {
-      t.CursorEnd();
-    } else {
-      t.NextParagraph(k == "pageup" ? -1 : 1);
-      if (text::TParagraph* p = t.Current()) {
-        ws.SetActiveLayer(p->Layer);
-        if (!p->Lines.empty()) p->CurrentLine = 0;
-      }
-    }
-  }
-  ws.Layout().UpdateExtents();
-  return {};
-}
-
-// text-state: the current paragraph, line and character, and the marked
-// characters, as JSON.
-std::string TextState(const text::TTextLayout& t, const std::vector<std::string>& w, std::ostream& out) {
-  if (w.size() != 1) return "text-state takes no arguments";
-  out << "{";
-  const text::TParagraph* p = t.Current();
-  const text::TBaseLine* line = t.CurrentLine();
-  if (p && line) {
-    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
-        << ", \"char\": " << line->CurrentChar;
-  } else {
-    out << "\"paragraph\": null, \"line\": null, \"char\": null";
-  }
-  out << ", \"marked\": [";
-  bool first = true;
-  for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
-    for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
-      const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
-      for (std::size_t ci = 0; ci < chars.size(); ++ci)
-        if (chars[ci]->Character().Marked) {
-          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
-          first = false;
-        }
-    }
-  out << "]}\n";
-  return {};
 }
 
 }  // namespace
@@ -277,51 +122,184 @@ void TextDoubleClick(TWorkspace& ws, TPointD p) {
   t.StartLine(static_cast<std::int16_t>(layer), LayerColor(ws, layer), p.x, p.y);
 }
 
+namespace {
+
+// The font by its name, then `weight N` and `italic`: a vector font of the
+// name first, then an installed face.
+TStop SetTextFont(TWorkspace& ws, const TScriptArgs& a) {
+  TDrawingDocument& doc = ws.Document();
+  text::TTextLayout& t = doc.Text();
+  if (a.Count() < 1) return Bad("font wants a name");
+  text::FontRec rec{1, a[1], 0, 0, 1};
+  for (std::size_t i = 2; i <= a.Count(); ++i) {
+    double v = 0;
+    if (a[i] == "italic") rec.Italic = 1;
+    else if (a[i] == "weight" && a.NumberIn(i + 1, 0, 1000, v)) rec.Weight = static_cast<std::uint8_t>(v / 100), ++i;
+    else return Bad("font wants a name, then weight N or italic");
+  }
+  const std::uint8_t weight = rec.Weight, italic = rec.Italic;
+  rec.Weight = 0;
+  rec.Italic = 0;
+  fonts::TFont* font = doc.Fonts().Find(rec);
+  if (font) {
+    rec.Name = font->Name;
+  } else {
+    rec = text::FontRec{0, a[1], static_cast<std::uint8_t>(weight ? weight : 4), italic, 2048};
+    font = doc.Fonts().Find(rec);
+  }
+  if (!font) return Bad("no font \"" + a[1] + "\" in the catalogue");
+  t.Params.font = rec;
+  return {};
+}
+
+}  // namespace
+
 TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out,
                                   std::ostream& err) {
   TTextCommandResult r;
-  const std::string& c = w[0];
-  static const char* const kNames[] = {"textbox", "textparam", "font", "text", "type", "key", "text-state"};
-  bool known = false;
-  for (const char* n : kNames) known = known || c == n;
-  if (!known) return r;
+  static constexpr std::string_view kNames[] = {"textbox", "textparam", "font", "text", "type", "key", "text-state"};
+  const TVerb* verb = FindVerb(w[0]);
+  if (!verb || std::find(std::begin(kNames), std::end(kNames), w[0]) == std::end(kNames)) return r;
   r.handled = true;
-  auto bad = [&](std::string message) {
-    r.status = 2;
-    r.message = std::move(message);
-    return r;
-  };
-  // A verb's complaint, if any.
-  auto done = [&](std::string problem) { return problem.empty() ? r : bad(std::move(problem)); };
+  TVerbTarget target{ws, out, err};
+  // The window sets its default font without applying it to marked text.
+  const TScriptArgs args(w);
+  const TStop stop = w[0] == "font" ? SetTextFont(ws, args) : RunVerb(*verb, target, args);
+  r.status = stop.status;
+  r.message = stop.message;
+  return r;
+}
+
+TStop VerbTextBox(TVerbTarget& target, const TScriptArgs& a) {
+  TWorkspace& ws = target.ws;
+  TDrawingDocument& doc = ws.Document();
+  const bool on = a[1] == "on";
+  if (ws.TextBoxShown() != on) {
+    ws.ShowTextBox(on);
+    return {};
+  }
+  if (!on && doc.TextOpen()) {
+    // Text opened by a click without the tool box: the editing ends,
+    // empty lines go.
+    text::TTextLayout& t = doc.Text();
+    t.Purge();
+    t.CurrentParagraph = -1;
+    doc.SetTextOpen(false);
+  }
+  return {};
+}
+
+// The font chooser's OK: with text marked the font is applied to it at once.
+TStop VerbFont(TVerbTarget& target, const TScriptArgs& a) {
+  TStop stop = SetTextFont(target.ws, a);
+  if (stop.status == kScriptOk) FontToMarkedText(target.ws);
+  return stop;
+}
+
+TStop VerbText(TVerbTarget& target, const TScriptArgs& a) {
+  TPointD p;
+  a.Point(1, p);
+  TextDoubleClick(target.ws, p);
+  return {};
+}
+
+TStop VerbType(TVerbTarget& target, const TScriptArgs& a) {
+  TWorkspace& ws = target.ws;
   TDrawingDocument& doc = ws.Document();
   text::TTextLayout& t = doc.Text();
-  if (c == "textbox") {
-    if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return bad("textbox wants on or off");
-    const bool on = w[1] == "on";
-    if (ws.TextBoxShown() != on) {
-      ws.ShowTextBox(on);
-      return r;
+  std::u32string chars;
+  if (!DecodeUtf8(a[1], chars)) return Bad("type wants UTF-8 text");
+  if (!doc.TextOpen()) return {};  // keys reach the text only while the tool box is shown
+  for (char32_t ch : chars) {
+    const text::TBaseLine* line = t.CurrentLine();
+    const text::TCharacter* cur =
+        line && line->CurrentChar >= 0 ? &line->Chars[static_cast<std::size_t>(line->CurrentChar)]->Character() : nullptr;
+    fonts::TFont* font = doc.Fonts().Find(t.Params.font);
+    const std::uint8_t charSet = TextCharSet(font ? font : cur ? cur->FontRef : nullptr);
+    const std::uint16_t code = ch == U'\n' ? 13 : TypedCode(ch, charSet);
+    if (code == 0) {
+      target.err << "the character U+" << std::hex << static_cast<std::uint32_t>(ch) << std::dec
+                 << " cannot be stored in a character and was left out\n";
+      continue;
     }
-    if (!on && doc.TextOpen()) {
-      // Text opened by a click without the tool box: the editing ends,
-      // empty lines go.
-      t.Purge();
-      t.CurrentParagraph = -1;
-      doc.SetTextOpen(false);
+    if (t.Key(code)) ws.Actions().TypedKey(code);
+  }
+  ws.Layout().UpdateExtents();
+  return {};
+}
+
+namespace {
+
+// One press of an editing key.
+void PressKey(TWorkspace& ws, text::TTextLayout& t, const std::string& k) {
+  if (k == "backspace") {
+    if (t.Key(text::kKeyBackspace)) ws.Actions().TypedKey(8);
+  } else if (k == "delete") {
+    if (t.Key(text::kKeyDelete)) ws.Actions().TypedKey(text::kKeyDelete);
+  } else if (k == "enter") {
+    if (t.Key(text::kKeyEnter)) ws.Actions().TypedKey(13);
+  } else if (k == "left") {
+    t.MoveCursor(-1);
+  } else if (k == "right") {
+    t.MoveCursor(1);
+  } else if (k == "up") {
+    t.LineUpDown(-1);
+  } else if (k == "down") {
+    t.LineUpDown(1);
+  } else if (k == "home") {
+    t.CursorHome();
+  } else if (k == "end") {
+    t.CursorEnd();
+  } else {
+    t.NextParagraph(k == "pageup" ? -1 : 1);
+    if (text::TParagraph* p = t.Current()) {
+      ws.SetActiveLayer(p->Layer);
+      if (!p->Lines.empty()) p->CurrentLine = 0;
     }
-    return r;
   }
-  if (c == "textparam") return done(SetTextParam(t, w));
-  if (c == "font") return done(ChooseFont(doc, w));
-  if (c == "text") {
-    double x = 0, y = 0;
-    if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y)) return bad("text wants X Y");
-    TextDoubleClick(ws, {x, y});
-    return r;
+}
+
+}  // namespace
+
+TStop VerbKey(TVerbTarget& target, const TScriptArgs& a) {
+  TWorkspace& ws = target.ws;
+  TDrawingDocument& doc = ws.Document();
+  int count = 1;
+  if (a.Count() == 2) a.Whole(2, 1, 100000, count);
+  const std::string& k = a[1];
+  if (a.OneOf(1, "backspace|delete|enter|left|right|up|down|home|end|pageup|pagedown") < 0)
+    return Bad("unknown key \"" + k + "\"");
+  if (!doc.TextOpen()) return {};
+  for (int i = 0; i < count; ++i) PressKey(ws, doc.Text(), k);
+  ws.Layout().UpdateExtents();
+  return {};
+}
+
+TStop VerbTextState(TVerbTarget& target, const TScriptArgs&) {
+  const text::TTextLayout& t = target.ws.Document().Text();
+  std::ostream& out = target.out;
+  out << "{";
+  const text::TParagraph* p = t.Current();
+  const text::TBaseLine* line = t.CurrentLine();
+  if (p && line) {
+    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
+        << ", \"char\": " << line->CurrentChar;
+  } else {
+    out << "\"paragraph\": null, \"line\": null, \"char\": null";
   }
-  if (c == "type") return done(TypeText(ws, w, err));
-  if (c == "key") return done(PressKey(ws, w));
-  return done(TextState(t, w, out));
+  out << ", \"marked\": [";
+  bool first = true;
+  for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
+    for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
+      const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
+      for (std::size_t ci = 0; ci < chars.size(); ++ci)
+        if (chars[ci]->Character().Marked) {
+          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
+          first = false;
+        }
+    }
+  out << "]}\n";
+  return {};
 }
 
 }  // namespace qm::app

@@ -8,6 +8,7 @@
 
 #include "app/frame_align_command.h"
 #include "app/json.h"
+#include "app/script_verbs.h"
 #include "app/workspace.h"
 #include "fonts/open_font_controller.h"
 #include "model/arc.h"
@@ -23,13 +24,6 @@
 namespace qm::app {
 
 namespace {
-
-bool Number(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size();
-}
 
 // After a button that changed the text: extents, drawing, one undo step.
 void Changed(TWorkspace& ws, const char* step) {
@@ -107,132 +101,161 @@ text::TCurvePath WalkCurve(TCadLayout& layout, TCadObj& picked, TPointD pick) {
   return path;
 }
 
-// textparam FIELD VALUE, textparam kern K|W|C, textparam show.
-void TextParam(text::TTextToolBox& box, const std::vector<std::string>& w, std::ostream& out, TTextBoxCommandResult& r) {
-  if (w.size() == 2 && w[1] == "show") {
-    out << box.Json() << "\n";
-    return;
+}  // namespace
+
+namespace {
+
+// The drawing's text (always the text layout the document installs).
+text::TTextLayout* TextOf(TWorkspace& ws) { return dynamic_cast<text::TTextLayout*>(&ws.Layout().Text()); }
+
+TStop NoText(const TScriptArgs& a) { return Bad("unknown command \"" + a.Verb() + "\""); }
+
+// A KEY VALUE pair of `textellipse` (the key is word i); "" when taken.
+std::string EllipseKey(const TScriptArgs& a, std::size_t& i, text::TEllipseSettings& e) {
+  const std::string& k = a[i];
+  const auto num = [&](double lo, double hi, double& v) -> std::string {
+    ++i;
+    if (!a.NumberIn(i, lo, hi, v)) return "textellipse " + OutOfRange(k, lo, hi);
+    return {};
+  };
+  const std::size_t n = a.Words().size();
+  if (k == "anchor" && i + 1 < n) {
+    static const char* const kAnchors[] = {"free",        "lower-left", "bottom",     "lower-right", "right",
+                                           "upper-right", "top",        "upper-left", "left",        "center"};
+    int found = -1;
+    for (int k2 = 0; k2 < 10; ++k2)
+      if (a[i + 1] == kAnchors[k2] || (k2 == 9 && a[i + 1] == "centre")) found = k2;
+    e.anchor = found;
+    ++i;
+    if (found < 0)
+      return "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, upper-left, left, "
+             "center or free";
+    return {};
   }
-  if (w.size() != 3) {
-    r.bad = "textparam wants a field and a value, or show";
-    return;
+  if (k == "x" || k == "y") return num(-1e6, 1e6, k == "x" ? e.x : e.y);
+  if (k == "width" || k == "height") return num(0.001, 999, k == "width" ? e.width : e.height);
+  if (k == "angle") return num(-360, 360, e.angleDeg);
+  if (k == "length" || k == "included") {
+    std::string bad = num(0.001, 9999, k == "length" ? e.length : e.includedDeg);
+    if (bad.empty()) {
+      e.forceLength = k == "length";
+      e.forceAngle = k == "included";
+    }
+    return bad;
   }
-  if (w[1] == "kern") {
-    if (w[2].size() != 1 || !box.SetKernMode(w[2][0])) r.bad = "kern wants K, W or C";
-    return;
+  if (k == "force" && i + 1 < n && a[i + 1] == "none") {
+    e.forceLength = e.forceAngle = false;
+    ++i;
+  } else if (k == "side" && i + 1 < n && (a[i + 1] == "in" || a[i + 1] == "out")) {
+    e.inward = a[++i] == "in";
+  } else if (k == "stretch" && i + 1 < n && (a[i + 1] == "on" || a[i + 1] == "off")) {
+    e.stretch = a[++i] == "on";
+  } else {
+    return "textellipse: unknown key \"" + k + "\"";
   }
-  const text::TFieldInfo* f = text::FindToolField(w[1]);
-  if (!f) {
-    r.bad = "unknown text parameter \"" + w[1] + "\"";
-    return;
-  }
-  double v = 0;
-  if (!Number(w[2], v)) v = NAN;
-  r.bad = box.SetField(*f, v);
-  if (!r.bad.empty()) r.bad = "textparam " + r.bad;
+  return {};
 }
 
-// textapply all|FIELD… [follow yes|no].
-void TextApply(TWorkspace& ws, text::TTextToolBox& box, const std::vector<std::string>& w, TTextBoxCommandResult& r) {
+// Two numbers from word i, their sum finite.
+bool FinitePoint(const TScriptArgs& a, std::size_t i, TPointD& p) {
+  return a.Point(i, p) && std::isfinite(p.x + p.y);
+}
+
+}  // namespace
+
+TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
+  TTextBoxCommandResult r;
+  static constexpr std::string_view kNames[] = {"textparam", "textapply",   "textfetch", "textalign",
+                                                "textframe", "textellipse", "textcurve", "textstraight"};
+  const TVerb* verb = FindVerb(w[0]);
+  if (!verb || std::find(std::begin(kNames), std::end(kNames), w[0]) == std::end(kNames) || !TextOf(ws)) return r;
+  r.handled = true;
+  TVerbTarget target{ws, out, out};
+  r.bad = RunVerb(*verb, target, TScriptArgs(w)).message;
+  return r;
+}
+
+TStop VerbTextParam(TVerbTarget& t, const TScriptArgs& a) {
+  text::TTextLayout* text = TextOf(t.ws);
+  if (!text) return NoText(a);
+  text::TTextToolBox box(*text);
+  if (a.Count() == 1 && a[1] == "show") {
+    t.out << box.Json() << "\n";
+    return {};
+  }
+  if (a.Count() != 2) return Bad("textparam wants a field and a value, or show");
+  if (a[1] == "kern") {
+    if (a[2].size() != 1 || !box.SetKernMode(a[2][0])) return Bad("kern wants K, W or C");
+    return {};
+  }
+  const text::TFieldInfo* f = text::FindToolField(a[1]);
+  if (!f) return Bad("unknown text parameter \"" + a[1] + "\"");
+  double v = 0;
+  if (!a.Number(2, v)) v = NAN;
+  const std::string bad = box.SetField(*f, v);
+  return bad.empty() ? TStop{} : Bad("textparam " + bad);
+}
+
+TStop VerbTextFetch(TVerbTarget& t, const TScriptArgs& a) {
+  text::TTextLayout* text = TextOf(t.ws);
+  if (!text) return NoText(a);
+  if (!text::TTextToolBox(*text).Fetch()) return Bad("textfetch: there is no current character");
+  return {};
+}
+
+TStop VerbTextApply(TVerbTarget& t, const TScriptArgs& a) {
+  text::TTextLayout* text = TextOf(t.ws);
+  if (!text) return NoText(a);
+  text::TTextToolBox box(*text);
   int flags = 0;
   std::optional<bool> follow;
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    if (w[i] == "all") {
+  for (std::size_t i = 1; i <= a.Count(); ++i) {
+    if (a[i] == "all") {
       flags |= text::kParamAllButFont;
-    } else if (w[i] == "follow" && i + 1 < w.size() && (w[i + 1] == "yes" || w[i + 1] == "no")) {
-      follow = w[++i] == "yes";
-    } else if (w[i] == "kern") {
+    } else if (a[i] == "follow" && (a.Is(i + 1, "yes") || a.Is(i + 1, "no"))) {
+      follow = a[++i] == "yes";
+    } else if (a[i] == "kern") {
       flags |= text::kParamKernMode;
-    } else if (const text::TFieldInfo* f = text::FindToolField(w[i])) {
+    } else if (const text::TFieldInfo* f = text::FindToolField(a[i])) {
       flags |= f->bit;
     } else {
-      r.bad = "textapply wants all or fields, then follow yes|no (\"" + w[i] + "\")";
-      return;
+      return Bad("textapply wants all or fields, then follow yes|no (\"" + a[i] + "\")");
     }
   }
-  if (flags == 0) {
-    r.bad = "textapply wants all or a field";
-    return;
-  }
-  if (!box.AnyMarked()) {
-    r.bad = "textapply: no text is marked";
-    return;
-  }
-  ws.ResetActivity(false);
-  if (box.Apply(flags, follow) == text::TTextToolBox::TApply::NeedsAnswer) {
-    r.bad = "textapply: should the rotation follow the direction? answer with follow yes or follow no";
-    return;
-  }
-  Changed(ws, "Apply Text Parameters");
+  if (flags == 0) return Bad("textapply wants all or a field");
+  if (!box.AnyMarked()) return Bad("textapply: no text is marked");
+  t.ws.ResetActivity(false);
+  if (box.Apply(flags, follow) == text::TTextToolBox::TApply::NeedsAnswer)
+    return Bad("textapply: should the rotation follow the direction? answer with follow yes or follow no");
+  Changed(t.ws, "Apply Text Parameters");
+  return {};
 }
 
-// textellipse KEY VALUE… [ok|cancel|point-at X Y].
-void TextEllipse(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box, const std::vector<std::string>& w,
-                 TTextBoxCommandResult& r) {
-  static const char* const kAnchors[] = {"free",        "lower-left", "bottom", "lower-right", "right",
-                                         "upper-right", "top",        "upper-left", "left",    "center"};
+TStop VerbTextEllipse(TVerbTarget& t, const TScriptArgs& a) {
+  TWorkspace& ws = t.ws;
+  text::TTextLayout* text = TextOf(ws);
+  if (!text) return NoText(a);
   text::TEllipseSettings e = ws.EllipseSettings();
   std::string end = "ok";
   TPointD at{e.x, e.y};
-  const auto num = [&](std::size_t i, double lo, double hi, double& v) -> bool {
-    double x = 0;
-    if (i >= w.size() || !Number(w[i], x) || !std::isfinite(x) || x < lo || x > hi) {
-      r.bad = "textellipse " + w[i - 1] + " lies between " + JsonNumber(lo) + " and " + JsonNumber(hi);
-      return false;
-    }
-    v = x;
-    return true;
-  };
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    const std::string& k = w[i];
+  const std::size_t n = a.Words().size();
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::string& k = a[i];
+    std::string bad;
     if (k == "ok" || k == "cancel") {
       end = k;
-      if (i + 1 != w.size()) r.bad = "textellipse: " + k + " comes last";
+      if (i + 1 != n) bad = "textellipse: " + k + " comes last";
     } else if (k == "point-at") {
       end = k;
-      if (i + 3 != w.size() || !Number(w[i + 1], at.x) || !Number(w[i + 2], at.y) ||
-          !std::isfinite(at.x + at.y))
-        r.bad = "textellipse point-at wants X Y, last";
+      if (i + 3 != n || !FinitePoint(a, i + 1, at)) bad = "textellipse point-at wants X Y, last";
       i += 2;
-    } else if (k == "anchor" && i + 1 < w.size()) {
-      int found = -1;
-      for (int a = 0; a < 10; ++a)
-        if (w[i + 1] == kAnchors[a] || (a == 9 && w[i + 1] == "centre")) found = a;
-      if (found < 0) r.bad = "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, "
-                             "upper-left, left, center or free";
-      e.anchor = found;
-      ++i;
-    } else if (k == "x" || k == "y") {
-      if (!num(++i, -1e6, 1e6, k == "x" ? e.x : e.y)) return;
-    } else if (k == "width" || k == "height") {
-      if (!num(++i, 0.001, 999, k == "width" ? e.width : e.height)) return;
-    } else if (k == "angle") {
-      if (!num(++i, -360, 360, e.angleDeg)) return;
-    } else if (k == "length") {
-      if (!num(++i, 0.001, 9999, e.length)) return;
-      e.forceLength = true;
-      e.forceAngle = false;
-    } else if (k == "included") {
-      if (!num(++i, 0.001, 9999, e.includedDeg)) return;
-      e.forceAngle = true;
-      e.forceLength = false;
-    } else if (k == "force" && i + 1 < w.size() && w[i + 1] == "none") {
-      e.forceLength = e.forceAngle = false;
-      ++i;
-    } else if (k == "side" && i + 1 < w.size() && (w[i + 1] == "in" || w[i + 1] == "out")) {
-      e.inward = w[++i] == "in";
-    } else if (k == "stretch" && i + 1 < w.size() && (w[i + 1] == "on" || w[i + 1] == "off")) {
-      e.stretch = w[++i] == "on";
     } else {
-      r.bad = "textellipse: unknown key \"" + k + "\"";
+      bad = EllipseKey(a, i, e);
     }
-    if (!r.bad.empty()) return;
+    if (!bad.empty()) return Bad(std::move(bad));
   }
-  if (end == "cancel") return;
-  if (!box.AnyMarked()) {
-    r.bad = "textellipse: no text is marked";
-    return;
-  }
+  if (end == "cancel") return {};
+  if (!text::TTextToolBox(*text).AnyMarked()) return Bad("textellipse: no text is marked");
   ws.EllipseSettings() = e;
   if (end == "ok") at = {e.x, e.y};
   ws.ResetActivity(false);
@@ -240,131 +263,78 @@ void TextEllipse(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& bo
   // in the frame; without a frame the text's centre serves.
   const text::TEllipseReport rep = text::PutOnEllipse(*text, e, at, ws.Frame().ReferencePoint());
   if (rep.leftStraight > 0)
-    ws.Host().ShowError(std::to_string(rep.leftStraight) +
-                        (rep.leftStraight == 1 ? " line stays" : " lines stay") +
+    ws.Host().ShowError(std::to_string(rep.leftStraight) + (rep.leftStraight == 1 ? " line stays" : " lines stay") +
                         " straight: its ellipse would shrink to nothing");
   Changed(ws, "Set Text on Ellipse");
+  return {};
 }
 
-// textstraight; textcurve X Y (the curve picked there).
-void TextStraightOrCurve(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box,
-                         const std::vector<std::string>& w, TTextBoxCommandResult& r) {
-  const std::string& c = w[0];
+TStop VerbTextStraight(TVerbTarget& t, const TScriptArgs& a) {
+  text::TTextLayout* text = TextOf(t.ws);
+  if (!text) return NoText(a);
+  text::TTextToolBox box(*text);
+  if (!box.AnyMarked()) return Bad("textstraight: no text is marked");
+  t.ws.ResetActivity(false);
+  text::SetStraight(*text);
+  box.Apply(text::kParamDirection | text::kParamRotation | text::kParamCharSpace, false);
+  Changed(t.ws, "Set Text on Straight Line");
+  return {};
+}
+
+TStop VerbTextCurve(TVerbTarget& t, const TScriptArgs& a) {
+  TWorkspace& ws = t.ws;
+  text::TTextLayout* text = TextOf(ws);
+  if (!text) return NoText(a);
   TPointD p;
-  if (c == "textstraight" ? w.size() != 1
-                          : w.size() != 3 || !Number(w[1], p.x) || !Number(w[2], p.y) || !std::isfinite(p.x + p.y)) {
-    r.bad = c == "textstraight" ? "textstraight takes no arguments" : "textcurve wants X Y";
-    return;
-  }
-  if (!box.AnyMarked()) {
-    r.bad = c + ": no text is marked";
-    return;
-  }
+  if (!FinitePoint(a, 1, p)) return Bad("textcurve wants X Y");
+  if (!text::TTextToolBox(*text).AnyMarked()) return Bad("textcurve: no text is marked");
   ws.ResetActivity(false);
-  if (c == "textstraight") {
-    text::SetStraight(*text);
-    box.Apply(text::kParamDirection | text::kParamRotation | text::kParamCharSpace, false);
-    Changed(ws, "Set Text on Straight Line");
-    return;
-  }
   const double perUnit = std::fabs(ws.View().WorldToPixelX(1) - ws.View().WorldToPixelX(0));
   TCadObj* e = ws.Layout().FindNearest(nullptr, perUnit > 0 ? 10 / perUnit : 1, p);
   if (!e || e->IsCharacter()) {
     ws.Host().ShowError("No curve was picked there");
-    return;
+    return {};
   }
   const text::TCurvePath path = WalkCurve(ws.Layout(), *e, p);
   if (text::PutAlongCurve(*text, path) > 0) Changed(ws, "Text Along Curve");
+  return {};
 }
 
-// textframe KIND X1 Y1 X2 Y2.
-void TextFrame(TWorkspace& ws, text::TTextToolBox& box, const std::vector<std::string>& w, TTextBoxCommandResult& r) {
-  static const char* const kKinds[] = {"scale-height",  "scale-width",  "center",       "stretch-height", "stretch-width",
-                                       "stretch-both",  "space-height", "space-width",  "space-both"};
+TStop VerbTextFrame(TVerbTarget& t, const TScriptArgs& a) {
+  TWorkspace& ws = t.ws;
+  text::TTextLayout* text = TextOf(ws);
+  if (!text) return NoText(a);
+  static const char* const kKinds[] = {"scale-height", "scale-width",  "center",      "stretch-height", "stretch-width",
+                                       "stretch-both", "space-height", "space-width", "space-both"};
   int kind = 0;
-  if (w.size() == 6)
+  if (a.Count() == 5)
     for (int k = 0; k < 9; ++k)
-      if (w[1] == kKinds[k] || (k == 2 && w[1] == "centre")) kind = k + 1;
-  TPointD a, b;
-  const bool points = w.size() == 6 && Number(w[2], a.x) && Number(w[3], a.y) && Number(w[4], b.x) &&
-                      Number(w[5], b.y) && std::isfinite(a.x + a.y + b.x + b.y);
-  if (!kind || !points) {
-    r.bad = "textframe wants a kind (scale-height, scale-width, center, stretch-height, stretch-width, "
-            "stretch-both, space-height, space-width, space-both) and X1 Y1 X2 Y2";
-    return;
-  }
-  if (std::fabs(a.x - b.x) < Tol4 || std::fabs(a.y - b.y) < Tol4) {
-    r.bad = "textframe: the corners lie on one height or one width";
-    return;
-  }
-  if (!box.AnyMarked()) {
-    r.bad = "textframe: no text is marked";
-    return;
-  }
+      if (a[1] == kKinds[k] || (k == 2 && a[1] == "centre")) kind = k + 1;
+  TPointD p, q;
+  const bool points = a.Count() == 5 && a.Point(2, p) && a.Point(4, q) && std::isfinite(p.x + p.y + q.x + q.y);
+  if (!kind || !points)
+    return Bad("textframe wants a kind (scale-height, scale-width, center, stretch-height, stretch-width, "
+               "stretch-both, space-height, space-width, space-both) and X1 Y1 X2 Y2");
+  if (std::fabs(p.x - q.x) < Tol4 || std::fabs(p.y - q.y) < Tol4)
+    return Bad("textframe: the corners lie on one height or one width");
+  if (!text::TTextToolBox(*text).AnyMarked()) return Bad("textframe: no text is marked");
   ws.ResetActivity(false);
-  FitMarkedTextInFrame(ws, kind, a, b);
+  FitMarkedTextInFrame(ws, kind, p, q);
+  return {};
 }
 
-// textalign left|right|center|box|top|middle|bottom.
-void TextAlign(TWorkspace& ws, text::TTextLayout* text, text::TTextToolBox& box, const std::vector<std::string>& w,
-               TTextBoxCommandResult& r) {
-  const TAlignWord* a = nullptr;
-  if (w.size() == 2)
-    for (const TAlignWord& k : kAlign)
-      if (w[1] == k.word) a = &k;
-  if (!a) {
-    r.bad = "textalign wants left, right, center, box, top, middle or bottom";
-    return;
-  }
-  if (!box.AnyMarked()) {
-    r.bad = "textalign: no text is marked";
-    return;
-  }
-  ws.ResetActivity(false);
-  if (a->kind >= 10) text->AlignVertically(a->kind - 10);
-  else text::Align(*text, static_cast<text::TAlignKind>(a->kind));
-  Changed(ws, a->hint);
-}
-
-}  // namespace
-
-TTextBoxCommandResult RunTextBoxCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
-  TTextBoxCommandResult r;
-  const std::string& c = w[0];
-  if (c != "textparam" && c != "textapply" && c != "textfetch" && c != "textalign" && c != "textframe" &&
-      c != "textellipse" && c != "textcurve" && c != "textstraight")
-    return r;
-  auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
-  if (!text) return r;
-  r.handled = true;
-  text::TTextToolBox box(*text);
-  if (c == "textparam") {
-    TextParam(box, w, out, r);
-    return r;
-  }
-  if (c == "textfetch") {
-    if (w.size() != 1) r.bad = "textfetch takes no arguments";
-    else if (!box.Fetch()) r.bad = "textfetch: there is no current character";
-    return r;
-  }
-  if (c == "textapply") {
-    TextApply(ws, box, w, r);
-    return r;
-  }
-  if (c == "textellipse") {
-    TextEllipse(ws, text, box, w, r);
-    return r;
-  }
-  if (c == "textstraight" || c == "textcurve") {
-    TextStraightOrCurve(ws, text, box, w, r);
-    return r;
-  }
-  if (c == "textframe") {
-    TextFrame(ws, box, w, r);
-    return r;
-  }
-  TextAlign(ws, text, box, w, r);
-  return r;
+TStop VerbTextAlign(TVerbTarget& t, const TScriptArgs& a) {
+  text::TTextLayout* text = TextOf(t.ws);
+  if (!text) return NoText(a);
+  const TAlignWord* found = nullptr;
+  for (const TAlignWord& k : kAlign)
+    if (a[1] == k.word) found = &k;
+  if (!text::TTextToolBox(*text).AnyMarked()) return Bad("textalign: no text is marked");
+  t.ws.ResetActivity(false);
+  if (found->kind >= 10) text->AlignVertically(found->kind - 10);
+  else text::Align(*text, static_cast<text::TAlignKind>(found->kind));
+  Changed(t.ws, found->hint);
+  return {};
 }
 
 void FontToMarkedText(TWorkspace& ws) {

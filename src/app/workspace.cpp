@@ -239,7 +239,27 @@ TWorkspace::~TWorkspace() {
   host_.workspace_ = nullptr;
 }
 
-void TWorkspace::ApplyConfiguration(const TConfig& config) {
+namespace {
+
+// A catalogue the workspace shares with others.
+class TSharedFontSource : public text::TFontSource {
+ public:
+  explicit TSharedFontSource(std::shared_ptr<text::TFontSource> fonts) : fonts_(std::move(fonts)) {}
+  fonts::TFont* Find(const text::FontRec& rec) override { return fonts_->Find(rec); }
+  fonts::TFont* Fallback(text::FontRec& rec) override { return fonts_->Fallback(rec); }
+  TFontRecord TableRecord(const text::FontRec& rec) const override { return fonts_->TableRecord(rec); }
+
+ private:
+  std::shared_ptr<text::TFontSource> fonts_;
+};
+
+}  // namespace
+
+std::shared_ptr<text::TFontSource> TWorkspace::FontCatalogue(const TConfig& config) {
+  return std::make_shared<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()});
+}
+
+void TWorkspace::ApplyConfiguration(const TConfig& config, std::shared_ptr<text::TFontSource> fonts) {
   ModelSettings& s = CurrentModelSettings();
   s.chainTolerance = config.ChainTolerance;
   s.unitFactor = config.UnitFactor;
@@ -249,8 +269,7 @@ void TWorkspace::ApplyConfiguration(const TConfig& config) {
   frame_->SetShowDimensions(config.ShowMarkDimensions);
   // Text: the configured and the shipped vector fonts, the [Quillmar]
   // text parameters.
-  document_->SetFontSource(
-      std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()}));
+  document_->SetFontSource(std::make_unique<TSharedFontSource>(fonts ? std::move(fonts) : FontCatalogue(config)));
   text::TTextParams& t = document_->Text().Params;
   t.height = config.DefaultTextHeight;
   t.aspect = config.DefaultTextAspect;

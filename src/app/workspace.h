@@ -128,8 +128,13 @@ class TWorkspace {
   // The values of the configuration that the drawing uses: the chain
   // tolerance and unit factor (for end matching, open ends and the smallest
   // arc) and the view's background colour. At start-up and after every
-  // reload of the configuration.
-  void ApplyConfiguration(const TConfig& config);
+  // reload of the configuration. The text finds its fonts in `fonts`, a
+  // catalogue several workspaces may share (none: FontCatalogue's, made
+  // here).
+  void ApplyConfiguration(const TConfig& config, std::shared_ptr<text::TFontSource> fonts = nullptr);
+  // The fonts of the configuration's font directory and the shipped ones,
+  // with the installed faces; read on the first lookup.
+  static std::shared_ptr<text::TFontSource> FontCatalogue(const TConfig& config);
 
   // Undo snapshots go to `directory`, named after `windowTag`.
   void OpenUndoList(const std::string& directory, const std::string& windowTag);

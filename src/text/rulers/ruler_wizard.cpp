@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "geom/geometry.h"
+#include "platform/number_text.h"
 
 namespace qm::text {
 
@@ -46,10 +47,7 @@ bool ParseLabelNumber(std::string_view s, double& v) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   if (s.empty() || s.size() > 64) return false;
-  const std::string t(s);
-  char* end = nullptr;
-  v = std::strtod(t.c_str(), &end);
-  return end == t.c_str() + t.size() && std::isfinite(v);
+  return platform::ReadNumber(s, v);
 }
 
 std::string SuccessorText(std::string s) {

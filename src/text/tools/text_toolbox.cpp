@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/number_text.h"
+
 namespace qm::text {
 
 namespace {
@@ -115,9 +117,8 @@ void TTextToolBox::LoadStartValues(const std::function<std::optional<std::string
   for (const TFieldInfo& f : kFields) {
     double v = f.formDefault;
     if (const std::optional<std::string> s = get(f.ini)) {
-      char* end = nullptr;
-      const double read = std::strtod(s->c_str(), &end);
-      if (!s->empty() && end == s->c_str() + s->size() && InRange(f, read)) v = read;
+      double read = 0;
+      if (platform::ReadNumber(*s, read) && InRange(f, read)) v = read;
     }
     SetField(f, v);
   }

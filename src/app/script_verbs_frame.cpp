@@ -1,0 +1,294 @@
+// Script verbs of the marking frame and the transformations.
+#include <charconv>
+#include <ostream>
+
+#include "app/script_session.h"
+#include "app/script_verbs.h"
+#include "generators/transform.h"
+
+namespace qm::app {
+
+namespace {
+
+using Session = TScriptRunner::Session;
+
+// Handle names and numbers of the frame's grips; 0 for none.
+int FrameHandle(const std::string& w) {
+  static constexpr std::string_view kNames[] = {"bottom-left", "bottom", "bottom-right", "right",
+                                                "top-right",   "top",    "top-left",     "left"};
+  for (int i = 0; i < 8; ++i)
+    if (w == kNames[i] || w == std::to_string(i + 1)) return i + 1;
+  if (w == "anchor") return frame_code::kAnchor;
+  return 0;
+}
+
+void Number(std::ostream& o, double v) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  o.write(text, r.ptr - text);
+}
+
+TStop FrameInfo(TWorkspace& ws, std::ostream& o) {
+  const TMarkerRect& m = ws.Frame().Marker();
+  o << "{\"shown\":" << (m.Visible() ? "true" : "false") << ",\"points\":[";
+  for (int i = 1; i <= 9; ++i) {
+    o << (i > 1 ? ",[" : "[");
+    Number(o, m.PointD(i).x);
+    o << ",";
+    Number(o, m.PointD(i).y);
+    o << "]";
+  }
+  o << "],\"width\":";
+  Number(o, m.Width());
+  o << ",\"height\":";
+  Number(o, m.Height());
+  // The label texts as a drawing shows them.
+  o << ",\"widthText\":\"" << m.WidthText() << "\",\"heightText\":\"" << m.HeightText() << "\",\"anchor\":[";
+  Number(o, m.Anchor().Widened().x);
+  o << ",";
+  Number(o, m.Anchor().Widened().y);
+  o << "],\"anchorTag\":" << m.AnchorTag() << "}\n";
+  return {};
+}
+
+// ---- the transformations ----
+// The values follow the dialogs' fields; anything else is a bad argument.
+
+class TTransformWords {
+ public:
+  TTransformWords(TWorkspace& ws, const TScriptArgs& a) : ws_(ws), a_(a), c_(a.Verb()), sub_(a[1]) {}
+
+  TStop Run(const gen::TApplyLimits& limits) {
+    TBox text;
+    if (ws_.Document().MarkGroup().MemberCount() == 0 && !ws_.Layout().Text().Extents(true, text))
+      return Bad(c_ + ": nothing is marked");
+    if (c_ != "translate" && !ws_.Frame().Shown()) return Bad(c_ + ": the marking frame is not shown");
+    TStop st = c_ == "translate" ? Translate() : c_ == "rotate" ? Rotate() : c_ == "scale" ? Scale() : Mirror();
+    if (st.status) return st;
+    for (; i_ < a_.Words().size(); ++i_)
+      if (TStop o = Option(); o.status) return o;
+    if (needCentre_ && !haveCentre_) return Said("wants centre X Y or centre ref K");
+    if (needFixed_ && !haveFixed_) return Said("wants fixed X Y or fixed ref K");
+    if (overrideWanted_ && req_.target != gen::TTargetLayer::New) return Said("override goes with target new only");
+    ro_.overrideOriginal = overrideWanted_;
+    if (c_ == "translate") req_.op = tr_;
+    else if (c_ == "rotate") req_.op = ro_;
+    else if (c_ == "scale") req_.op = sc_;
+    else req_.op = mi_;
+    // A refusal is said on the error stream and the script goes on.
+    ws_.RunTransform(req_, limits);
+    return {};
+  }
+
+ private:
+  TStop Said(const std::string& what) const { return Bad(c_ + (sub_.empty() ? "" : " " + sub_) + ": " + what); }
+  bool InRange(std::size_t i, double lo, double hi, double& v) const { return a_.NumberIn(i, lo, hi, v); }
+  bool CountAt(std::size_t i, int& n) const { return a_.Whole(i, 1, 9999, n); }
+  bool Coord(std::size_t i, double& v) const { return InRange(i, -9999, 9999, v); }
+  bool CoordPoint(std::size_t i, TPointD& p) const { return Coord(i, p.x) && Coord(i + 1, p.y); }
+  bool RefAt(std::size_t i, int& k) const { return a_.Whole(i, 1, 10, k); }
+  TPointD FramePointOf(int k) const { return gen::FramePoint(ws_.Frame().Marker(), k); }
+
+  TStop Translate() {
+    using P = gen::TTranslateRequest::Page;
+    if (sub_ == "to") {
+      tr_.page = P::Absolute;
+      if (!CoordPoint(2, tr_.to)) return Said("wants X Y within ±9999");
+      i_ = 4;
+    } else if (sub_ == "by" || sub_ == "polar") {
+      tr_.page = sub_ == "by" ? P::RelativeXY : P::RelativeLA;
+      if (sub_ == "by" ? !Coord(2, tr_.dx) || !Coord(3, tr_.dy)
+                       : !Coord(2, tr_.distance) || !InRange(3, -360, 360, tr_.angleDeg))
+        return Said(sub_ == "by" ? "wants DX DY within ±9999" : "wants D within ±9999 and A within ±360");
+      i_ = 4;
+      double v = 0;
+      if (a_.Number(i_, v)) {
+        if (!CountAt(i_, tr_.copies)) return Said("a count lies between 1 and 9999");
+        ++i_;
+      }
+    } else if (sub_ == "matrix") {
+      tr_.page = P::MatrixXY;
+      if (!Coord(2, tr_.mx) || !Coord(3, tr_.my) || !CountAt(4, tr_.columns) || !CountAt(5, tr_.rows))
+        return Said("wants MX MY within ±9999 and counts NX NY of 1 to 9999");
+      i_ = 6;
+    } else {
+      return Bad("translate wants to, by, polar or matrix");
+    }
+    return {};
+  }
+
+  TStop Rotate() {
+    using P = gen::TRotateRequest::Page;
+    needCentre_ = true;
+    if (sub_ == "limited") {
+      ro_.page = P::LimitedAngle;
+      if (!InRange(2, -360, 360, ro_.angleDeg) || !CountAt(3, ro_.copies)) return Said("wants A within ±360 and N");
+      i_ = 4;
+    } else if (sub_ == "circle") {
+      ro_.page = P::FullCircle;
+      if (!CountAt(2, ro_.copies)) return Said("wants N of 1 to 9999");
+      i_ = 3;
+    } else if (sub_ == "rings") {
+      ro_.page = P::RotMatrix;
+      if (!InRange(2, 0.0001, 9999, ro_.ringL) || !InRange(3, -360, 360, ro_.ringADeg) || !CountAt(4, ro_.rings) ||
+          !CountAt(5, ro_.perRing))
+        return Said("wants L of 0.0001 to 9999, A within ±360, NL and NA");
+      i_ = 6;
+    } else {
+      return Bad("rotate wants limited, circle or rings");
+    }
+    return {};
+  }
+
+  TStop Scale() {
+    needFixed_ = true;
+    sc_.multiple = sub_ == "stages";
+    if (sub_ != "single" && sub_ != "stages") return Bad("scale wants single or stages");
+    if (!InRange(2, 0.0001, 9999, sc_.value)) return Said("a scale value lies between 0.0001 and 9999");
+    i_ = 3;
+    if (sc_.multiple) {
+      if (!CountAt(3, sc_.stages)) return Said("wants a count of stages of 1 to 9999");
+      i_ = 4;
+    }
+    const std::string& kind = a_[i_];
+    if (kind == "height") sc_.kind = gen::TScaleKind::Height;
+    else if (kind == "width") sc_.kind = gen::TScaleKind::Width;
+    else if (kind == "percent") sc_.kind = gen::TScaleKind::Percent;
+    else return Said("wants height, width or percent");
+    ++i_;
+    return {};
+  }
+
+  TStop Mirror() {
+    if (sub_ == "ref") {
+      int k1 = 0, k2 = 0;
+      if (!RefAt(2, k1) || !RefAt(3, k2)) return Said("wants two frame points 1 to 10");
+      if (k1 == k2) return Said("the two mirror points are the same frame point");
+      mi_.p1 = FramePointOf(k1);
+      mi_.p2 = FramePointOf(k2);
+      i_ = 4;
+    } else {
+      if (!CoordPoint(1, mi_.p1) || !CoordPoint(3, mi_.p2)) return Bad("mirror wants X1 Y1 X2 Y2 or ref K1 K2");
+      i_ = 5;
+    }
+    return {};
+  }
+
+  // A point option: `centre X Y`, `centre ref K` (and `fixed …`).
+  TStop PointOption(const std::string& o, TPointD& p, bool& have) {
+    if (i_ + 2 < a_.Words().size() && a_[i_ + 1] == "ref") {
+      int k = 0;
+      if (!RefAt(i_ + 2, k)) return Said(o + " ref wants a frame point 1 to 10");
+      p = FramePointOf(k);
+    } else if (!CoordPoint(i_ + 1, p)) {
+      return Said(o + " wants X Y within ±9999 or ref K");
+    }
+    have = true;
+    i_ += 2;
+    return {};
+  }
+
+  // Options common to all: copy|move, target original|current|new; the
+  // rotate and scale points; flags of the pages.
+  TStop Option() {
+    const std::string& o = a_[i_];
+    const std::size_t n = a_.Words().size();
+    if (o == "copy") {
+      req_.mode = gen::TTransformMode::Copy;
+    } else if (o == "move") {
+      req_.mode = gen::TTransformMode::Move;
+    } else if (o == "target" && i_ + 1 < n) {
+      const int t = a_.OneOf(++i_, "original|current|new");
+      if (t < 0) return Said("target wants original, current or new");
+      constexpr gen::TTargetLayer kTargets[] = {gen::TTargetLayer::Original, gen::TTargetLayer::Current,
+                                                gen::TTargetLayer::New};
+      req_.target = kTargets[t];
+    } else if ((o == "centre" || o == "center") && needCentre_) {
+      return PointOption("centre", ro_.centre, haveCentre_);
+    } else if (o == "fixed" && needFixed_) {
+      return PointOption("fixed", sc_.fixed, haveFixed_);
+    } else if (o == "ref" && (c_ == "rotate" || (c_ == "translate" && sub_ == "to"))) {
+      int k = 0;
+      if (!RefAt(i_ + 1, k)) return Said("ref wants a frame point 1 to 10");
+      (c_ == "rotate" ? ro_.reference : tr_.reference) = k;
+      ++i_;
+    } else if (o == "individuals" && c_ == "rotate" && i_ + 1 < n && (a_[i_ + 1] == "on" || a_[i_ + 1] == "off")) {
+      ro_.individuals = a_[++i_] == "on";
+    } else if (c_ == "rotate" && sub_ == "limited" && (o == "delta" || o == "absolute")) {
+      ro_.absolute = o == "absolute";
+    } else if (c_ == "rotate" && sub_ == "circle" && o == "override") {
+      overrideWanted_ = true;
+    } else if (c_ == "rotate" && sub_ == "rings" && o == "scale-each") {
+      ro_.scaleEach = true;
+    } else {
+      return Said("unknown option \"" + o + "\"");
+    }
+    return {};
+  }
+
+  TWorkspace& ws_;
+  const TScriptArgs& a_;
+  const std::string c_;
+  const std::string sub_;
+  std::size_t i_ = 2;  // the first word after the positional values
+  gen::TTransformRequest req_;
+  gen::TTranslateRequest tr_;
+  gen::TRotateRequest ro_;
+  gen::TScaleRequest sc_;
+  gen::TMirrorRequest mi_;
+  bool needCentre_ = false, haveCentre_ = false, needFixed_ = false, haveFixed_ = false, overrideWanted_ = false;
+};
+
+}  // namespace
+
+TStop VerbFrame(TVerbTarget& t, const TScriptArgs& a) {
+  TWorkspace& ws = t.ws;
+  const std::string& c = a.Verb();
+  const bool shift = c == "shift-frame";
+  const std::string& what = a[1];
+  if (!shift && a.Count() == 1 && what == "info") return FrameInfo(ws, t.out);
+  if (a.Count() < 1) return Bad(c + " wants a handle and X Y, move DX DY, width W or height H");
+  if (!ws.Frame().Shown()) return Bad(c + ": nothing is marked, the frame is not shown");
+  if (what == "width" || what == "height") {
+    double v = 0;
+    if (a.Count() != 2 || !a.Number(2, v) || !(v > 0)) return Bad(c + " " + what + " wants a positive number");
+    ws.EnterFrameSize(what == "width", v, shift);
+    return {};
+  }
+  TPointD p;
+  if (a.Count() != 3 || !a.Point(2, p)) return Bad(c + " " + what + " wants two numbers");
+  if (what == "move") {
+    ws.DropFrameHandle(frame_code::kMoveGrip, {0, 0}, p, shift);
+    return {};
+  }
+  const int handle = FrameHandle(what);
+  if (handle == 0) return Bad("unknown frame handle \"" + what + "\"");
+  ws.DropFrameHandle(handle, ws.Frame().Marker().PointD(handle == frame_code::kAnchor ? 9 : handle), p, shift);
+  return {};
+}
+
+TStop VerbAnchor(TVerbTarget& t, const TScriptArgs& a) {
+  static constexpr std::string_view kNames[] = {"bottom-left", "bottom",   "bottom-right", "right", "top-right",
+                                                "top",         "top-left", "left",         "centre"};
+  TWorkspace& ws = t.ws;
+  if (!ws.Frame().Shown()) return Bad("anchor: nothing is marked, the frame is not shown");
+  if (a.Count() == 1) {
+    for (int i = 0; i < 9; ++i) {
+      if (a[1] == kNames[i] || a[1] == std::to_string(i + 1) || (i == 8 && a[1] == "center")) {
+        ws.Frame().SetAnchorTag(i + 1);
+        return {};
+      }
+    }
+    return Bad("unknown anchor position \"" + a[1] + "\"");
+  }
+  TPointD p;
+  if (a.Count() != 2 || !a.Point(1, p)) return Bad("anchor wants a position or X Y");
+  ws.Frame().SetAnchorManually(p);
+  return {};
+}
+
+TStop VerbTransform(TVerbTarget& t, const TScriptArgs& a) {
+  return TTransformWords(t.ws, a).Run(t.session->limits);
+}
+
+}  // namespace qm::app

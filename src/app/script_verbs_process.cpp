@@ -1,0 +1,148 @@
+// Script verbs of the stretch envelope and the processing engines.
+#include <algorithm>
+#include <cmath>
+
+#include "app/script_verbs.h"
+#include "app/stretch_command.h"
+#include "app/workspace.h"
+#include "exchange/engines/stretch_engine.h"
+
+namespace qm::app {
+
+namespace {
+
+TStop Processed(TWorkspace& ws, const exchange::TProcessResult& r, const char* name) {
+  using O = exchange::TProcessOutcome;
+  if (r.outcome == O::Disabled) return Bad(std::string(name) + " is disabled now: nothing is marked");
+  if (r.outcome == O::Refused) return Bad(std::string(name) + ": " + r.message);
+  // Engine failures were said on the error stream; the script goes on.
+  ws.Redraw();
+  return {};
+}
+
+// A FIELD VALUE pair of `stretch`; "" when it was taken.
+// The value is word i.
+std::string StretchField(exchange::TStretchSettings& st, const std::string& f, const TScriptArgs& a, std::size_t i) {
+  using namespace exchange;
+  if (f == "handles") {
+    constexpr THandleMode kModes[] = {THandleMode::Free, THandleMode::Follow, THandleMode::Mirror};
+    const int k = a.OneOf(i, "free|follow|mirror");
+    if (k < 0) return "stretch: handles wants free, follow or mirror";
+    st.handleMode = kModes[k];
+    return {};
+  }
+  if (f == "edges") {
+    constexpr TEdgeMode kModes[] = {TEdgeMode::ArcsXY, TEdgeMode::ArcsX, TEdgeMode::ArcsY, TEdgeMode::Lines};
+    const int k = a.OneOf(i, "arcs-xy|arcs-x|arcs-y|lines");
+    if (k < 0) return "stretch: edges wants arcs-xy, arcs-x, arcs-y or lines";
+    st.edgeMode = kModes[k];
+    return {};
+  }
+  const std::pair<std::string_view, double*> kFields[] = {
+      {"w", &st.w},   {"h", &st.h},   {"r", &st.r},   {"h1", &st.h1},     {"h2", &st.h2},
+      {"d1", &st.d1}, {"d2", &st.d2}, {"sa", &st.sa}, {"ea", &st.ea},     {"angle", &st.angle},
+      {"cx", &st.cx}, {"cy", &st.cy}, {"rotation", &st.rotation}};
+  const auto* field = std::find_if(std::begin(kFields), std::end(kFields), [&](const auto& k) { return k.first == f; });
+  if (field == std::end(kFields)) return "stretch: unknown field \"" + f + "\"";
+  double value = 0;
+  if (!a.Number(i, value) || std::fabs(value) > 1e8) return "stretch: " + f + " wants a number";
+  // Sizes are positive.
+  if ((f == "w" || f == "h" || f == "r" || f == "h1" || f == "h2") && !(value > 0))
+    return "stretch: " + f + " wants a value above 0";
+  *field->second = value;
+  return {};
+}
+
+}  // namespace
+
+TStop VerbStretch(TVerbTarget& t, const TScriptArgs& a) {
+  using namespace exchange;
+  constexpr TEnvelopeShape kShapes[] = {TEnvelopeShape::Box,   TEnvelopeShape::Circle,  TEnvelopeShape::Section,
+                                        TEnvelopeShape::Skew,  TEnvelopeShape::Trapeze, TEnvelopeShape::Banner};
+  const int shape = a.OneOf(1, "box|circle|section|skew|trapeze|banner");
+  if (shape < 0) return Bad("stretch wants box, circle, section, skew, trapeze or banner");
+  if (!t.ws.Document().MarkingShown()) return Bad("stretch is disabled now: nothing is marked");
+  TStretchTool& tool = t.ws.Stretch();
+  TStretchSettings st = tool.Defaults(kShapes[shape]);
+  const std::vector<std::string>& w = a.Words();
+  for (std::size_t i = 2; i < w.size(); i += 2) {
+    if (i + 1 >= w.size()) return Bad("stretch: " + w[i] + " wants a value");
+    if (std::string bad = StretchField(st, w[i], a, i + 1); !bad.empty()) return Bad(std::move(bad));
+  }
+  switch (tool.Run(st)) {
+    case TStretchStart::Started: return {};
+    case TStretchStart::NothingMarked: return Bad("stretch is disabled now: nothing is marked");
+    default: return {kScriptFailed, "the stretch did not start"};
+  }
+}
+
+TStop VerbEnvelope(TVerbTarget& t, const TScriptArgs&) {
+  const exchange::TStretcher* env = t.ws.Stretch().Envelope();
+  if (!env) return Bad("envelope: no stretch edit is open");
+  WriteEnvelopeJson(t.out, *env);
+  return {};
+}
+
+TStop VerbParallel(TVerbTarget& t, const TScriptArgs& a) {
+  const std::vector<std::string>& w = a.Words();
+  if (w.size() < 2) return Bad("parallel wants DISTANCE [left|right|both] [sharp|round]");
+  exchange::TParallelSettings st = t.ws.Processing().KeptParallel();
+  if (!a.Number(1, st.distance) || !(st.distance > 0)) return Bad("parallel wants a distance greater than 0");
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    if (w[i] == "left") st.side = exchange::TParallelSide::Left;
+    else if (w[i] == "right") st.side = exchange::TParallelSide::Right;
+    else if (w[i] == "both") st.side = exchange::TParallelSide::Both;
+    else if (w[i] == "sharp") st.sharp = true;
+    else if (w[i] == "round") st.sharp = false;
+    else return Bad("parallel: unknown word \"" + w[i] + "\" (left, right, both, sharp, round)");
+  }
+  return Processed(t.ws, t.ws.Processing().Parallel(st), "parallel");
+}
+
+TStop VerbRidge(TVerbTarget& t, const TScriptArgs&) { return Processed(t.ws, t.ws.Processing().Ridge(), "ridge"); }
+
+TStop VerbShadow(TVerbTarget& t, const TScriptArgs& a) {
+  const std::vector<std::string>& w = a.Words();
+  if (w.size() < 4 || w.size() > 5 || (w[1] != "ground" && w[1] != "wall"))
+    return Bad("shadow wants ground|wall DIRECTION OFFSET [LENGTH]");
+  exchange::TShadowSettings st = t.ws.Processing().KeptShadow();
+  st.wall = w[1] == "wall";
+  double degrees = 0;
+  if (!a.Number(2, degrees) || degrees < -180 || degrees > 135 || std::fmod(degrees + 180, 45) != 0)
+    return Bad("shadow: the direction is one of -180, -135, -90, -45, 0, 45, 90, 135");
+  st.direction = static_cast<int>((degrees + 180) / 45);
+  if (!a.Number(3, st.offset) || !(st.offset >= 0)) return Bad("shadow wants an offset of 0 or more");
+  if (w.size() == 5 && (!a.Number(4, st.length) || !(st.length >= 0))) return Bad("shadow wants a length of 0 or more");
+  return Processed(t.ws, t.ws.Processing().Shadow(st), "shadow");
+}
+
+TStop VerbCombine(TVerbTarget& t, const TScriptArgs& a) {
+  const std::vector<std::string>& w = a.Words();
+  if (w.size() < 4) return Bad("combine wants union|difference|intersection LAYER1 LAYER2 [current|new] [delete-originals]");
+  exchange::TCombineSettings st = t.ws.Processing().KeptCombine();
+  constexpr exchange::TCombineOperation kOps[] = {exchange::TCombineOperation::Union,
+                                                  exchange::TCombineOperation::Difference,
+                                                  exchange::TCombineOperation::Intersection};
+  const int op = a.OneOf(1, "union|difference|intersection");
+  if (op < 0) return Bad("combine wants union, difference or intersection");
+  st.operation = kOps[op];
+  auto layerNamed = [&](const std::string& name) {
+    for (int i = 0; i < t.ws.Layout().LayerCount(); ++i)
+      if (t.ws.Layout().LayerAt(i)->Name() == name) return i;
+    return -1;
+  };
+  st.layer1 = layerNamed(w[2]);
+  st.layer2 = layerNamed(w[3]);
+  if (st.layer1 < 0) return Bad("combine: no layer is named \"" + w[2] + "\"");
+  if (st.layer2 < 0) return Bad("combine: no layer is named \"" + w[3] + "\"");
+  st.deleteOriginals = false;
+  for (std::size_t i = 4; i < w.size(); ++i) {
+    if (w[i] == "current") st.newLayer = false;
+    else if (w[i] == "new") st.newLayer = true;
+    else if (w[i] == "delete-originals") st.deleteOriginals = true;
+    else return Bad("combine: unknown word \"" + w[i] + "\" (current, new, delete-originals)");
+  }
+  return Processed(t.ws, t.ws.Processing().Combine(st), "combine");
+}
+
+}  // namespace qm::app

@@ -1,0 +1,198 @@
+// The verb table: it agrees with docs/script.md verb for verb, its argument
+// schemas say the row's messages, and a modal verb's dialog takes the lines
+// until ok or cancel.
+#include "app/script_verbs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/script.h"
+#include "test_support.h"
+
+namespace qm::test {
+namespace {
+
+using app::TScriptArgs;
+
+// The cells of a table row, split at the bars that are not escaped.
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
+      cell += '|';
+      ++i;
+    } else if (row[i] == '|') {
+      cells.push_back(cell);
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return cells;
+}
+
+// The first word of each `code span` of the text.
+std::vector<std::string> SpanVerbs(const std::string& text) {
+  std::vector<std::string> verbs;
+  for (std::size_t open = text.find('`'); open != std::string::npos; open = text.find('`', open + 1)) {
+    const std::size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    const std::string span = text.substr(open + 1, close - open - 1);
+    verbs.push_back(span.substr(0, span.find(' ')));
+    open = close;
+  }
+  return verbs;
+}
+
+TEST(ScriptVerbs, TheDocumentationHasARowForEachVerbAndNoOther) {
+  std::ifstream doc(std::string(QM_TEST_SOURCE_DIR) + "/../docs/script.md");
+  ASSERT_TRUE(doc) << "docs/script.md";
+  std::set<std::string> documented;
+  bool inTable = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.rfind("| command |", 0) == 0) {
+      inTable = true;
+      continue;
+    }
+    if (!inTable || line.rfind("|---", 0) == 0) continue;
+    if (line.rfind("|", 0) != 0) {
+      inTable = false;
+      continue;
+    }
+    // The row's first cell names one verb, in each of its forms.
+    const std::vector<std::string> cells = Cells(line);
+    ASSERT_FALSE(cells.empty()) << line;
+    const std::vector<std::string> verbs = SpanVerbs(cells[0]);
+    ASSERT_FALSE(verbs.empty()) << "a row without a verb: " << line;
+    for (const std::string& v : verbs) EXPECT_EQ(v, verbs[0]) << "one verb per row: " << line;
+    documented.insert(verbs[0]);
+  }
+  std::set<std::string> table;
+  for (const app::TVerb& v : app::ScriptVerbs()) {
+    EXPECT_TRUE(table.insert(std::string(v.name)).second) << "twice in the table: " << v.name;
+    EXPECT_EQ(app::FindVerb(v.name), &v);
+  }
+  EXPECT_EQ(documented, table);
+}
+
+TEST(ScriptVerbs, SchemasSayTheRowsMessages) {
+  const struct {
+    const char* schema;
+    std::vector<std::string> words;
+    const char* message;  // "" when the words fit
+  } cases[] = {
+      {"", {"v"}, ""},
+      {"", {"v", "x"}, "usage"},
+      {"FILE", {"v", "a b.qmd"}, ""},
+      {"FILE", {"v"}, "usage"},
+      {"on|off", {"v", "off"}, ""},
+      {"on|off", {"v", "maybe"}, "fault"},
+      {"#X #Y", {"v", "+2", "0x10"}, ""},
+      {"#X #Y", {"v", "2", "2x"}, "fault"},
+      {"#X[0,10]", {"v", "10"}, ""},
+      {"#X[0,10]", {"v", "10.5"}, "fault"},
+      {"%N[1,9]", {"v", "3"}, ""},
+      {"%N[1,9]", {"v", "3.5"}, "fault"},
+      {"%N[1,9]", {"v", "0"}, "fault"},
+      {"NAME %N[1,9]?", {"v", "k"}, ""},
+      {"NAME %N[1,9]?", {"v", "k", "2"}, ""},
+      {"NAME %N[1,9]?", {"v", "k", "2", "3"}, "usage"},
+      {"FILE nest?", {"v", "f", "nest"}, ""},
+      {"FILE nest?", {"v", "f", "deep"}, "fault"},
+      {"#A ...", {"v", "1", "any", "words"}, ""},
+      {"#A ...", {"v", "one"}, "fault"},
+      {"#A ...", {"v"}, "usage"},
+  };
+  for (const auto& c : cases) {
+    const TScriptArgs args(c.words);
+    EXPECT_EQ(args.Check(c.schema, "usage", "fault"), c.message) << c.schema << " / " << c.words.size() - 1;
+  }
+  // Without a message of its own a fault says the usage.
+  const std::vector<std::string> words{"v", "x"};
+  EXPECT_EQ(TScriptArgs(words).Check("#X", "usage", ""), "usage");
+}
+
+TEST(ScriptVerbs, TheArgumentReaderReadsPlacesAndRanges) {
+  const std::vector<std::string> words{"v", "1e3", "centre", "2.5", "7"};
+  const TScriptArgs a(words);
+  double v = 0;
+  int n = 0;
+  EXPECT_TRUE(a.NumberIn(1, 0, 1000, v));
+  EXPECT_EQ(v, 1000);
+  EXPECT_FALSE(a.NumberIn(1, 0, 999, v));
+  EXPECT_FALSE(a.Number(5, v)) << "beyond the end";
+  EXPECT_EQ(a[5], "");
+  EXPECT_EQ(a.OneOf(2, "left|centre|right"), 1);
+  EXPECT_EQ(a.OneOf(2, "left|right"), -1);
+  EXPECT_FALSE(a.Whole(3, 1, 9, n)) << "2.5 is not whole";
+  EXPECT_TRUE(a.Whole(4, 1, 9, n));
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(app::OutOfRange("width", 0.001, 999), "width lies between 0.001 and 999");
+  EXPECT_EQ(app::NotWhole("reps", 1, 9999), "reps is a whole number between 1 and 9999");
+}
+
+// Records the lines it is given.
+class TRecordingDialog : public app::TScriptDialog {
+ public:
+  explicit TRecordingDialog(std::string& log) : log_(log) {}
+  app::TStop Line(const TScriptArgs& args) override {
+    log_ += args.Verb() + ";";
+    if (args.Verb() == "bad") return app::Bad("bad in the dialog");
+    return {};
+  }
+  app::TStop Close(bool ok) override {
+    log_ += ok ? "ok." : "cancel.";
+    return {};
+  }
+
+ private:
+  std::string& log_;
+};
+
+TEST(ScriptVerbs, AModalVerbsDialogTakesTheLinesUntilOkOrCancel) {
+  TempDir dir;
+  std::string log;
+  {
+    std::ostringstream out, err;
+    app::TScriptRunner runner(out, err, dir.path());
+    runner.OpenDialog(std::make_unique<TRecordingDialog>(log));
+    std::istringstream in("height 2\nnew\nok\necho done\n");
+    EXPECT_EQ(runner.Run(in, "t.qms"), app::kScriptOk) << err.str();
+    EXPECT_EQ(log, "height;new;ok.");
+    EXPECT_EQ(out.str(), "done\n") << "after ok the verbs are the table's again";
+  }
+  const struct {
+    const char* script;
+    int status;
+    const char* log;
+    const char* err;
+  } cases[] = {
+      {"a\ncancel\n", app::kScriptOk, "a;cancel.", ""},
+      {"a\nok now\n", app::kScriptUsage, "a;", "t.qms:2: ok takes no arguments\n"},
+      {"bad\n", app::kScriptUsage, "bad;", "t.qms:1: bad in the dialog\n"},
+      {"a\n", app::kScriptUsage, "a;", "script:7: the dialog is not closed with ok or cancel\n"},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    std::ostringstream out, err;
+    app::TScriptRunner runner(out, err, dir.path());
+    EXPECT_EQ(runner.RunLine("echo opened", 7), app::kScriptOk);
+    runner.OpenDialog(std::make_unique<TRecordingDialog>(log));
+    std::istringstream in(c.script);
+    EXPECT_EQ(runner.Run(in, "t.qms"), c.status) << c.script;
+    EXPECT_EQ(log, c.log) << c.script;
+    EXPECT_EQ(err.str(), c.err) << c.script;
+  }
+  // Without a dialog, ok is no verb.
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err, dir.path());
+  EXPECT_EQ(runner.RunLine("ok", 1), app::kScriptUsage);
+  EXPECT_EQ(err.str(), "script:1: unknown command \"ok\"\n");
+}
+
+}  // namespace
+}  // namespace qm::test
