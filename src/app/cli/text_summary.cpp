@@ -15,29 +15,16 @@ namespace {
 
 std::string Num(double v) { return app::JsonNumber(v); }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // A code as the character it means: below 256 a byte of the font's code
 // page, from 256 on the code itself; U+FFFD for what means nothing.
 void AppendCode(std::string& out, std::uint16_t code, std::uint8_t charSet) {
   if (code >= 256) {
-    if (code >= 0xD800 && code < 0xE000) AppendUtf8(out, 0xFFFD);
-    else AppendUtf8(out, code);
+    if (code >= 0xD800 && code < 0xE000) platform::AppendUtf8(out, 0xFFFD);
+    else platform::AppendUtf8(out, code);
     return;
   }
   const std::uint32_t u = code < 32 ? 0 : fonts::CodeToUnicode(code, charSet);
-  AppendUtf8(out, u != 0 && u <= 0xFFFF ? u : 0xFFFD);
+  platform::AppendUtf8(out, u != 0 && u <= 0xFFFF ? u : 0xFFFD);
 }
 
 const char* KindName(std::uint8_t kind) { return kind == 1 ? "vector" : "truetype"; }
