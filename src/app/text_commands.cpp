@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/json.h"
 #include "app/workspace.h"
 #include "fonts/ttf_font.h"
 #include "model/layout.h"
@@ -266,27 +267,26 @@ TTextCommandResult RunTextCommand(TWorkspace& ws, const std::vector<std::string>
   }
   // text-state
   if (w.size() != 1) return bad("text-state takes no arguments");
-  out << "{";
+  TJsonWriter j(out);
+  j.BeginObject();
   const text::TParagraph* p = t.Current();
   const text::TBaseLine* line = t.CurrentLine();
   if (p && line) {
-    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
-        << ", \"char\": " << line->CurrentChar;
+    j.Key("paragraph").Integer(t.CurrentParagraph).Key("line").Integer(p->CurrentLine);
+    j.Key("char").Integer(line->CurrentChar);
   } else {
-    out << "\"paragraph\": null, \"line\": null, \"char\": null";
+    j.Key("paragraph").Null().Key("line").Null().Key("char").Null();
   }
-  out << ", \"marked\": [";
-  bool first = true;
+  j.Key("marked").BeginArray();
   for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
     for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
       const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
       for (std::size_t ci = 0; ci < chars.size(); ++ci)
-        if (chars[ci]->Character().Marked) {
-          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
-          first = false;
-        }
+        if (chars[ci]->Character().Marked)
+          j.BeginArray().Integer(pi).Integer(li).Integer(ci).End();
     }
-  out << "]}\n";
+  j.End().End();
+  out << "\n";
   return r;
 }
 

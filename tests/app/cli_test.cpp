@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <sstream>
 
 #include "app/cli/verbs.h"
@@ -10,6 +13,7 @@
 #include "model/line.h"
 #include "persist/drawing_file.h"
 #include "persist/drawing_fixtures.h"
+#include "persist/text_fixtures.h"
 #include "platform/paths.h"
 #include "test_support.h"
 
@@ -143,6 +147,43 @@ TEST(CliInfo, ReadsDrawingsBuiltByHand) {
   std::ostringstream out2;
   ASSERT_EQ(cli::RunInfo(text, out2, err), cli::kExitOk) << err.str();
   EXPECT_NE(out2.str().find("active layer 0, 2 open ends\n"), std::string::npos) << out2.str();
+}
+
+// The kerning byte is stored as it came: whatever it is, the JSON stays valid
+// and gives it back.
+TEST(CliInfo, AnyKerningByteGivesValidJson) {
+  struct Case {
+    char kern;
+    const char* escaped;
+  } cases[] = {{'"', "\"kernMode\": \"\\\"\""}, {'\\', "\"kernMode\": \"\\\\\""}, {'\x01', "\"kernMode\": \"\\u0001\""}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    TTextRecords text = qm::test::SampleText();
+    text.paragraphs[0].lines[0].chars[0].kernMode = static_cast<std::uint8_t>(c.kern);
+    TCadGroup a(nullptr, 1, "A"), b(nullptr, 2, "B");
+    TDrawingToSave d;
+    d.layers = {&a, &b};
+    d.text = &text;
+    std::uint32_t px = 0xFFFFFFFF;
+    const std::string path = dir / "kern.qmd";
+    ASSERT_EQ(SaveDrawingFile(path, d, {1, 1, 1, &px}).result, kSaveOk);
+    cli::Options opts;
+    opts.positional = {path};
+    opts.flags = {"json"};
+    opts.values = {{"fonts-dir", dir.path()}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunInfo(opts, out, err), cli::kExitOk) << err.str();
+    const std::string j = out.str();
+    EXPECT_NE(j.find(c.escaped), std::string::npos) << j;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(j), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << j;
+    const QJsonValue kern = doc["text"]["paragraphs"][0]["lines"][0]["chars"][0]["kernMode"];
+    EXPECT_EQ(kern.toString().toStdString(), std::string(1, c.kern));
+    // The other characters keep theirs.
+    EXPECT_EQ(doc["text"]["paragraphs"][0]["lines"][1]["chars"][0]["kernMode"].toString(), "W");
+  }
 }
 
 TEST(CliInfo, RefusedDrawingsFailWithTheirResultCodes) {
