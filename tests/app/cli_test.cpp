@@ -242,6 +242,48 @@ TEST(CliRender, DrawsDrawingsBuiltByHand) {
   }
 }
 
+// Layers of every colour stay visible on the configured background: the one
+// of the background's own colour (and 20, the same modulo the palette) steps
+// to the next colour.
+TEST(CliRender, EveryLayerColourShowsOnTheBackground) {
+  TempDir dir, black, white;
+  WriteFile(white / "quillery5.ini", "[System]\nScreenColorIndex=19\n");
+  std::vector<std::unique_ptr<TCadGroup>> layers;
+  TDrawingToSave d;
+  for (int colour = 0; colour <= 20; ++colour) {
+    layers.push_back(std::make_unique<TCadGroup>(nullptr, static_cast<std::int16_t>(colour), "L"));
+    layers.back()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 10.0 * colour}, TPointD{200, 10.0 * colour}));
+    d.layers.push_back(layers.back().get());
+  }
+  std::uint32_t px = 0;
+  ASSERT_EQ(SaveDrawingFile(dir / "colours.qmd", d, {1, 1, 1, &px}).result, kSaveOk);
+  struct Case {
+    const TempDir& config;
+    QRgb background;
+  } cases[] = {{black, qRgb(0, 0, 0)}, {white, qRgb(255, 255, 255)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config.path());
+    cli::Options opts;
+    opts.positional = {dir / "colours.qmd"};
+    opts.values = {{"png", dir / "colours.png"}, {"config-dir", c.config.path()}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunRender(opts, out, err), cli::kExitOk) << err.str();
+    const QImage img(QString::fromStdString(dir / "colours.png"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 0), c.background);
+    // The horizontal lines as runs of rows with anything drawn.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < img.height(); ++y) {
+      bool drawn = false;
+      for (int x = 0; x < img.width() && !drawn; ++x) drawn = img.pixel(x, y) != c.background;
+      lines += drawn && !inLine;
+      inLine = drawn;
+    }
+    EXPECT_EQ(lines, 21);
+  }
+}
+
 // The configuration's chain tolerance decides which ends meet: in the info
 // verb and in a script, read from --config-dir.
 TEST(CliConfigDir, ChainToleranceOfTheConfigurationDecidesWhichEndsMeet) {
