@@ -8,6 +8,7 @@
 
 #include "model/pending_slots.h"
 #include "model/group.h"
+#include "model/radix_sort.h"
 
 namespace qm {
 
@@ -63,18 +64,10 @@ float CentreY(const TFloatBox& b) { return b.y1 * 0.5f + b.y2 * 0.5f; }
 
 constexpr std::uint64_t kLow = 0xFFFFFFFFu;
 
-// Sorts by the high 32 bits, keeping the order of equal ones: a radix sort,
-// one pass per byte that is not the same in every key.
+// Sorts by the high 32 bits, keeping the order of equal ones.
 void SortByHigh(std::vector<std::uint64_t>& keys) {
-  std::vector<std::uint64_t> other(keys.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    std::size_t count[257] = {};
-    for (std::uint64_t k : keys) ++count[((k >> shift) & 0xFF) + 1];
-    if (std::any_of(std::begin(count), std::end(count), [&](std::size_t c) { return c == keys.size(); })) continue;
-    for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
-    for (std::uint64_t k : keys) other[count[(k >> shift) & 0xFF]++] = k;
-    keys.swap(other);
-  }
+  std::vector<std::uint64_t> scratch;
+  RadixSort(keys, scratch, [](std::uint64_t k) { return k; }, 8, 32, 32);
 }
 
 // Sort-tile-recursive packing of one level: the elements are reordered into
