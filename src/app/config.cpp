@@ -204,47 +204,44 @@ int Configuration::LaunchCompanion(std::string_view executableName) {
   return platform::LaunchDetached(path, {"-Q"}, record_.SystemDir);
 }
 
-namespace {
-const char* JsonBool(bool b) { return b ? "true" : "false"; }
-}  // namespace
-
 std::string ConfigToJson(const Configuration& config) {
   const TConfig& c = config.Record();
-  std::string j = "{\n";
-  auto field = [&j](std::string_view name, const std::string& value, bool last = false) {
-    j += "  " + JsonString(name) + ": " + value + (last ? "\n" : ",\n");
-  };
-  field("ConfigPath", JsonString(config.ConfigPath()));
-  field("SystemDir", JsonString(c.SystemDir));
-  field("MailDir", JsonString(c.MailDir));
-  field("PostsDir", JsonString(c.PostsDir));
-  field("FontsDir", JsonString(c.FontsDir));
-  field("MailDatPath", JsonString(c.MailDatPath));
-  field("SketchFilePath", JsonString(c.SketchFilePath));
-  field("HelpFilePath", JsonString(c.HelpFilePath));
-  field("ToolbarLayoutPath", JsonString(c.ToolbarLayoutPath));
-  field("ScreenColorIndex", std::to_string(c.ScreenColorIndex));
-  field("UnitFactor", JsonNumber(c.UnitFactor));
-  field("ChainTolerance", JsonNumber(c.ChainTolerance));
-  field("ScaleVisible", std::string("[") + JsonBool(c.ScaleVisible[0]) + ", " + JsonBool(c.ScaleVisible[1]) + ", " +
-                            JsonBool(c.ScaleVisible[2]) + ", " + JsonBool(c.ScaleVisible[3]) + "]");
-  field("LanguageName", JsonString(c.LanguageName));
-  field("ShowArrows", JsonBool(c.ShowArrows));
-  field("ShowMarkDimensions", JsonBool(c.ShowMarkDimensions));
-  field("DefaultTextHeight", JsonNumber(c.DefaultTextHeight));
-  field("DefaultTextAspect", JsonNumber(c.DefaultTextAspect));
-  field("DefaultTextSpacing", JsonNumber(c.DefaultTextSpacing));
-  field("DefaultTextSlant", JsonNumber(c.DefaultTextSlant));
-  field("DefaultTextRotation", JsonNumber(c.DefaultTextRotation));
-  field("DefaultWordSpacing", JsonNumber(c.DefaultWordSpacing));
-  field("DefaultLineSpacing", JsonNumber(c.DefaultLineSpacing));
-  field("DefaultLineDirection", JsonNumber(c.DefaultLineDirection));
-  field("DefaultKernMode", JsonString(std::string(c.DefaultKernMode ? 1 : 0, c.DefaultKernMode)));
-  field("DefaultFontName", JsonString(c.DefaultFontName));
-  field("ExternalAppName", JsonString(c.ExternalAppName));
-  field("ExternalAppCaption", JsonString(c.ExternalAppCaption));
-  field("ExternalDataFile", JsonString(c.ExternalDataFile), true);
-  return j + "}\n";
+  std::string s;
+  TJsonWriter j(s);
+  j.BeginObject("\n  ");
+  j.Key("ConfigPath").String(config.ConfigPath());
+  j.Key("SystemDir").String(c.SystemDir);
+  j.Key("MailDir").String(c.MailDir);
+  j.Key("PostsDir").String(c.PostsDir);
+  j.Key("FontsDir").String(c.FontsDir);
+  j.Key("MailDatPath").String(c.MailDatPath);
+  j.Key("SketchFilePath").String(c.SketchFilePath);
+  j.Key("HelpFilePath").String(c.HelpFilePath);
+  j.Key("ToolbarLayoutPath").String(c.ToolbarLayoutPath);
+  j.Key("ScreenColorIndex").Integer(c.ScreenColorIndex);
+  j.Key("UnitFactor").Number(c.UnitFactor);
+  j.Key("ChainTolerance").Number(c.ChainTolerance);
+  j.Key("ScaleVisible").BeginArray();
+  for (bool shown : c.ScaleVisible) j.Bool(shown);
+  j.End();
+  j.Key("LanguageName").String(c.LanguageName);
+  j.Key("ShowArrows").Bool(c.ShowArrows);
+  j.Key("ShowMarkDimensions").Bool(c.ShowMarkDimensions);
+  j.Key("DefaultTextHeight").Number(c.DefaultTextHeight);
+  j.Key("DefaultTextAspect").Number(c.DefaultTextAspect);
+  j.Key("DefaultTextSpacing").Number(c.DefaultTextSpacing);
+  j.Key("DefaultTextSlant").Number(c.DefaultTextSlant);
+  j.Key("DefaultTextRotation").Number(c.DefaultTextRotation);
+  j.Key("DefaultWordSpacing").Number(c.DefaultWordSpacing);
+  j.Key("DefaultLineSpacing").Number(c.DefaultLineSpacing);
+  j.Key("DefaultLineDirection").Number(c.DefaultLineDirection);
+  j.Key("DefaultKernMode").String(std::string(c.DefaultKernMode ? 1 : 0, c.DefaultKernMode));
+  j.Key("DefaultFontName").String(c.DefaultFontName);
+  j.Key("ExternalAppName").String(c.ExternalAppName);
+  j.Key("ExternalAppCaption").String(c.ExternalAppCaption);
+  j.Key("ExternalDataFile").String(c.ExternalDataFile);
+  j.End("\n");
+  return s + "\n";
 }
 
 }  // namespace qm::app

@@ -1,18 +1,14 @@
 #pragma once
-// JSON values as every verb of quillmar-cli prints them.
-#include <string>
-#include <string_view>
+// JSON values and the writer, under the names app code uses. They live in
+// text/tools/json_writer.h, the lowest module that writes JSON (the text
+// tool box's state).
+#include "text/tools/json_writer.h"
 
 namespace qm::app {
 
-// `text` as a JSON string in double quotes. Well-formed UTF-8 passes
-// unchanged; every other byte is read as the code page of the drawings and
-// the configuration (platform/codepage.h), so the output is always valid
-// UTF-8 whichever way the text was written.
-std::string JsonString(std::string_view text);
-
-// The shortest number that reads back to the same double; null when it is
-// not finite.
-std::string JsonNumber(double v);
+using text::JsonNumber;
+using text::JsonString;
+using text::TJsonSpacing;
+using text::TJsonWriter;
 
 }  // namespace qm::app

@@ -52,38 +52,31 @@ TRulerMakeResult MakeRulerInDrawing(TWorkspace& ws, const TRulerWizard& w) {
 // JSON
 // ---------------------------------------------------------------------------
 
-namespace {
-
-std::string B(bool v) { return v ? "true" : "false"; }
-std::string N(double v) { return JsonNumber(v); }
-
-}  // namespace
-
 std::string RulerJson(const TRulerWizard& w) {
   const text::TLinearPage& l = w.linear;
   const text::TCircularPage& d = w.dial;
-  std::string s = "{\"type\":\"" + std::string(w.circular ? "circular" : "linear") + "\"";
-  s += ",\"linear\":{\"x\":" + N(l.x) + ",\"y\":" + N(l.y) + ",\"length\":" + N(l.length) + ",\"angle\":" +
-       N(l.angleDeg) + ",\"thickness\":" + N(l.thickness) + ",\"baseline\":" + B(l.showBaseline) +
-       ",\"ticks\":\"" + (l.ticksRight ? "right" : "left") + "\"}";
-  s += ",\"circular\":{\"x\":" + N(d.x) + ",\"y\":" + N(d.y) + ",\"radius\":" + N(d.radius) + ",\"start\":" +
-       N(d.startDeg) + ",\"end\":" + N(d.endDeg) + ",\"thickness\":" + N(d.thickness) + ",\"baseline\":" +
-       B(d.showBaseline) + ",\"ticks\":\"" + (d.outward ? "out" : "in") + "\",\"direction\":\"" +
-       (d.ccw ? "ccw" : "cw") + "\"}";
-  s += ",\"sum\":" + B(w.sumValues) + ",\"levels\":[";
+  std::string s;
+  TJsonWriter j(s, TJsonSpacing::Compact);
+  j.BeginObject().Key("type").String(w.circular ? "circular" : "linear");
+  j.Key("linear").BeginObject().Key("x").Number(l.x).Key("y").Number(l.y).Key("length").Number(l.length);
+  j.Key("angle").Number(l.angleDeg).Key("thickness").Number(l.thickness).Key("baseline").Bool(l.showBaseline);
+  j.Key("ticks").String(l.ticksRight ? "right" : "left").End();
+  j.Key("circular").BeginObject().Key("x").Number(d.x).Key("y").Number(d.y).Key("radius").Number(d.radius);
+  j.Key("start").Number(d.startDeg).Key("end").Number(d.endDeg).Key("thickness").Number(d.thickness);
+  j.Key("baseline").Bool(d.showBaseline).Key("ticks").String(d.outward ? "out" : "in");
+  j.Key("direction").String(d.ccw ? "ccw" : "cw").End();
+  j.Key("sum").Bool(w.sumValues).Key("levels").BeginArray();
   for (int i = 0; i < 3; ++i) {
     const TRulerLevel& v = w.levels[i];
-    if (i) s += ",";
-    s += "{\"active\":" + B(w.active[i]) + ",\"reps\":" + std::to_string(v.reps) + ",\"length\":" + N(v.length) +
-         ",\"thickness\":" + N(v.thickness) + ",\"text\":" + B(v.setText) + ",\"textheight\":" + N(v.textHeight) +
-         ",\"distance\":" + N(v.textDistance) + ",\"normal\":" + B(v.normalToTick) +
-         ",\"anchor\":" + std::to_string(v.anchor) + ",\"mask\":" + JsonString(v.mask) + ",\"from\":" +
-         JsonString(v.from) + ",\"to\":" + JsonString(v.to) + ",\"repeats\":" + std::to_string(v.repeats) +
-         ",\"reverse\":" + B(v.reverse) + ",\"labels\":[";
-    for (std::size_t k = 0; k < v.labels.size(); ++k) s += (k ? "," : "") + JsonString(v.labels[k]);
-    s += "]}";
+    j.BeginObject().Key("active").Bool(w.active[i]).Key("reps").Integer(v.reps).Key("length").Number(v.length);
+    j.Key("thickness").Number(v.thickness).Key("text").Bool(v.setText).Key("textheight").Number(v.textHeight);
+    j.Key("distance").Number(v.textDistance).Key("normal").Bool(v.normalToTick).Key("anchor").Integer(v.anchor);
+    j.Key("mask").String(v.mask).Key("from").String(v.from).Key("to").String(v.to);
+    j.Key("repeats").Integer(v.repeats).Key("reverse").Bool(v.reverse).Key("labels").BeginArray();
+    for (const std::string& label : v.labels) j.String(label);
+    j.End().End();
   }
-  s += "]}";
+  j.End().End();
   return s;
 }
 

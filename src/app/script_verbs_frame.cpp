@@ -2,6 +2,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "app/json.h"
 #include "app/script_session.h"
 #include "app/script_verbs.h"
 #include "generators/transform.h"
@@ -22,32 +23,17 @@ int FrameHandle(const std::string& w) {
   return 0;
 }
 
-void Number(std::ostream& o, double v) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, v);
-  o.write(text, r.ptr - text);
-}
-
 TStop FrameInfo(TWorkspace& ws, std::ostream& o) {
   const TMarkerRect& m = ws.Frame().Marker();
-  o << "{\"shown\":" << (m.Visible() ? "true" : "false") << ",\"points\":[";
-  for (int i = 1; i <= 9; ++i) {
-    o << (i > 1 ? ",[" : "[");
-    Number(o, m.PointD(i).x);
-    o << ",";
-    Number(o, m.PointD(i).y);
-    o << "]";
-  }
-  o << "],\"width\":";
-  Number(o, m.Width());
-  o << ",\"height\":";
-  Number(o, m.Height());
+  TJsonWriter j(o, TJsonSpacing::Compact);
+  j.BeginObject().Key("shown").Bool(m.Visible()).Key("points").BeginArray();
+  for (int i = 1; i <= 9; ++i) j.BeginArray().Number(m.PointD(i).x).Number(m.PointD(i).y).End();
+  j.End().Key("width").Number(m.Width()).Key("height").Number(m.Height());
   // The label texts as a drawing shows them.
-  o << ",\"widthText\":\"" << m.WidthText() << "\",\"heightText\":\"" << m.HeightText() << "\",\"anchor\":[";
-  Number(o, m.Anchor().Widened().x);
-  o << ",";
-  Number(o, m.Anchor().Widened().y);
-  o << "],\"anchorTag\":" << m.AnchorTag() << "}\n";
+  j.Key("widthText").String(m.WidthText()).Key("heightText").String(m.HeightText());
+  j.Key("anchor").BeginArray().Number(m.Anchor().Widened().x).Number(m.Anchor().Widened().y).End();
+  j.Key("anchorTag").Integer(m.AnchorTag()).End();
+  o << "\n";
   return {};
 }
 

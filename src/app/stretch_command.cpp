@@ -1,9 +1,9 @@
 #include "app/stretch_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <ostream>
 
+#include "app/json.h"
 #include "app/workspace.h"
 #include "exchange/engines.h"
 #include "model/canvas.h"
@@ -16,12 +16,6 @@ namespace {
 
 constexpr platform::Rgb kEnvelopeColour{255, 0, 0};
 constexpr int kHandleRadiusPixels = 5;
-
-void Number(std::ostream& o, double v) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, v);
-  o.write(text, r.ptr - text);
-}
 
 // Drawn with an exclusive-or pen: drawing it twice removes it.
 void DrawEnvelope(view::TOpenCanvas& v, const exchange::TStretcher& env) {
@@ -109,18 +103,14 @@ void TStretchTool::RecordAction(std::string_view name) {
 void WriteEnvelopeJson(std::ostream& o, const exchange::TStretcher& env) {
   static constexpr const char* kHandleModes[] = {"free", "follow", "mirror"};
   static constexpr const char* kEdgeModes[] = {"arcs-xy", "arcs-x", "arcs-y", "lines"};
-  o << "{\"handles\": [";
-  for (int i = 0; i < exchange::TStretcher::kHandles; ++i) {
-    o << (i ? ", [" : "[");
-    Number(o, env.Handle(i).x);
-    o << ", ";
-    Number(o, env.Handle(i).y);
-    o << "]";
-  }
-  o << "], \"rotation\": ";
-  Number(o, env.Rotation());
-  o << ", \"handleMode\": \"" << kHandleModes[static_cast<int>(env.HandleMode())] << "\", \"edgeMode\": \""
-    << kEdgeModes[static_cast<int>(env.EdgeMode())] << "\"}\n";
+  TJsonWriter j(o);
+  j.BeginObject().Key("handles").BeginArray();
+  for (int i = 0; i < exchange::TStretcher::kHandles; ++i)
+    j.BeginArray().Number(env.Handle(i).x).Number(env.Handle(i).y).End();
+  j.End().Key("rotation").Number(env.Rotation());
+  j.Key("handleMode").String(kHandleModes[static_cast<int>(env.HandleMode())]);
+  j.Key("edgeMode").String(kEdgeModes[static_cast<int>(env.EdgeMode())]).End();
+  o << "\n";
 }
 
 }  // namespace qm::app

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/json.h"
 #include "app/script_verbs.h"
 #include "app/textbox_commands.h"
 #include "app/workspace.h"
@@ -36,16 +37,7 @@ bool DecodeUtf8(const std::string& s, std::u32string& out) {
 
 std::string Utf8Of(char32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  if (cp < 0x10000) platform::AppendUtf8(out, cp);
   return out;
 }
 
@@ -278,27 +270,25 @@ TStop VerbKey(TVerbTarget& target, const TScriptArgs& a) {
 TStop VerbTextState(TVerbTarget& target, const TScriptArgs&) {
   const text::TTextLayout& t = target.ws.Document().Text();
   std::ostream& out = target.out;
-  out << "{";
+  TJsonWriter j(out);
+  j.BeginObject();
   const text::TParagraph* p = t.Current();
   const text::TBaseLine* line = t.CurrentLine();
   if (p && line) {
-    out << "\"paragraph\": " << t.CurrentParagraph << ", \"line\": " << p->CurrentLine
-        << ", \"char\": " << line->CurrentChar;
+    j.Key("paragraph").Integer(t.CurrentParagraph).Key("line").Integer(p->CurrentLine);
+    j.Key("char").Integer(line->CurrentChar);
   } else {
-    out << "\"paragraph\": null, \"line\": null, \"char\": null";
+    j.Key("paragraph").Null().Key("line").Null().Key("char").Null();
   }
-  out << ", \"marked\": [";
-  bool first = true;
+  j.Key("marked").BeginArray();
   for (std::size_t pi = 0; pi < t.Paragraphs.size(); ++pi)
     for (std::size_t li = 0; li < t.Paragraphs[pi]->Lines.size(); ++li) {
       const auto& chars = t.Paragraphs[pi]->Lines[li]->Chars;
       for (std::size_t ci = 0; ci < chars.size(); ++ci)
-        if (chars[ci]->Character().Marked) {
-          out << (first ? "" : ", ") << "[" << pi << ", " << li << ", " << ci << "]";
-          first = false;
-        }
+        if (chars[ci]->Character().Marked) j.BeginArray().Integer(pi).Integer(li).Integer(ci).End();
     }
-  out << "]}\n";
+  j.End().End();
+  out << "\n";
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "text/font_dir_source.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
+#include "view/screen_color.h"
 
 namespace qm::app {
 
@@ -264,8 +265,7 @@ void TWorkspace::ApplyConfiguration(const TConfig& config, std::shared_ptr<text:
   s.chainTolerance = config.ChainTolerance;
   s.unitFactor = config.UnitFactor;
   // The view's background, which new layers' colours step over.
-  view_.SetBackgroundIndex(config.ScreenColorIndex);
-  view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
+  view::SetScreenColor(view_, config.ScreenColorIndex);
   frame_->SetShowDimensions(config.ShowMarkDimensions);
   // Text: the configured and the shipped vector fonts, the [Quillmar]
   // text parameters.

@@ -10,6 +10,7 @@
 #include "model/canvas.h"
 #include "model/group.h"
 #include "model/layout.h"
+#include "model/radix_sort.h"
 
 namespace qm {
 
@@ -324,22 +325,13 @@ void SortByCell(std::vector<CellEntry>& entries) {
     std::uint32_t position;
   };
   const std::size_t n = entries.size();
-  std::vector<Packed> a(n), b(n);
+  std::vector<Packed> a(n), b;
   for (std::size_t i = 0; i < n; ++i) {
     const auto x = static_cast<std::uint64_t>(entries[i].cell.x) - static_cast<std::uint64_t>(minX);
     const auto y = static_cast<std::uint64_t>(entries[i].cell.y) - static_cast<std::uint64_t>(minY);
     a[i] = {bitsY == 64 ? y : (x << bitsY) | y, entries[i].position};
   }
-  constexpr int kDigit = 11;
-  std::vector<std::uint32_t> count(std::size_t{1} << kDigit);
-  for (int shift = 0; shift < bitsX + bitsY; shift += kDigit) {
-    std::fill(count.begin(), count.end(), 0);
-    for (const Packed& p : a) ++count[(p.key >> shift) & ((1u << kDigit) - 1)];
-    std::uint32_t sum = 0;
-    for (std::uint32_t& c : count) sum += std::exchange(c, sum);
-    for (const Packed& p : a) b[count[(p.key >> shift) & ((1u << kDigit) - 1)]++] = p;
-    a.swap(b);
-  }
+  RadixSort(a, b, [](const Packed& p) { return p.key; }, 11, 0, bitsX + bitsY);
   const std::uint64_t maskY = bitsY == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bitsY) - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t x = bitsY == 64 ? 0 : a[i].key >> bitsY, y = a[i].key & maskY;

@@ -1,11 +1,14 @@
-// The slots a query of a box index tests one by one because its tree does
-// not hold their boxes yet. Each slot keeps its place in the list (its
-// `pending`, −1 when not there), so adding and dropping are O(1). Shared by
-// the layers' index and the characters' index.
+// The slot bookkeeping of a box index (the layers' index and the
+// characters' index): each slot holds a member's box (`box`, a TFloatBox),
+// the member (`entity`, null once removed) and its place in the list of
+// pending slots, those a query tests one by one because the index's tree
+// (a TBoxTree) does not hold their boxes yet (`pending`, −1 when not
+// there), so adding and dropping are O(1).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qm::pending {
@@ -38,6 +41,53 @@ bool ForgetWhenOverBudget(Slots& slots, std::vector<std::uint32_t>& list, std::s
   for (std::uint32_t s : list) slots[s].pending = -1;
   list.clear();
   return true;
+}
+
+// Builds `tree` over the slots with a proper box and lists the others;
+// `each(i, slot)` sees every slot first, in order.
+template <class Slots, class Tree, class Each>
+void BuildTree(Slots& slots, std::vector<std::uint32_t>& list, Tree& tree, Each each) {
+  list.clear();
+  std::vector<typename Tree::Item> items;
+  items.reserve(slots.size());
+  for (std::uint32_t i = 0; i < slots.size(); ++i) {
+    auto& slot = slots[i];
+    each(i, slot);
+    slot.pending = -1;
+    if (slot.box.Proper())
+      items.push_back({slot.box, i});
+    else
+      Add(slots, list, i);
+  }
+  tree.Build(std::move(items));
+}
+
+// Slot `s` was given a new box, `old` before. Within its old box it is still
+// within its tree box and the tree finds it; otherwise it is listed. True
+// when the list is then forgotten (ForgetWhenOverBudget).
+template <class Slots, class Box>
+bool Moved(Slots& slots, std::vector<std::uint32_t>& list, std::uint32_t s, const Box& old, std::size_t live,
+           std::size_t dead) {
+  const auto& slot = slots[s];
+  if (slot.pending >= 0 || (slot.box.Proper() && slot.box.Within(old))) return false;
+  Add(slots, list, s);
+  return ForgetWhenOverBudget(slots, list, live, dead);
+}
+
+// `f(slot)` for every live slot whose box meets `q`: those the tree finds,
+// then the listed ones by their current boxes (one without a proper box
+// always).
+template <class Slots, class Tree, class Query, class F>
+void Visit(const Slots& slots, const std::vector<std::uint32_t>& list, const Tree& tree, const Query& q, F&& f) {
+  tree.Query(q, [&](std::uint32_t s) {
+    const auto& slot = slots[s];
+    // Listed slots are tested below, with their current box.
+    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) f(slot);
+  });
+  for (std::uint32_t s : list) {
+    const auto& slot = slots[s];
+    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) f(slot);
+  }
 }
 
 }  // namespace qm::pending

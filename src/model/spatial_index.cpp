@@ -8,6 +8,7 @@
 
 #include "model/pending_slots.h"
 #include "model/group.h"
+#include "model/radix_sort.h"
 
 namespace qm {
 
@@ -63,18 +64,10 @@ float CentreY(const TFloatBox& b) { return b.y1 * 0.5f + b.y2 * 0.5f; }
 
 constexpr std::uint64_t kLow = 0xFFFFFFFFu;
 
-// Sorts by the high 32 bits, keeping the order of equal ones: a radix sort,
-// one pass per byte that is not the same in every key.
+// Sorts by the high 32 bits, keeping the order of equal ones.
 void SortByHigh(std::vector<std::uint64_t>& keys) {
-  std::vector<std::uint64_t> other(keys.size());
-  for (int shift = 32; shift < 64; shift += 8) {
-    std::size_t count[257] = {};
-    for (std::uint64_t k : keys) ++count[((k >> shift) & 0xFF) + 1];
-    if (std::any_of(std::begin(count), std::end(count), [&](std::size_t c) { return c == keys.size(); })) continue;
-    for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
-    for (std::uint64_t k : keys) other[count[(k >> shift) & 0xFF]++] = k;
-    keys.swap(other);
-  }
+  std::vector<std::uint64_t> scratch;
+  RadixSort(keys, scratch, [](std::uint64_t k) { return k; }, 8, 32, 32);
 }
 
 // Sort-tile-recursive packing of one level: the elements are reordered into
@@ -297,21 +290,11 @@ void TLayerIndex::RebuildTree() {
     slots_ = std::move(slots);
     byOrder_.resize(slots_.size());
   }
-  pending_.clear();
   dead_ = 0;
-  std::vector<TBoxTree::Item> items;
-  items.reserve(slots_.size());
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
+  pending::BuildTree(slots_, pending_, tree_, [this](std::uint32_t i, Slot& s) {
     s.order = i;
-    s.pending = -1;
     byOrder_[i] = i;
-    if (s.box.Proper())
-      items.push_back({s.box, i});
-    else
-      AddPending(i);
-  }
-  tree_.Build(std::move(items));
+  });
   treeStale_ = false;
 }
 
@@ -364,11 +347,7 @@ void TLayerIndex::Changed(TCadObj& entity) {
   slot.box = TFloatBox::Outward(box);
   Shrinking(old);
   if (unionExact_) union_ = MergeBoxes(union_, box);
-  // Within its old box it is still within its tree box: the tree finds it.
-  if (!treeStale_ && slot.pending < 0 && !(slot.box.Proper() && slot.box.Within(old))) {
-    AddPending(s);
-    CheckBudget();
-  }
+  if (!treeStale_ && pending::Moved(slots_, pending_, s, old, live_, dead_)) treeStale_ = true;
 }
 
 void TLayerIndex::Removing(TCadObj& entity) {
@@ -392,15 +371,7 @@ void TLayerIndex::Removing(TCadObj& entity) {
 void TLayerIndex::Query(const TBox& q, std::vector<Hit>& out) {
   Ensure();
   if (treeStale_) RebuildTree();
-  tree_.Query(q, [&](std::uint32_t s) {
-    const Slot& slot = slots_[s];
-    // Pending slots are tested below, with their current box.
-    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) out.push_back({slot.order, slot.entity});
-  });
-  for (std::uint32_t s : pending_) {
-    const Slot& slot = slots_[s];
-    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) out.push_back({slot.order, slot.entity});
-  }
+  pending::Visit(slots_, pending_, tree_, q, [&](const Slot& s) { out.push_back({s.order, s.entity}); });
 }
 
 TBox TLayerIndex::UnionOf(bool (*pick)(const TCadObj&)) {

@@ -23,4 +23,9 @@ std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 // byte is read as Windows-1252. The result is always valid UTF-8.
 std::string AnyTextToUtf8(std::string_view text);
 
+// Appends the code point `c` as UTF-8, in one to four bytes. Every value up
+// to U+10FFFF is encoded, surrogates too: callers that take only some code
+// points check them first. Larger values become U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace qm::platform

@@ -18,7 +18,9 @@
 #include <tuple>
 
 #include "platform/atomic_file.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/xml_text.h"
 
 namespace qm::platform {
 
@@ -52,34 +54,17 @@ namespace {
 // UTF-16BE (the Windows platform's names) to UTF-8; broken pairs become U+FFFD.
 std::string Utf16BeToUtf8(const unsigned char* p, unsigned n) {
   std::string out;
-  auto put = [&](std::uint32_t c) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  };
   for (unsigned i = 0; i + 1 < n; i += 2) {
     std::uint32_t u = (static_cast<std::uint32_t>(p[i]) << 8) | p[i + 1];
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < n) {
       std::uint32_t lo = (static_cast<std::uint32_t>(p[i + 2]) << 8) | p[i + 3];
       if (lo >= 0xDC00 && lo < 0xE000) {
-        put(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;
         continue;
       }
     }
-    put(u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
+    AppendUtf8(out, u >= 0xD800 && u < 0xE000 ? 0xFFFD : u);
   }
   return out;
 }
@@ -304,15 +289,7 @@ namespace {
 
 std::string XmlEscape(std::string_view s) {
   std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
-    }
-  }
+  AppendXmlText(out, s, TXmlPlace::Content);
   return out;
 }
 

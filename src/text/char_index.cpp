@@ -77,18 +77,7 @@ void TCharIndex::RebuildTree() {
     slots_ = std::move(kept);
     dead_ = 0;
   }
-  pending_.clear();
-  std::vector<TBoxTree::Item> items;
-  items.reserve(slots_.size());
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    Slot& s = slots_[i];
-    s.pending = -1;
-    if (s.box.Proper())
-      items.push_back({s.box, i});
-    else
-      AddPending(i);
-  }
-  tree_.Build(std::move(items));
+  pending::BuildTree(slots_, pending_, tree_, [](std::uint32_t, Slot&) {});
   treeStale_ = false;
 }
 
@@ -167,11 +156,7 @@ void TCharIndex::Changed(TCadChar& c) {
   if (unionExact_) union_ = MergeBoxes(union_, slot.corners);
   Dirty(old);
   Dirty(slot.box);
-  // Within its old box it is still within its tree box: the tree finds it.
-  if (!treeStale_ && slot.pending < 0 && !(slot.box.Proper() && slot.box.Within(old))) {
-    AddPending(s);
-    CheckBudget();
-  }
+  if (!treeStale_ && pending::Moved(slots_, pending_, s, old, live_, dead_)) treeStale_ = true;
 }
 
 void TCharIndex::Removing(TCadChar& c) {
@@ -197,15 +182,7 @@ template <class F>
 void TCharIndex::Visit(const TBox& q, F&& f) {
   if (!built_) return;
   if (treeStale_) RebuildTree();
-  tree_.Query(q, [&](std::uint32_t s) {
-    const Slot& slot = slots_[s];
-    // Pending slots are tested below, with their current box.
-    if (slot.entity && slot.pending < 0 && slot.box.Meets(q)) f(slot);
-  });
-  for (std::uint32_t s : pending_) {
-    const Slot& slot = slots_[s];
-    if (slot.entity && (!slot.box.Proper() || slot.box.Meets(q))) f(slot);
-  }
+  pending::Visit(slots_, pending_, tree_, q, f);
 }
 
 void TCharIndex::Query(const TBox& q, std::vector<TCadChar*>& out) {

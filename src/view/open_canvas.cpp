@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "model/radix_sort.h"
 #include "model/spatial_index.h"
 
 namespace qm::view {
@@ -33,38 +34,15 @@ std::int32_t FillColumn(std::uint64_t key) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(key) ^ 0x80000000u);
 }
 
-// Sorts fill keys: an LSD radix sort on 16-bit digits that skips the digits
-// all keys share (the high halves of row and column, usually), so a fill
-// of millions of points takes two or three linear passes.
+// Sorts fill keys, by 16-bit digits: a fill of millions of points takes
+// two or three linear passes (the high halves of row and column are usually
+// the same in every key).
 void SortFillKeys(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
-  const std::size_t n = keys.size();
-  if (n < 512) {
+  if (keys.size() < 512) {
     std::sort(keys.begin(), keys.end());
     return;
   }
-  constexpr int kDigits = 4;
-  std::vector<std::uint32_t> counts(kDigits * 65536, 0);
-  for (std::uint64_t k : keys)
-    for (int d = 0; d < kDigits; ++d) ++counts[static_cast<std::size_t>(d) * 65536 + ((k >> (16 * d)) & 0xFFFF)];
-  scratch.resize(n);
-  std::uint64_t* from = keys.data();
-  std::uint64_t* to = scratch.data();
-  for (int d = 0; d < kDigits; ++d) {
-    std::uint32_t* c = counts.data() + static_cast<std::size_t>(d) * 65536;
-    if (c[(from[0] >> (16 * d)) & 0xFFFF] == n) continue;  // every key has this digit
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < 65536; ++i) {
-      const std::uint32_t v = c[i];
-      c[i] = sum;
-      sum += v;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint64_t k = from[i];
-      to[c[(k >> (16 * d)) & 0xFFFF]++] = k;
-    }
-    std::swap(from, to);
-  }
-  if (from != keys.data()) std::copy(from, from + n, keys.data());
+  RadixSort(keys, scratch, [](std::uint64_t k) { return k; }, 16, 0, 64);
 }
 
 // Liang–Barsky against the window. An end moved onto an edge takes that

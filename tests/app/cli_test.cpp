@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <sstream>
 
 #include "app/cli/verbs.h"
@@ -10,6 +13,7 @@
 #include "model/line.h"
 #include "persist/drawing_file.h"
 #include "persist/drawing_fixtures.h"
+#include "persist/text_fixtures.h"
 #include "platform/paths.h"
 #include "test_support.h"
 
@@ -161,6 +165,43 @@ TEST(CliInfo, ReadsDrawingsBuiltByHand) {
   EXPECT_NE(out2.str().find("active layer 0, 2 open ends\n"), std::string::npos) << out2.str();
 }
 
+// The kerning byte is stored as it came: whatever it is, the JSON stays valid
+// and gives it back.
+TEST(CliInfo, AnyKerningByteGivesValidJson) {
+  struct Case {
+    char kern;
+    const char* escaped;
+  } cases[] = {{'"', "\"kernMode\": \"\\\"\""}, {'\\', "\"kernMode\": \"\\\\\""}, {'\x01', "\"kernMode\": \"\\u0001\""}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    TTextRecords text = qm::test::SampleText();
+    text.paragraphs[0].lines[0].chars[0].kernMode = static_cast<std::uint8_t>(c.kern);
+    TCadGroup a(nullptr, 1, "A"), b(nullptr, 2, "B");
+    TDrawingToSave d;
+    d.layers = {&a, &b};
+    d.text = &text;
+    std::uint32_t px = 0xFFFFFFFF;
+    const std::string path = dir / "kern.qmd";
+    ASSERT_EQ(SaveDrawingFile(path, d, {1, 1, 1, &px}).result, kSaveOk);
+    cli::Options opts;
+    opts.positional = {path};
+    opts.flags = {"json"};
+    opts.values = {{"fonts-dir", dir.path()}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunInfo(opts, out, err), cli::kExitOk) << err.str();
+    const std::string j = out.str();
+    EXPECT_NE(j.find(c.escaped), std::string::npos) << j;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(j), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << j;
+    const QJsonValue kern = doc["text"]["paragraphs"][0]["lines"][0]["chars"][0]["kernMode"];
+    EXPECT_EQ(kern.toString().toStdString(), std::string(1, c.kern));
+    // The other characters keep theirs.
+    EXPECT_EQ(doc["text"]["paragraphs"][0]["lines"][1]["chars"][0]["kernMode"].toString(), "W");
+  }
+}
+
 TEST(CliInfo, RefusedDrawingsFailWithTheirResultCodes) {
   std::string layoutTag = qm::test::File508();
   layoutTag[qm::test::kLayoutAt] = 0x11;
@@ -214,6 +255,48 @@ TEST(CliRender, DrawsDrawingsBuiltByHand) {
     ASSERT_EQ(cli::RunRender(opts, out, err), cli::kExitOk) << err.str();
     EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(120, 90));
     EXPECT_GT(DrawnPixels(png), 50);
+  }
+}
+
+// Layers of every colour stay visible on the configured background: the one
+// of the background's own colour (and 20, the same modulo the palette) steps
+// to the next colour.
+TEST(CliRender, EveryLayerColourShowsOnTheBackground) {
+  TempDir dir, black, white;
+  WriteFile(white / "quillery5.ini", "[System]\nScreenColorIndex=19\n");
+  std::vector<std::unique_ptr<TCadGroup>> layers;
+  TDrawingToSave d;
+  for (int colour = 0; colour <= 20; ++colour) {
+    layers.push_back(std::make_unique<TCadGroup>(nullptr, static_cast<std::int16_t>(colour), "L"));
+    layers.back()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 10.0 * colour}, TPointD{200, 10.0 * colour}));
+    d.layers.push_back(layers.back().get());
+  }
+  std::uint32_t px = 0;
+  ASSERT_EQ(SaveDrawingFile(dir / "colours.qmd", d, {1, 1, 1, &px}).result, kSaveOk);
+  struct Case {
+    const TempDir& config;
+    QRgb background;
+  } cases[] = {{black, qRgb(0, 0, 0)}, {white, qRgb(255, 255, 255)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.config.path());
+    cli::Options opts;
+    opts.positional = {dir / "colours.qmd"};
+    opts.values = {{"png", dir / "colours.png"}, {"config-dir", c.config.path()}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunRender(opts, out, err), cli::kExitOk) << err.str();
+    const QImage img(QString::fromStdString(dir / "colours.png"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixel(0, 0), c.background);
+    // The horizontal lines as runs of rows with anything drawn.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < img.height(); ++y) {
+      bool drawn = false;
+      for (int x = 0; x < img.width() && !drawn; ++x) drawn = img.pixel(x, y) != c.background;
+      lines += drawn && !inLine;
+      inLine = drawn;
+    }
+    EXPECT_EQ(lines, 21);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/codepage.h"
 
 using qm::platform::AnyTextToUtf8;
@@ -68,4 +70,22 @@ TEST(Codepage, AnyTextKeepsUtf8AndReadsTheRestAsTheCodePage) {
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
   EXPECT_EQ(AnyTextToUtf8(all), Cp1252ToUtf8(all));
   EXPECT_EQ(AnyTextToUtf8(AnyTextToUtf8(all)), AnyTextToUtf8(all));
+}
+
+TEST(Codepage, CodePointsAsUtf8) {
+  struct Case {
+    char32_t c;
+    const char* utf8;
+  } cases[] = {
+      {0, "\0"},           {0x41, "A"},          {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"}, {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xD800, "\xED\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"}, {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0x110000, "\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.c));
+    std::string out = "x";
+    qm::platform::AppendUtf8(out, c.c);
+    EXPECT_EQ(out, "x" + std::string(c.utf8, c.c == 0 ? 1 : std::strlen(c.utf8)));
+  }
 }

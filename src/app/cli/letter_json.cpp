@@ -1,60 +1,58 @@
 #include "app/cli/letter_json.h"
 
-#include <cmath>
-#include <cstdio>
-
 namespace qm::cli {
 
-std::string JsonNumber9(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 namespace {
-std::string Pt(const TPointD& p) { return "[" + JsonNumber9(p.x) + ", " + JsonNumber9(p.y) + "]"; }
+void Point(app::TJsonWriter& j, const TPointD& p) {
+  j.BeginArray().Number(p.x, kLetterDigits).Number(p.y, kLetterDigits).End();
+}
 }  // namespace
 
-void WriteLetterJson(std::ostream& out, const fonts::TLetter* letter,
+void WriteLetterJson(app::TJsonWriter& j, const fonts::TLetter* letter,
                      const std::optional<TLetterDiagnostics>& diagnostics) {
   if (!letter) {
-    out << "null";
+    j.Null();
     return;
   }
   const fonts::TLetter& l = *letter;
-  out << "{\"code\": " << l.Code << ", \"width\": " << JsonNumber9(l.Width) << ", \"weight\": " << int(l.Weight)
-      << ", \"italic\": " << int(l.Italic) << ", \"reserved\": " << int(l.Reserved) << ", \"advance\": "
-      << (diagnostics ? JsonNumber9(diagnostics->advance) : "null") << ", \"blackBox\": "
-      << (diagnostics ? "[" + JsonNumber9(diagnostics->blackBoxMin) + ", " + JsonNumber9(diagnostics->blackBoxMax) + "]"
-                      : std::string("null"))
-      << ", \"contours\": [";
-  bool firstContour = true;
+  j.BeginObject().Key("code").Integer(l.Code).Key("width").Number(l.Width, kLetterDigits);
+  j.Key("weight").Integer(l.Weight).Key("italic").Integer(l.Italic).Key("reserved").Integer(l.Reserved);
+  j.Key("advance");
+  if (diagnostics) j.Number(diagnostics->advance, kLetterDigits);
+  else j.Null();
+  j.Key("blackBox");
+  if (diagnostics)
+    j.BeginArray().Number(diagnostics->blackBoxMin, kLetterDigits).Number(diagnostics->blackBoxMax, kLetterDigits).End();
+  else
+    j.Null();
+  j.Key("contours").BeginArray();
   for (const auto& c : l.Contours) {
-    out << (firstContour ? "" : ", ") << "{\"closed\": " << (c->Closed ? "true" : "false") << ", \"elements\": [";
-    firstContour = false;
-    bool first = true;
+    j.BeginObject().Key("closed").Bool(c->Closed).Key("elements").BeginArray();
     for (const auto& e : c->Elements) {
       TPointD a, b, d;
       double w;
       e->GetGeometry(a, b, d, w);
-      out << (first ? "" : ", ");
-      first = false;
-      if (e->IsCurve())
-        out << "{\"kind\": \"curve\", \"points\": [" << Pt(a) << ", " << Pt(b) << ", " << Pt(d)
-            << "], \"weight\": " << JsonNumber9(w) << "}";
-      else
-        out << "{\"kind\": \"line\", \"points\": [" << Pt(a) << ", " << Pt(b) << "]}";
+      j.BeginObject().Key("kind").String(e->IsCurve() ? "curve" : "line").Key("points").BeginArray();
+      Point(j, a);
+      Point(j, b);
+      if (e->IsCurve()) {
+        Point(j, d);
+        j.End().Key("weight").Number(w, kLetterDigits);
+      } else {
+        j.End();
+      }
+      j.End();
     }
-    out << "]}";
+    j.End().End();
   }
-  out << "], \"kernOutline\": [";
-  bool first = true;
+  j.End().Key("kernOutline").BeginArray();
   for (const auto& k : l.KernOutline) {
-    out << (first ? "" : ", ") << "[" << Pt(k.GetStartPoint()) << ", " << Pt(k.GetEndPoint()) << "]";
-    first = false;
+    j.BeginArray();
+    Point(j, k.GetStartPoint());
+    Point(j, k.GetEndPoint());
+    j.End();
   }
-  out << "]}";
+  j.End().End();
 }
 
 }  // namespace qm::cli

@@ -7,9 +7,8 @@
 // Numbers with 9 significant digits (a Single reads back exactly); null
 // when not finite.
 #include <optional>
-#include <ostream>
-#include <string>
 
+#include "app/json.h"
 #include "fonts/glyph.h"
 
 namespace qm::cli {
@@ -22,12 +21,12 @@ struct TLetterDiagnostics {
   double blackBoxMax = 0;
 };
 
-// 9 significant digits, null when not finite.
-std::string JsonNumber9(double v);
+// The digits of the numbers of fonts and letters.
+inline constexpr int kLetterDigits = 9;
 
 // The letter, or null when there is none; "advance" and "blackBox" are null
 // without diagnostics.
-void WriteLetterJson(std::ostream& out, const fonts::TLetter* letter,
+void WriteLetterJson(app::TJsonWriter& out, const fonts::TLetter* letter,
                      const std::optional<TLetterDiagnostics>& diagnostics = std::nullopt);
 
 }  // namespace qm::cli

@@ -15,38 +15,27 @@ namespace {
 
 std::string Num(double v) { return app::JsonNumber(v); }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // A code as the character it means: below 256 a byte of the font's code
 // page, from 256 on the code itself; U+FFFD for what means nothing.
 void AppendCode(std::string& out, std::uint16_t code, std::uint8_t charSet) {
   if (code >= 256) {
-    if (code >= 0xD800 && code < 0xE000) AppendUtf8(out, 0xFFFD);
-    else AppendUtf8(out, code);
+    if (code >= 0xD800 && code < 0xE000) platform::AppendUtf8(out, 0xFFFD);
+    else platform::AppendUtf8(out, code);
     return;
   }
   const std::uint32_t u = code < 32 ? 0 : fonts::CodeToUnicode(code, charSet);
-  AppendUtf8(out, u != 0 && u <= 0xFFFF ? u : 0xFFFD);
+  platform::AppendUtf8(out, u != 0 && u <= 0xFFFF ? u : 0xFFFD);
 }
 
 const char* KindName(std::uint8_t kind) { return kind == 1 ? "vector" : "truetype"; }
 
-void FontJson(std::ostream& out, const text::FontRec& r) {
-  out << "{\"kind\": \"" << KindName(r.Kind) << "\", \"name\": " << app::JsonString(r.Name)
-      << ", \"weight\": " << int(r.Weight) << ", \"italic\": " << (r.Italic ? "true" : "false")
-      << ", \"height\": " << r.Height;
+// The font's members, in an object the caller opened.
+void FontMembers(app::TJsonWriter& j, const text::FontRec& r) {
+  j.Key("kind").String(KindName(r.Kind)).Key("name").String(r.Name).Key("weight").Integer(r.Weight);
+  j.Key("italic").Bool(r.Italic).Key("height").Integer(r.Height);
 }
+
+void Point(app::TJsonWriter& j, const TPointD& p) { j.BeginArray().Number(p.x).Number(p.y).End(); }
 
 }  // namespace
 
@@ -103,7 +92,7 @@ void WriteTextLines(std::ostream& out, const TVerbText& t) {
     }
 }
 
-void WriteTextJson(std::ostream& out, const TLoadedDrawing& d, const TVerbText& t) {
+void WriteTextJson(app::TJsonWriter& j, const TLoadedDrawing& d, const TVerbText& t) {
   // The fonts the characters name, in the order of the usage table first.
   std::vector<text::FontRec> fonts;
   auto note = [&](const text::FontRec& r) {
@@ -114,58 +103,55 @@ void WriteTextJson(std::ostream& out, const TLoadedDrawing& d, const TVerbText& 
   for (const auto& p : t.text->Paragraphs)
     for (const auto& l : p->Lines)
       for (const auto& c : l->Chars) note(c->Character().Rec);
-  out << "  \"fonts\": [";
-  for (std::size_t i = 0; i < fonts.size(); ++i) {
-    out << (i ? ", " : "");
-    FontJson(out, fonts[i]);
-    out << ", \"found\": " << (t.fonts->Find(fonts[i]) ? "true" : "false") << "}";
+  j.Key("fonts").BeginArray();
+  for (const text::FontRec& f : fonts) {
+    j.BeginObject();
+    FontMembers(j, f);
+    j.Key("found").Bool(t.fonts->Find(f) != nullptr).End();
   }
-  out << "],\n  \"text\": {\"characterCount\": " << t.text->CharacterCount()
-      << ", \"droppedCharacters\": " << d.droppedCharacters << ", \"paragraphs\": [";
-  bool firstP = true;
+  j.End().Key("text").BeginObject().Key("characterCount").Integer(t.text->CharacterCount());
+  j.Key("droppedCharacters").Integer(d.droppedCharacters).Key("paragraphs").BeginArray("\n    ");
   for (const auto& p : t.text->Paragraphs) {
-    out << (firstP ? "\n" : ",\n") << "    {\"layer\": " << p->Layer << ", \"colorIndex\": " << p->ColorIndex
-        << ", \"shown\": " << (p->Shown() ? "true" : "false") << ", \"lineSpace\": " << Num(p->LineSpace)
-        << ", \"feedAngle\": " << Num(p->FeedAngle) << ", \"origin\": [" << Num(p->Origin.x) << ", "
-        << Num(p->Origin.y) << "],\n     \"lines\": [";
-    firstP = false;
-    bool firstL = true;
+    j.BeginObject().Key("layer").Integer(p->Layer).Key("colorIndex").Integer(p->ColorIndex);
+    j.Key("shown").Bool(p->Shown()).Key("lineSpace").Number(p->LineSpace).Key("feedAngle").Number(p->FeedAngle);
+    j.Key("origin");
+    Point(j, p->Origin);
+    j.Break("\n     ").Key("lines").BeginArray("\n      ");
     for (const auto& l : p->Lines) {
-      out << (firstL ? "\n" : ",\n") << "      {\"mode\": " << l->Mode << ", \"layer\": " << l->Layer
-          << ", \"origin\": [" << Num(l->Origin.x) << ", " << Num(l->Origin.y) << "], \"angle\": " << Num(l->Angle)
-          << ", \"wordSpace\": " << Num(l->WordSpace);
+      j.BeginObject().Key("mode").Integer(l->Mode).Key("layer").Integer(l->Layer).Key("origin");
+      Point(j, l->Origin);
+      j.Key("angle").Number(l->Angle).Key("wordSpace").Number(l->WordSpace);
       if (l->Mode == 1) {
         // The ellipse the line was bent onto.
         const text::TArcBlock a = text::LoadArcBlock(*l);
-        out << ", \"arc\": {\"center\": [" << Num(a.center.x) << ", " << Num(a.center.y)
-            << "], \"semiX\": " << Num(a.semiX) << ", \"semiY\": " << Num(a.semiY) << ", \"hAlign\": " << a.hAlign
-            << ", \"vAlign\": " << a.vAlign << ", \"forcedLength\": " << Num(a.forcedLength)
-            << ", \"startAngle\": " << Num(a.startAngle) << ", \"stretch\": " << a.stretch << "}";
+        j.Key("arc").BeginObject().Key("center");
+        Point(j, a.center);
+        j.Key("semiX").Number(a.semiX).Key("semiY").Number(a.semiY).Key("hAlign").Integer(a.hAlign);
+        j.Key("vAlign").Integer(a.vAlign).Key("forcedLength").Number(a.forcedLength);
+        j.Key("startAngle").Number(a.startAngle).Key("stretch").Integer(a.stretch).End();
       }
-      out << ", \"string\": " << app::JsonString(LineString(*l)) << ",\n       \"chars\": [";
-      firstL = false;
-      bool firstC = true;
+      j.Key("string").String(LineString(*l)).Break("\n       ").Key("chars").BeginArray("\n        ");
       for (const auto& c : l->Chars) {
         const text::TCharacter& ch = c->Character();
         const char* glyph = ch.Glyph ? "font" : c->ShownFromStoredOutline() ? "fallback" : "none";
-        out << (firstC ? "\n" : ",\n") << "        {\"code\": " << ch.Code << ", \"layer\": " << c->Layer()
-            << ", \"font\": ";
-        FontJson(out, ch.Rec);
-        out << "}, \"glyph\": \"" << glyph << "\", \"height\": " << Num(ch.Height) << ", \"aspect\": "
-            << Num(ch.Aspect) << ", \"kernMode\": \"" << static_cast<char>(ch.KernMode) << "\", \"slant\": "
-            << Num(ch.Slant) << ", \"angle\": " << Num(ch.Angle) << ", \"rise\": " << Num(ch.Rise)
-            << ", \"charSpace\": " << Num(ch.CharSpace) << ", \"fieldNo\": " << ch.FieldNo
-            << ", \"width\": " << Num(ch.Width) << ", \"corners\": [";
-        for (int k = 0; k < 4; ++k)
-          out << (k ? ", " : "") << "[" << Num(ch.Corners[k].x) << ", " << Num(ch.Corners[k].y) << "]";
-        out << "], \"center\": [" << Num(ch.Center.x) << ", " << Num(ch.Center.y) << "], \"outlineEntities\": " << c->Members().size() << "}";
-        firstC = false;
+        j.BeginObject().Key("code").Integer(ch.Code).Key("layer").Integer(c->Layer()).Key("font").BeginObject();
+        FontMembers(j, ch.Rec);
+        j.End().Key("glyph").String(glyph).Key("height").Number(ch.Height).Key("aspect").Number(ch.Aspect);
+        // The stored byte, whatever it is.
+        j.Key("kernMode").String(std::string(1, static_cast<char>(ch.KernMode)));
+        j.Key("slant").Number(ch.Slant).Key("angle").Number(ch.Angle).Key("rise").Number(ch.Rise);
+        j.Key("charSpace").Number(ch.CharSpace).Key("fieldNo").Integer(ch.FieldNo).Key("width").Number(ch.Width);
+        j.Key("corners").BeginArray();
+        for (const TPointD& corner : ch.Corners) Point(j, corner);
+        j.End().Key("center");
+        Point(j, ch.Center);
+        j.Key("outlineEntities").Integer(c->Members().size()).End();
       }
-      out << (firstC ? "]}" : "\n       ]}");
+      j.End("\n       ").End();
     }
-    out << (firstL ? "]}" : "\n     ]}");
+    j.End("\n     ").End();
   }
-  out << (firstP ? "]}" : "\n  ]}");
+  j.End("\n  ").End();
 }
 
 }  // namespace qm::cli

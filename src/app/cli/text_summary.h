@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "app/json.h"
 #include "persist/drawing_file.h"
 #include "text/font_dir_source.h"
 #include "text/text_layout.h"
@@ -35,7 +36,7 @@ TVerbText LoadVerbText(const std::string& verb, const std::string& path, const O
 std::string LineString(const text::TBaseLine& line);
 
 // The "fonts" and "text" members of info's JSON (no leading comma).
-void WriteTextJson(std::ostream& out, const TLoadedDrawing& d, const TVerbText& t);
+void WriteTextJson(app::TJsonWriter& out, const TLoadedDrawing& d, const TVerbText& t);
 // One line per baseline: `  line 0 at (10, 20) angle 0: "HH H" [Box7]`.
 void WriteTextLines(std::ostream& out, const TVerbText& t);
 

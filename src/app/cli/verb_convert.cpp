@@ -55,16 +55,10 @@ bool PositiveNumber(const std::string& text, double& v) {
   return ec == std::errc() && p == text.data() + text.size() && std::isfinite(v) && v > 0;
 }
 
-std::string Num(double v) { return app::JsonNumber(v); }
-
-std::string Counts(const std::map<std::string, long long>& m) {
-  std::string s = "{";
-  bool first = true;
-  for (const auto& [k, v] : m) {
-    s += (first ? "" : ", ") + app::JsonString(k) + ": " + std::to_string(v);
-    first = false;
-  }
-  return s + "}";
+void Counts(app::TJsonWriter& j, const std::map<std::string, long long>& m) {
+  j.BeginObject();
+  for (const auto& [k, v] : m) j.Key(k).Integer(v);
+  j.End();
 }
 
 struct TLayerStats {
@@ -247,30 +241,36 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
   }
   std::vector<std::string> warnings = inReport.warnings;
   warnings.insert(warnings.end(), outReport.warnings.begin(), outReport.warnings.end());
-  out << "{\"result\": " << result << ", \"message\": " << app::JsonString(message) << ",\n";
-  out << " \"input\": {\"path\": " << app::JsonString(in) << ", \"format\": " << app::JsonString(inFormat);
-  if (inFormat != "qmd")
-    out << ", \"version\": " << app::JsonString(inReport.version) << ", \"units\": " << app::JsonString(inReport.units)
-        << ", \"scale\": " << Num(inReport.scale);
-  out << "},\n \"output\": {\"path\": " << app::JsonString(target) << ", \"format\": " << app::JsonString(outFormat)
-      << "},\n";
-  out << " \"read\": " << Counts(inReport.read) << ", \"skipped\": " << Counts(inReport.skipped) << ",\n";
-  out << " \"written\": " << Counts(written) << ", \"warnings\": [";
-  for (std::size_t i = 0; i < warnings.size(); ++i) out << (i ? ", " : "") << app::JsonString(warnings[i]);
-  out << "], \"extent\": ";
+  app::TJsonWriter j(out);
+  j.BeginObject().Key("result").Integer(result).Key("message").String(message);
+  j.Break("\n ").Key("input").BeginObject().Key("path").String(in).Key("format").String(inFormat);
+  if (inFormat != "qmd") {
+    j.Key("version").String(inReport.version).Key("units").String(inReport.units);
+    j.Key("scale").Number(inReport.scale);
+  }
+  j.End().Break("\n ").Key("output").BeginObject().Key("path").String(target).Key("format").String(outFormat).End();
+  j.Break("\n ").Key("read");
+  Counts(j, inReport.read);
+  j.Key("skipped");
+  Counts(j, inReport.skipped);
+  j.Break("\n ").Key("written");
+  Counts(j, written);
+  j.Key("warnings").BeginArray();
+  for (const std::string& w : warnings) j.String(w);
+  j.End().Key("extent");
   TBox box;
   if (result == 0 && doc.Layout().RecalcExtents(false, box))
-    out << "[" << Num(box.Min.x) << ", " << Num(box.Min.y) << ", " << Num(box.Max.x) << ", " << Num(box.Max.y) << "]";
+    j.BeginArray().Number(box.Min.x).Number(box.Min.y).Number(box.Max.x).Number(box.Max.y).End();
   else
-    out << "null";
-  out << ",\n \"layers\": [";
-  for (std::size_t i = 0; i < stats.size(); ++i) {
-    const TLayerStats& s = stats[i];
-    out << (i ? ",\n  " : "\n  ") << "{\"name\": " << app::JsonString(s.name) << ", \"colorIndex\": " << s.colorIndex
-        << ", \"lines\": " << s.lines << ", \"arcs\": " << s.arcs << ", \"circles\": " << s.circles
-        << ", \"chains\": " << s.chains << ", \"closedChains\": " << s.closedChains << "}";
+    j.Null();
+  j.Break("\n ").Key("layers").BeginArray("\n  ");
+  for (const TLayerStats& s : stats) {
+    j.BeginObject().Key("name").String(s.name).Key("colorIndex").Integer(s.colorIndex).Key("lines").Integer(s.lines);
+    j.Key("arcs").Integer(s.arcs).Key("circles").Integer(s.circles).Key("chains").Integer(s.chains);
+    j.Key("closedChains").Integer(s.closedChains).End();
   }
-  out << (stats.empty() ? "]}\n" : "\n ]}\n");
+  j.End("\n ").End();
+  out << "\n";
   return result == 0 ? kExitOk : kExitFailure;
 }
 

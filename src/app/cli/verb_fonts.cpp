@@ -80,32 +80,26 @@ int RunFonts(const Options& opts, std::ostream& out, std::ostream& err) {
     for (const auto& s : c.list.Skipped) err << "quillmar-cli fonts: skipped " << s.file << ": " << s.reason << "\n";
     return kExitOk;
   }
-  using app::JsonString;
-  out << "{\"fontsDir\": " << JsonString(c.fontsDir) << ", \"shippedDir\": " << JsonString(c.shippedDir)
-      << ", \"entries\": [";
-  bool first = true;
+  app::TJsonWriter j(out);
+  j.BeginObject().Key("fontsDir").String(c.fontsDir).Key("shippedDir").String(c.shippedDir);
+  j.Key("entries").BeginArray("\n  ");
   for (const auto& item : c.list.Items) {
-    out << (first ? "\n  " : ",\n  ");
-    first = false;
-    out << "{\"index\": " << item->Index << ", \"name\": " << JsonString(item->Name)
-        << ", \"fileName\": " << JsonString(item->FileName) << ", \"isVector\": " << item->IsVector
-        << ", \"height\": " << item->Height << ", \"cellHeight\": " << item->CellHeight;
+    j.BeginObject().Key("index").Integer(item->Index).Key("name").String(item->Name);
+    j.Key("fileName").String(item->FileName).Key("isVector").Integer(item->IsVector);
+    j.Key("height").Integer(item->Height).Key("cellHeight").Integer(item->CellHeight);
     if (!item->IsVector) {
       const platform::TFaceInfo& f = item->Faces.front();
-      out << ", \"file\": " << JsonString(f.file) << ", \"faceIndex\": " << f.faceIndex
-          << ", \"format\": " << JsonString(f.format)
-          << ", \"aliasOf\": " << (item->AliasOf.empty() ? std::string("null") : JsonString(item->AliasOf));
+      j.Key("file").String(f.file).Key("faceIndex").Integer(f.faceIndex).Key("format").String(f.format);
+      j.Key("aliasOf");
+      if (item->AliasOf.empty()) j.Null();
+      else j.String(item->AliasOf);
     }
-    out << "}";
+    j.End();
   }
-  out << (first ? "]" : "\n]") << ", \"skipped\": [";
-  first = true;
-  for (const auto& s : c.list.Skipped) {
-    out << (first ? "\n  " : ",\n  ") << "{\"file\": " << JsonString(s.file) << ", \"reason\": " << JsonString(s.reason)
-        << "}";
-    first = false;
-  }
-  out << (first ? "]}\n" : "\n]}\n");
+  j.End("\n").Key("skipped").BeginArray("\n  ");
+  for (const auto& s : c.list.Skipped) j.BeginObject().Key("file").String(s.file).Key("reason").String(s.reason).End();
+  j.End("\n").End();
+  out << "\n";
   return kExitOk;
 }
 
@@ -189,24 +183,26 @@ int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err) {
           << (ttf && !ttf->LastError().empty() ? " (" + ttf->LastError() + ")" : std::string()) << "\n";
     return kExitOk;
   }
-  using app::JsonString;
-  out << "{\"font\": {\"name\": " << JsonString(font->Name) << ", \"kind\": \""
-      << (ttf ? "truetype" : "vector") << "\", \"file\": " << JsonString(ttf ? ttf->CurrentFace().file : fontFile)
-      << ", \"version\": " << JsonNumber9(font->Version) << ", \"direction\": " << font->DirectionCode;
-  if (ttf)
-    out << ", \"height\": " << ttf->Height << ", \"refHeight\": " << JsonNumber9(ttf->RefHeight)
-        << ", \"unitsPerEm\": " << ttf->CurrentFace().unitsPerEm;
-  else
-    out << ", \"height\": 0, \"refHeight\": null, \"unitsPerEm\": null";
-  out << ", \"weight\": " << font->GetWeight() << ", \"italic\": " << (font->GetItalic() ? "true" : "false")
-      << "}, \"code\": " << code << ", \"letter\": ";
+  app::TJsonWriter j(out);
+  j.BeginObject().Key("font").BeginObject().Key("name").String(font->Name);
+  j.Key("kind").String(ttf ? "truetype" : "vector").Key("file").String(ttf ? ttf->CurrentFace().file : fontFile);
+  j.Key("version").Number(font->Version, kLetterDigits).Key("direction").Integer(font->DirectionCode);
+  if (ttf) {
+    j.Key("height").Integer(ttf->Height).Key("refHeight").Number(ttf->RefHeight, kLetterDigits);
+    j.Key("unitsPerEm").Integer(ttf->CurrentFace().unitsPerEm);
+  } else {
+    j.Key("height").Integer(0).Key("refHeight").Null().Key("unitsPerEm").Null();
+  }
+  j.Key("weight").Integer(font->GetWeight()).Key("italic").Bool(font->GetItalic()).End();
+  j.Key("code").Integer(code).Key("letter");
   std::optional<TLetterDiagnostics> diag;
   if (ttf && letter && code != 32) {
     const double k = ttf->Height / static_cast<double>(ttf->CurrentFace().unitsPerEm);
     diag = TLetterDiagnostics{ttf->LastAdvance() * k / ttf->RefHeight, ttf->LastBlackBoxMin(), ttf->LastBlackBoxMax()};
   }
-  WriteLetterJson(out, letter, diag);
-  out << "}\n";
+  WriteLetterJson(j, letter, diag);
+  j.End();
+  out << "\n";
   return kExitOk;
 }
 

@@ -22,14 +22,13 @@ std::string Num(double v) { return app::JsonNumber(v); }
 // drawings hold single-byte Windows-1252 text.
 std::string Text(std::string_view name) { return platform::AnyTextToUtf8(name); }
 
-// A name as a JSON string.
-std::string Json(std::string_view name) { return app::JsonString(name); }
-
 // "[xmin, ymin, xmax, ymax]", or null for nothing (visible) to measure.
-std::string ExtentJson(bool any, const TBox& b) {
-  if (!any) return "null";
-  return "[" + Num(b.Min.x) + ", " + Num(b.Min.y) + ", " + Num(b.Max.x) + ", " + Num(b.Max.y) + "]";
+void Extent(app::TJsonWriter& j, bool any, const TBox& b) {
+  if (any) j.BeginArray().Number(b.Min.x).Number(b.Min.y).Number(b.Max.x).Number(b.Max.y).End();
+  else j.Null();
 }
+
+void Point(app::TJsonWriter& j, const TPointD& p) { j.BeginArray().Number(p.x).Number(p.y).End(); }
 
 const char* KindOf(const TCadObj& e) {
   if (TagCast<TCadArc>(&e)) return "arc";
@@ -81,43 +80,52 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     }
     return kExitOk;
   }
-  out << "{\n  \"version\": " << version << ",\n  \"activeLayer\": " << active
-      << ",\n  \"droppedEntities\": " << d.droppedEntities << ",\n  \"openEnds\": " << openEnds;
+  app::TJsonWriter j(out);
+  j.BeginObject("\n  ").Key("version").Raw(version).Key("activeLayer").Integer(active);
+  j.Key("droppedEntities").Integer(d.droppedEntities).Key("openEnds").Integer(openEnds);
   {
     TBox all;
     const bool any = layout.RecalcExtents(false, all);
-    out << ",\n  \"extent\": " << ExtentJson(any, all);
+    j.Key("extent");
+    Extent(j, any, all);
   }
-  out << ",\n  \"layers\": [";
+  j.Key("layers").BeginArray("\n    ");
   for (int i = 0; i < layout.LayerCount(); ++i) {
     const TCadGroup& g = *layout.LayerAt(i);
-    out << (i ? ",\n" : "\n") << "    {\"index\": " << i << ", \"name\": " << Json(g.Name())
-        << ", \"colorIndex\": " << g.ColorIndex() << ", \"visible\": " << (g.IsVisible() ? "true" : "false")
-        << ", \"entityCount\": " << g.MemberCount();
+    j.BeginObject().Key("index").Integer(i).Key("name").String(g.Name()).Key("colorIndex").Integer(g.ColorIndex());
+    j.Key("visible").Bool(g.IsVisible()).Key("entityCount").Integer(g.MemberCount());
     TBox extent;
     const bool any = layout.LayerAt(i)->RecalcExtents(false, &extent);
-    out << ", \"extent\": " << ExtentJson(any && g.MemberCount() > 0, extent) << ",\n     \"entities\": [";
-    bool first = true;
+    j.Key("extent");
+    Extent(j, any && g.MemberCount() > 0, extent);
+    j.Break("\n     ").Key("entities").BeginArray("\n       ");
     for (const TCadObj* e : g.Members()) {
-      out << (first ? "\n" : ",\n") << "       {\"kind\": \"" << KindOf(*e) << "\", \"id\": " << e->Id()
-          << ", \"flags\": " << e->Flags() << ", \"p1\": [" << Num(e->P1().x) << ", " << Num(e->P1().y) << "]";
-      if (const auto* c = TagCast<TCadCirc>(e)) out << ", \"radius\": " << Num(c->Radius());
-      else out << ", \"p2\": [" << Num(e->P2().x) << ", " << Num(e->P2().y) << "]";
-      if (const auto* a = TagCast<TCadArc>(e)) {
-        out << ", \"bulge\": " << Num(a->Bulge());
-        // The arc's circle, when it has one (a flat arc is drawn as its chord).
-        if (TArcRec rec; a->GetArcData(rec))
-          out << ", \"center\": [" << Num(rec.Center.x) << ", " << Num(rec.Center.y) << "], \"radius\": "
-              << Num(std::fabs(rec.Radius));
+      j.BeginObject().Key("kind").String(KindOf(*e)).Key("id").Integer(e->Id()).Key("flags").Integer(e->Flags());
+      j.Key("p1");
+      Point(j, e->P1());
+      if (const auto* c = TagCast<TCadCirc>(e)) {
+        j.Key("radius").Number(c->Radius());
+      } else {
+        j.Key("p2");
+        Point(j, e->P2());
       }
-      out << "}";
-      first = false;
+      if (const auto* a = TagCast<TCadArc>(e)) {
+        j.Key("bulge").Number(a->Bulge());
+        // The arc's circle, when it has one (a flat arc is drawn as its chord).
+        if (TArcRec rec; a->GetArcData(rec)) {
+          j.Key("center");
+          Point(j, rec.Center);
+          j.Key("radius").Number(std::fabs(rec.Radius));
+        }
+      }
+      j.End();
     }
-    out << (first ? "]}" : "\n     ]}");
+    j.End("\n     ").End();
   }
-  out << (layout.LayerCount() == 0 ? "],\n" : "\n  ],\n");
-  WriteTextJson(out, d, text);
-  out << "\n}\n";
+  j.End("\n  ");
+  WriteTextJson(j, d, text);
+  j.End("\n");
+  out << "\n";
   return kExitOk;
 }
 

@@ -1,12 +1,11 @@
 // quillmar-cli mailbox: what a common geometry file (a mail-box file) holds,
 // as the dump text or as JSON, and its rewrite in the current layout.
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "app/cli/verbs.h"
+#include "app/json.h"
 #include "common/mailbox_file.h"
 #include "platform/codepage.h"
 
@@ -14,39 +13,13 @@ namespace qm::cli {
 
 namespace {
 
-// The shortest text that reads back to the same value; null when not finite.
-template <class T>
-std::string Num(T v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[40];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+void Point(app::TJsonWriter& j, const Vec3f& p) { j.BeginArray().Single(p.x).Single(p.y).Single(p.z).End(); }
 
-std::string Point(const Vec3f& p) { return "[" + Num(p.x) + ", " + Num(p.y) + ", " + Num(p.z) + "]"; }
-
-// A group name (single-byte Windows-1252 text) as a JSON string.
-std::string Json(std::string_view name) {
-  std::string out = "\"";
-  for (char ch : platform::Cp1252ToUtf8(name)) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-std::string CommonFields(const TCommonGraphObj& o) {
-  return "\"tag\": " + std::to_string(o.Tag) + ", \"ref\": " + std::to_string(o.Ref) +
-         ", \"mark\": " + std::to_string(o.Mark) + ", \"p1\": " + Point(o.P1) + ", \"p2\": " + Point(o.P2);
+void CommonFields(app::TJsonWriter& j, const TCommonGraphObj& o) {
+  j.Key("tag").Integer(o.Tag).Key("ref").Integer(o.Ref).Key("mark").Integer(o.Mark).Key("p1");
+  Point(j, o.P1);
+  j.Key("p2");
+  Point(j, o.P2);
 }
 
 const char* KindName(const TCommonGraphObj& e) {
@@ -60,46 +33,60 @@ const char* KindName(const TCommonGraphObj& e) {
   }
 }
 
-std::string Entities(const TCommonList& list) {
-  std::string s = "[";
-  bool first = true;
+void Entities(app::TJsonWriter& j, const TCommonList& list) {
+  j.BeginArray();
   for (const auto& e : list) {
-    s += first ? "" : ", ";
-    first = false;
-    s += "{\"kind\": \"" + std::string(KindName(*e)) + "\", " + CommonFields(*e);
+    j.BeginObject().Key("kind").String(KindName(*e));
+    CommonFields(j, *e);
     switch (e->ClassKind()) {
-      case kCommonArc: s += ", \"bulge\": " + Num(static_cast<const TCommonArc&>(*e).Bulge); break;
+      case kCommonArc: j.Key("bulge").Single(static_cast<const TCommonArc&>(*e).Bulge); break;
       case kCommonCircle: {
         const auto& c = static_cast<const TCommonCircle&>(*e);
-        s += ", \"centre\": " + Point(c.Centre) + ", \"radius\": " + Num(c.Radius);
+        j.Key("centre");
+        Point(j, c.Centre);
+        j.Key("radius").Single(c.Radius);
         break;
       }
       case kCommonSpline: {
         const auto& c = static_cast<const TCommonSpline&>(*e);
-        s += ", \"control\": " + Point(c.Control) + ", \"weight\": " + Num(c.Weight);
+        j.Key("control");
+        Point(j, c.Control);
+        j.Key("weight").Single(c.Weight);
         break;
       }
       case kCommon5XLine: {
         const auto& c = static_cast<const TCommon5XLine&>(*e);
-        s += ", \"startVector\": " + Point(c.StartVector) + ", \"endVector\": " + Point(c.EndVector);
+        j.Key("startVector");
+        Point(j, c.StartVector);
+        j.Key("endVector");
+        Point(j, c.EndVector);
         break;
       }
       default: break;
     }
-    s += "}";
+    j.End();
   }
-  return s + "]";
+  j.End();
 }
 
 // A chain tree as nested JSON objects; the open chains wait on a stack, so
 // any nesting depth prints.
-void PrintChain(std::ostream& out, const TCommonChain& top) {
+void PrintChain(app::TJsonWriter& j, const TCommonChain& top) {
   auto head = [&](const TCommonChain& c) {
-    out << "{" << CommonFields(c) << ", \"level\": " << c.Level << ", \"number\": " << c.Number
-        << ", \"colour\": " << c.Colour << ", \"direction\": " << c.Direction << ", \"min\": " << Point(c.MinPt)
-        << ", \"max\": " << Point(c.MaxPt) << ", \"entities\": " << Entities(c.Entities())
-        << ", \"leadIn\": " << Entities(c.LeadIn()) << ", \"leadOut\": " << Entities(c.LeadOut())
-        << ", \"children\": [";
+    j.BeginObject();
+    CommonFields(j, c);
+    j.Key("level").Integer(c.Level).Key("number").Integer(c.Number).Key("colour").Integer(c.Colour);
+    j.Key("direction").Integer(c.Direction).Key("min");
+    Point(j, c.MinPt);
+    j.Key("max");
+    Point(j, c.MaxPt);
+    j.Key("entities");
+    Entities(j, c.Entities());
+    j.Key("leadIn");
+    Entities(j, c.LeadIn());
+    j.Key("leadOut");
+    Entities(j, c.LeadOut());
+    j.Key("children").BeginArray();
   };
   struct Frame {
     const TCommonChain* chain;
@@ -110,12 +97,11 @@ void PrintChain(std::ostream& out, const TCommonChain& top) {
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next < f.chain->Children().size()) {
-      if (f.next > 0) out << ", ";
       const TCommonChain& child = *f.chain->Children()[f.next++];
       head(child);
       stack.push_back({&child, 0});
     } else {
-      out << "]}";
+      j.End().End();
       stack.pop_back();
     }
   }
@@ -123,14 +109,17 @@ void PrintChain(std::ostream& out, const TCommonChain& top) {
 
 void PrintJson(std::ostream& out, const TCommonReadResult& r) {
   const TCommonGalaxy& g = *r.galaxy;
-  out << "{\"result\": " << r.result << ", \"layout\": \"" << (r.oldLayout ? "old" : "new")
-      << "\", \"version\": " << Num(g.Header.Version) << ", \"entityCount\": " << g.CountEntities() << ",\n"
-      << " \"galaxy\": {" << CommonFields(g) << ", \"min\": " << Point(g.MinPt) << ", \"max\": " << Point(g.MaxPt)
-      << "},\n \"groups\": [";
-  bool first = true;
+  app::TJsonWriter j(out);
+  j.BeginObject().Key("result").Integer(r.result).Key("layout").String(r.oldLayout ? "old" : "new");
+  j.Key("version").Number(g.Header.Version).Key("entityCount").Integer(g.CountEntities());
+  j.Break("\n ").Key("galaxy").BeginObject();
+  CommonFields(j, g);
+  j.Key("min");
+  Point(j, g.MinPt);
+  j.Key("max");
+  Point(j, g.MaxPt);
+  j.End().Break("\n ").Key("groups").BeginArray("\n  ");
   for (const auto& grp : g.Groups()) {
-    out << (first ? "\n  " : ",\n  ");
-    first = false;
     std::string params;
     params.reserve(grp->Params.size() * 2);
     for (std::uint8_t b : grp->Params) {
@@ -138,15 +127,22 @@ void PrintJson(std::ostream& out, const TCommonReadResult& r) {
       std::snprintf(hex, sizeof hex, "%02x", b);
       params += hex;
     }
-    out << "{\"name\": " << Json(grp->Name) << ", " << CommonFields(*grp) << ", \"style\": " << grp->Style
-        << ", \"visible\": " << grp->Visible << ", \"colour\": " << grp->Colour << ", \"min\": " << Point(grp->MinPt)
-        << ", \"max\": " << Point(grp->MaxPt) << ", \"chainCount\": " << grp->ChainCount << ", \"params\": \""
-        << params << "\", \"spares\": [" << grp->Spare1 << ", " << grp->Spare2 << ", " << grp->Spare3
-        << "],\n   \"root\": ";
-    PrintChain(out, grp->Root());
-    out << "}";
+    // Group names are single-byte Windows-1252 text.
+    j.BeginObject().Key("name").String(platform::Cp1252ToUtf8(grp->Name));
+    CommonFields(j, *grp);
+    j.Key("style").Integer(grp->Style).Key("visible").Integer(grp->Visible).Key("colour").Integer(grp->Colour);
+    j.Key("min");
+    Point(j, grp->MinPt);
+    j.Key("max");
+    Point(j, grp->MaxPt);
+    j.Key("chainCount").Integer(grp->ChainCount).Key("params").String(params);
+    j.Key("spares").BeginArray().Integer(grp->Spare1).Integer(grp->Spare2).Integer(grp->Spare3).End();
+    j.Break("\n   ").Key("root");
+    PrintChain(j, grp->Root());
+    j.End();
   }
-  out << (first ? "]}\n" : "\n ]}\n");
+  j.End("\n ").End();
+  out << "\n";
 }
 
 }  // namespace

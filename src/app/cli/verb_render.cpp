@@ -8,6 +8,7 @@
 #include "app/cli/verbs.h"
 #include "view/forms/raster_image.h"
 #include "view/open_canvas.h"
+#include "view/screen_color.h"
 
 namespace qm::cli {
 
@@ -54,7 +55,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   view::TOpenCanvas canvas;
   LayersContent content(d, *text.text, opts.Has("fill"));
   canvas.SetContent(&content);
-  canvas.SetBackground(canvas.Colors().At(config->Record().ScreenColorIndex));
+  view::SetScreenColor(canvas, config->Record().ScreenColorIndex);
   canvas.SetViewBounds(0, 0, h, w);
   TBox box;
   const bool layers = VisibleExtents(d, box);

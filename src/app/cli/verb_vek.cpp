@@ -22,19 +22,16 @@ int RunVek(const Options& opts, std::ostream& out, std::ostream& err) {
     return kExitFailure;
   }
   if (opts.Has("json")) {
-    out << "{\"name\": " << app::JsonString(font->Name) << ", \"version\": " << JsonNumber9(font->Version)
-        << ", \"direction\": " << font->DirectionCode << ", \"letters\": [";
-    bool first = true;
-    for (const auto& l : font->Letters()) {
-      out << (first ? "\n  " : ",\n  ");
-      first = false;
-      WriteLetterJson(out, l.get());
-    }
-    out << (first ? "]}\n" : "\n]}\n");
+    app::TJsonWriter j(out);
+    j.BeginObject().Key("name").String(font->Name).Key("version").Number(font->Version, kLetterDigits);
+    j.Key("direction").Integer(font->DirectionCode).Key("letters").BeginArray("\n  ");
+    for (const auto& l : font->Letters()) WriteLetterJson(j, l.get());
+    j.End("\n").End();
+    out << "\n";
   } else {
     std::uint16_t lo, hi;
     font->GetCodeRange(lo, hi);
-    out << "name: " << font->Name << "\nversion: " << JsonNumber9(font->Version)
+    out << "name: " << font->Name << "\nversion: " << app::JsonNumber(font->Version, kLetterDigits)
         << "\ndirection: " << font->DirectionCode << "\nletters: " << font->LetterCount() << "\ncodes: " << lo
         << ".." << hi << "\n";
   }

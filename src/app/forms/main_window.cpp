@@ -58,6 +58,7 @@
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
+#include "view/screen_color.h"
 #include "app/textbox_commands.h"
 #include "fonts/forms/open_font_form.h"
 #include "fonts/vek_file.h"
@@ -911,8 +912,7 @@ void TCADChild::ApplyBackground() {
   const platform::Rgb c = config_.Colors().At(index);
   view::TOpenCanvas& v = canvas_->View();
   v.SetColors(config_.Colors());
-  v.SetBackground(c);
-  v.SetBackgroundIndex(index);
+  view::SetScreenColor(v, index);
   QPalette pal = alignPanel_->palette();
   pal.setColor(QPalette::Window, QColor(c.r, c.g, c.b));
   alignPanel_->setPalette(pal);

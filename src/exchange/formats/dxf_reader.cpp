@@ -49,16 +49,7 @@ std::string DecodeUnicodeEscapes(std::string_view s) {
         ++n;
       }
       if (n == 4 && cp != 0) {
-        if (cp < 0x80) {
-          out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-          out += static_cast<char>(0xC0 | (cp >> 6));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          out += static_cast<char>(0xE0 | (cp >> 12));
-          out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
+        platform::AppendUtf8(out, cp);
         i = j - 1;
         continue;
       }

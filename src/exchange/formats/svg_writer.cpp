@@ -12,6 +12,7 @@
 #include "exchange/formats/galaxy_paths.h"
 #include "platform/codepage.h"
 #include "platform/palette.h"
+#include "platform/xml_text.h"
 
 namespace qm::exchange::formats {
 
@@ -24,20 +25,6 @@ void AppendNumber(std::string& out, double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
-}
-
-void AppendEscaped(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-        else out += c;
-    }
-  }
 }
 
 void Grow(double (&box)[4], double x, double y) {
@@ -132,7 +119,7 @@ TConvertStatus WriteSvg(const TCommonGalaxy& galaxy, const TWriteOptions& option
     char colour[8];
     std::snprintf(colour, sizeof colour, "#%02x%02x%02x", rgb.r, rgb.g, rgb.b);
     s += "<g inkscape:groupmode=\"layer\" inkscape:label=\"";
-    AppendEscaped(s, platform::Cp1252ToUtf8(g.name));
+    platform::AppendXmlText(s, platform::Cp1252ToUtf8(g.name), platform::TXmlPlace::Attribute);
     s += "\" id=\"layer" + std::to_string(layerNo) + "\" stroke=\"" + colour +
          "\" fill=\"none\" stroke-width=\"0.025\">\n";
     ++nG;

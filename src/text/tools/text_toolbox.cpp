@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/number_text.h"
+#include "text/tools/json_writer.h"
 
 namespace qm::text {
 
@@ -175,21 +176,19 @@ bool TTextToolBox::Fetch() {
 
 std::string TTextToolBox::Json() const {
   const TTextParams& p = text_.Params;
-  std::string s = "{";
-  for (const TFieldInfo& f : kFields) s += "\"" + std::string(f.key) + "\":" + Num(Value(f.field)) + ",";
-  s += "\"kern\":\"" + std::string(1, static_cast<char>(p.kernMode)) + "\",\"font\":";
+  std::string s;
+  TJsonWriter w(s, TJsonSpacing::Compact);
+  w.BeginObject();
+  for (const TFieldInfo& f : kFields) w.Key(f.key).Number(Value(f.field), 10);
+  w.Key("kern").String(std::string(1, static_cast<char>(p.kernMode))).Key("font");
   if (p.font.Name.empty()) {
-    s += "null";
+    w.Null();
   } else {
-    std::string name;
-    for (char c : p.font.Name) {
-      if (c == '"' || c == '\\') name += '\\';
-      if (static_cast<unsigned char>(c) >= 0x20) name += c;
-    }
-    s += "{\"kind\":" + std::to_string(p.font.Kind) + ",\"name\":\"" + name + "\",\"weight\":" +
-         std::to_string(p.font.Weight) + ",\"italic\":" + (p.font.Italic ? "true" : "false") + "}";
+    w.BeginObject().Key("kind").Integer(p.font.Kind).Key("name").String(p.font.Name);
+    w.Key("weight").Integer(p.font.Weight).Key("italic").Bool(p.font.Italic).End();
   }
-  return s + "}";
+  w.End();
+  return s;
 }
 
 }  // namespace qm::text
