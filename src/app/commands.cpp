@@ -84,7 +84,7 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
     {C::ViewFilled, M::View, "ViewFilledItem", "&Filled", "", "", 0, "", F::Shell, false,
      E::Always, K::Filled, 0, ""},
     {C::ViewGrid, M::View, "ViewGridItem", "&Grid ...", "", "SBGrid", 42, "", F::Grid, false,
-     E::Always, K::None, kSeparatorAfter, "grid"},
+     E::Always, K::None, kSeparatorAfter | kHasSettings, "grid"},
     {C::ViewDraftToolBox, M::View, "ViewDraftToolBoxItem", "Draft ToolBox ...", "F9", "SBViewToolbox", 35, "",
      F::DraftTools, false,
      E::Always, K::None, 0, ""},

@@ -343,6 +343,13 @@ void TWorkspace::RegisterOwnCommands() {
   for (C id : {C::AddLayer, C::LayerAdd}) RegisterCommand(id, [this] { AddLayer("", true); });
   for (C id : {C::ShowAllLayers, C::HideAllLayers, C::ShowActiveLayer})
     RegisterCommand(id, [this, id] { ShowLayers(id); });
+  RegisterCommand(C::ViewGrid, [this] {
+    view::TGridSettings grid = grid_;
+    if (AskSettings(C::ViewGrid, grid).reply != TSettingsReply::Ready) return;
+    grid_ = grid;
+    toolBox_.UpdateSnapButtons();
+    view_.Refresh();
+  });
   RegisterCommand(C::ViewFilled, [this] {
     Layout().SetFillMode(Layout().FillMode() == 1 ? 0 : 1);
     Redraw();

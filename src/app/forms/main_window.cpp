@@ -25,7 +25,6 @@
 
 #include "app/forms/artwork.h"
 #include "app/forms/window_adapters.h"
-#include "app/forms/grid_form.h"
 #include "app/forms/help.h"
 #include "app/forms/layer_tabs.h"
 #include "app/forms/toolbars.h"
@@ -648,7 +647,6 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
   w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
-  w.RegisterCommand(C::ViewGrid, [this] { GridCommand(); });
   w.RegisterCommand(C::Arrows, [this] {
     showArrows_ = !showArrows_;
     canvas_->View().SetShowArrows(showArrows_);
@@ -772,11 +770,6 @@ void TCADChild::ToggleDraftToolBox() {
   if (toolBoxForm_->isVisible()) toolBoxForm_->raise();
 }
 
-void TCADChild::GridCommand() {
-  if (!RunGridForm(this, ws_->Grid(), config_.Colors())) return;
-  ws_->ToolBox().UpdateSnapButtons();
-  canvas_->View().Refresh();
-}
 
 // ---- the drafting tools -------------------------------------------------------------------------
 

@@ -205,7 +205,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void CustomizeToolbarsCommand();
   void HelpCommand(TCommandId id);
   void AboutCommand();
-  void GridCommand();
   void ToggleDraftToolBox();
   void BuildDrafting();
   void BuildTextToolBox();
@@ -221,7 +220,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void MarkingFrameOff();
   void RegisterWindowCommands();
   // The dialogs of the commands with settings (Translate, Rotate, Scale,
-  // Mirror, Stretch, Parallel, Shadow, Combine) as their settings sources.
+  // Mirror, Stretch, Parallel, Shadow, Combine, Grid) as their settings
+  // sources.
   void RegisterSettingsSources();
   // Where the text tool box first opens: in the view, clear of the drafting
   // tool box (a position kept from an earlier run wins).

@@ -1,5 +1,5 @@
 // The window's dialogs as the settings sources of the commands with
-// settings: the transformations, Stretch and the engines. The commands'
+// settings: the transformations, Stretch, the engines and the grid. The commands'
 // cores run in the workspace (app/transform_command.cpp,
 // app/processing_commands.cpp); a dialog only answers their settings.
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/forms/artwork.h"
+#include "app/forms/grid_form.h"
 #include "app/forms/main_window.h"
 #include "exchange/forms/processing_forms.h"
 #include "exchange/forms/stretch_form.h"
@@ -49,6 +50,10 @@ void TCADChild::RegisterSettingsSources() {
   // "Stret&ch ...": the envelope's fields for the marking now.
   w.RegisterSettingsSource(C::Stretch, SettingsSource<exchange::TStretchSettings>([this](exchange::TStretchSettings& s) {
     return OkOrCancel(exchange::RunStretchForm(this, s));
+  }));
+  // "Grid Parameters": OK stores what was typed.
+  w.RegisterSettingsSource(C::ViewGrid, SettingsSource<view::TGridSettings>([this](view::TGridSettings& g) {
+    return OkOrCancel(RunGridForm(this, g, config_.Colors()));
   }));
   // The engines' dialogs show the kept settings.
   w.RegisterSettingsSource(C::Parallel, SettingsSource<exchange::TParallelSettings>([this](exchange::TParallelSettings& s) {
