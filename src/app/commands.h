@@ -1,8 +1,12 @@
 #pragma once
-// The main window's commands as data: every menu item with its caption,
-// shortcut, tool button and hint, and the rules that enable, check and show
-// them from facts about the drawing and the window. The Qt window builds its
-// menus and buttons from this table and mirrors the states.
+// The program's commands as data: one row per command with its menu item,
+// caption, shortcut, tool button and hint, the separator after it, the
+// rules that enable and check it from facts about the drawing and the
+// window, whether it records an undo step, what it needs of the program,
+// whether it takes settings (a settings source per front end, see
+// app/command_settings.h) and the script verb that runs the same core. The
+// Qt window builds its menus and buttons from this table and mirrors the
+// states; the workspace runs each command's core (RegisterCommand).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,9 +39,9 @@ inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(TCommandId
 
 enum class TMenu : std::uint8_t { File, Edit, View, Layers, Transform, System, Help, LayerPopup };
 
-// What a command needs of the program. The facts' feature set names what
-// the program implements; a command whose feature is not in it is shown,
-// disabled.
+// What a command needs of the program. A command whose feature is not in the
+// facts' feature set is shown but disabled: commands without an
+// implementation in a front end stay visible and cannot be chosen.
 enum class TFeature : std::uint8_t {
   Shell,       // files, undo, zooms, layers, settings, companions, help, tool bars
   Printing,    // print and printer setup
@@ -60,6 +64,30 @@ constexpr TFeatureSet FeatureBit(TFeature f) { return TFeatureSet{1} << static_c
 inline constexpr TFeatureSet kShellFeatures = FeatureBit(TFeature::Shell) | FeatureBit(TFeature::Picture);
 inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::Stretch) << 1) - 1;
 
+// When a command is enabled, besides its feature and the window not closing.
+enum class TEnableRule : std::uint8_t {
+  Always,
+  NotEmpty,           // the drawing holds entities or text
+  CanUndo,            // the undo list has a step back
+  CanRedo,            // ... and one forward
+  Marked,             // the marking frame is shown
+  MarkedNoText,       // marked, and the text tool box not shown
+  MarkedNoTextLayer,  // marked, the text tool box not shown, and a layer exists
+  HasLayer,           // at least one layer
+  SeveralLayers,      // more than one layer
+  NoSketcher,         // the sketcher is not shown
+  NoText,             // the text tool box is not shown
+  Picture,            // the view has a background picture
+  RecentShown,        // the recent file's item has a name
+};
+// What shows a checkable command checked; None: the command is not checkable.
+enum class TCheckRule : std::uint8_t { None, FontEditorShown, TextOpen, Filled, Arrows, PictureShown, ActiveLayerVisible };
+
+// A row's flags.
+inline constexpr std::uint8_t kSeparatorAfter = 1;  // a separator follows the item in its menu
+inline constexpr std::uint8_t kKeyOnly = 2;         // the item is hidden; its shortcut reaches it
+inline constexpr std::uint8_t kHasSettings = 4;     // the core asks a settings source (a dialog, a verb's words)
+
 struct TCommand {
   TCommandId id;
   TMenu menu;
@@ -71,13 +99,23 @@ struct TCommand {
   std::string_view fixedHint;   // the button's own hint; "" when it follows the item's caption
   TFeature feature;
   bool records;                 // ends with one undo step named ActionName()
+  TEnableRule enable;
+  TCheckRule check;
+  std::uint8_t flags;           // kSeparatorAfter, kKeyOnly, kHasSettings
+  std::string_view verb;        // the script verb that runs the same core, "" for none
 };
+
+constexpr bool Checkable(const TCommand& c) { return c.check != TCheckRule::None; }
+constexpr bool SeparatorAfter(const TCommand& c) { return (c.flags & kSeparatorAfter) != 0; }
+constexpr bool HasSettings(const TCommand& c) { return (c.flags & kHasSettings) != 0; }
 
 const std::array<TCommand, kCommandCount>& CommandTable();
 const TCommand& Command(TCommandId id);
 const TCommand* FindCommandByItem(std::string_view item);
 const TCommand* FindCommandByButton(std::string_view button);
 const TCommand* FindCommandByButtonTag(std::int32_t tag);
+// The command a script verb runs; null when no row names the verb.
+const TCommand* FindCommandByVerb(std::string_view verb);
 // The tags of all tool buttons in ascending order.
 const std::array<std::int32_t, 50>& ButtonTags();
 

@@ -1,8 +1,10 @@
 #include "app/exchange_commands.h"
 
 #include <cstring>
+#include <optional>
 
 #include "app/commands.h"
+#include "app/text_commands.h"
 #include "exchange/mailbox_exchange.h"
 #include "model/chains.h"
 #include "platform/paths.h"
@@ -75,9 +77,25 @@ void RegisterExchangeCommands(TWorkspace& ws) {
   auto report = [&ws](const TExchangeOutcome& out) {
     if (!out.message.empty()) ws.Host().ShowError(out.message);
   };
-  ws.RegisterCommand(TCommandId::Copy, [&ws, report] { report(CopyMarked(ws)); });
+  // With the text open, Copy also puts the marked text on the host's
+  // clipboard and Paste types the clipboard's text at the text cursor.
+  ws.RegisterCommand(TCommandId::Copy, [&ws, report] {
+    if (ws.Document().TextOpen()) {
+      const std::string text = MarkedTextForClipboard(ws.Document().Text());
+      if (!text.empty()) ws.Host().PutOnClipboard(text);
+    }
+    report(CopyMarked(ws));
+  });
   ws.RegisterCommand(TCommandId::Cut, [&ws, report] { report(CutMarked(ws)); });
-  ws.RegisterCommand(TCommandId::Paste, [&ws, report] { report(PasteMailBox(ws, true)); });
+  ws.RegisterCommand(TCommandId::Paste, [&ws, report] {
+    if (ws.Document().TextOpen()) {
+      if (const std::optional<std::string> text = ws.Host().ClipboardText()) {
+        if (PasteIntoText(ws, *text)) ws.Redraw();
+        return;
+      }
+    }
+    report(PasteMailBox(ws, true));
+  });
   ws.RegisterCommand(TCommandId::ChainMarked, [&ws] { ChainMarked(ws); });
 }
 

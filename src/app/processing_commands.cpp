@@ -1,5 +1,6 @@
 #include "app/processing_commands.h"
 
+#include "app/stretch_command.h"
 #include "app/workspace.h"
 #include "model/group.h"
 #include "model/layout.h"
@@ -42,24 +43,50 @@ std::unique_ptr<exchange::TProcessingHost> MakeProcessingHost(TWorkspace& ws) {
   return std::make_unique<TWorkspaceProcessingHost>(ws);
 }
 
+namespace {
+
+// The settings asked; Ready runs the engine (synchronously, under the wait
+// cursor) and the drawing is drawn again.
+template <class TSettings, class TRun>
+void RunWithSettings(TWorkspace& ws, TCommandId id, TSettings settings, TRun run) {
+  if (ws.AskSettings(id, settings).reply != TSettingsReply::Ready) return;
+  ws.Host().Busy(true);
+  run(settings);
+  ws.Host().Busy(false);
+  ws.Redraw();
+}
+
+}  // namespace
+
 void RegisterProcessingCommands(TWorkspace& ws) {
   using C = TCommandId;
-  auto done = [&ws] { ws.Redraw(); };
-  ws.RegisterCommand(C::Parallel, [&ws, done] {
-    ws.Processing().Parallel(ws.Processing().KeptParallel());
-    done();
+  ws.RegisterCommand(C::Parallel, [&ws] {
+    exchange::TProcessing& p = ws.Processing();
+    RunWithSettings(ws, C::Parallel, p.KeptParallel(), [&p](const exchange::TParallelSettings& s) { p.Parallel(s); });
   });
-  ws.RegisterCommand(C::Ridge, [&ws, done] {
-    ws.Processing().Ridge();
-    done();
+  ws.RegisterCommand(C::Ridge, [&ws] {
+    exchange::TProcessing& p = ws.Processing();
+    p.Ridge();
+    ws.Redraw();
   });
-  ws.RegisterCommand(C::Shadow, [&ws, done] {
-    ws.Processing().Shadow(ws.Processing().KeptShadow());
-    done();
+  ws.RegisterCommand(C::Shadow, [&ws] {
+    exchange::TProcessing& p = ws.Processing();
+    RunWithSettings(ws, C::Shadow, p.KeptShadow(), [&p](const exchange::TShadowSettings& s) { p.Shadow(s); });
   });
-  ws.RegisterCommand(C::Combine, [&ws, done] {
-    ws.Processing().Combine(ws.Processing().KeptCombine());
-    done();
+  ws.RegisterCommand(C::Combine, [&ws] {
+    exchange::TProcessing& p = ws.Processing();
+    RunWithSettings(ws, C::Combine, p.KeptCombine(), [&p](const exchange::TCombineSettings& s) { p.Combine(s); });
+  });
+  ws.RegisterCommand(C::Stretch, [&ws] {
+    // An open edit ends (its step is recorded) before the settings are asked.
+    TStretchTool& stretch = ws.Stretch();
+    stretch.End();
+    if (!ws.Document().MarkingShown()) return;
+    exchange::TStretchSettings settings = stretch.Defaults();
+    if (ws.AskSettings(C::Stretch, settings).reply != TSettingsReply::Ready) return;
+    ws.Host().Busy(true);
+    stretch.Run(settings);
+    ws.Host().Busy(false);
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Parallel, Ridge, Shadow and Combine in the workspace: the controllers'
-// host (the workspace's tools, layers, undo steps, frame and view) and the
-// command table's handlers, which run with the kept settings (a front end
-// with dialogs registers its own handlers over them).
+// Parallel, Ridge, Shadow, Combine and Stretch in the workspace: the
+// controllers' host (the workspace's tools, layers, undo steps, frame and
+// view) and the commands' cores, registered once. Each asks its settings
+// source (the window's dialog) and runs with the kept settings when the
+// front end has none.
 #include <memory>
 
 #include "exchange/processing.h"

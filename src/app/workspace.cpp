@@ -7,6 +7,7 @@
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
 #include "app/processing_commands.h"
+#include "app/transform_command.h"
 #include "common/settings.h"
 #include "fonts/vek_file.h"
 #include "text/font_dir_source.h"
@@ -40,6 +41,10 @@ void TWorkspaceHost::StartTextLine(TPointD p, int layer, std::int16_t color) {
   TDrawingDocument& doc = workspace_->Document();
   doc.SetTextOpen(true);
   doc.Text().StartLine(static_cast<std::int16_t>(std::max(0, layer)), color, p.x, p.y);
+}
+
+void TWorkspaceHost::SwitchTextToolBox() {
+  if (workspace_) workspace_->ShowTextBox(!workspace_->TextBoxShown());
 }
 
 void TWorkspaceHost::SelectLayerTab(int index) {
@@ -313,15 +318,35 @@ bool TWorkspace::RunCommand(TCommandId id) {
   return true;
 }
 
+void TWorkspace::RegisterSettingsSource(TCommandId id, std::unique_ptr<TAnySettingsSource> source) {
+  sources_.Register(id, std::move(source));
+}
+
+void TWorkspace::StartPicking(TToolState state, TPickStep step) {
+  controller_->SetToolState(state);
+  // The mark tool snaps to nothing: the pick takes the free point then.
+  if (toolBox_.SnapMode() == 0) toolBox_.ForceFreeSnap();
+  host_.CursorChanged(TCursor::Finger);
+  pickStep_ = std::move(step);
+}
+
+bool TWorkspace::PickPoint(TToolState state, TPointD p) {
+  if (!pickStep_) return false;
+  // Taken out while it runs: a step may start a pick of its own.
+  TPickStep step = std::move(pickStep_);
+  pickStep_ = nullptr;
+  const bool complete = step(state, p);
+  if (!complete && !pickStep_) pickStep_ = std::move(step);
+  return true;
+}
+
 void TWorkspace::RegisterOwnCommands() {
   using C = TCommandId;
   RegisterCommand(C::Undo, [this] { Undo(); });
   RegisterCommand(C::Redo, [this] { Redo(); });
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
-  // Without a dialog: the envelope as the dialog offers it.
-  RegisterCommand(C::Stretch, [this] { stretch_->Run(stretch_->Defaults()); });
   // The window shows its tool box over the same change.
-  RegisterCommand(C::ViewTextToolBox, [this] { ShowTextBox(!textBoxShown_); });
+  RegisterCommand(C::ViewTextToolBox, [this] { host_.SwitchTextToolBox(); });
   RegisterCommand(C::UnmarkAll, [this] {
     controller_->UnmarkAll();
     frame_->Hide();
@@ -337,6 +362,13 @@ void TWorkspace::RegisterOwnCommands() {
   for (C id : {C::AddLayer, C::LayerAdd}) RegisterCommand(id, [this] { AddLayer("", true); });
   for (C id : {C::ShowAllLayers, C::HideAllLayers, C::ShowActiveLayer})
     RegisterCommand(id, [this, id] { ShowLayers(id); });
+  RegisterCommand(C::ViewGrid, [this] {
+    view::TGridSettings grid = grid_;
+    if (AskSettings(C::ViewGrid, grid).reply != TSettingsReply::Ready) return;
+    grid_ = grid;
+    toolBox_.UpdateSnapButtons();
+    view_.Refresh();
+  });
   RegisterCommand(C::ViewFilled, [this] {
     Layout().SetFillMode(Layout().FillMode() == 1 ? 0 : 1);
     Redraw();
@@ -359,6 +391,7 @@ void TWorkspace::RegisterOwnCommands() {
     });
   RegisterExchangeCommands(*this);
   RegisterProcessingCommands(*this);
+  RegisterTransformCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

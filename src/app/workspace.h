@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/actions.h"
+#include "app/command_settings.h"
 #include "app/commands.h"
 #include "app/document.h"
 #include "drafting/draft_toolbox.h"
@@ -69,6 +71,15 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // An undo step could not be written (the drawing holds what its file
   // cannot store): the change stays pending, and the reason is said.
   virtual void UndoStepNotRecorded(std::string_view /*name*/, std::string_view /*why*/) {}
+  // A long run (an engine, the stretch) starts and ends: the wait cursor.
+  virtual void Busy(bool /*on*/) {}
+  // The desktop's clipboard, for the text's Copy and Paste; a host without
+  // one answers nothing, and Paste takes the mail box then.
+  virtual void PutOnClipboard(std::string_view /*text*/) {}
+  virtual std::optional<std::string> ClipboardText() const { return std::nullopt; }
+  // F6: the text tool box shown if hidden, hidden if shown. A host without
+  // a tool box window of its own lets the workspace switch the drawing alone.
+  virtual void SwitchTextToolBox();
 
   // ---- TUndoControls ----
   void SetUndoState(bool, const std::string&, const std::string&) override {}
@@ -158,6 +169,30 @@ class TWorkspace {
   bool HasCommand(TCommandId id) const;
   // Runs the command's handler; false when none is registered.
   bool RunCommand(TCommandId id);
+
+  // ---- settings of commands (app/command_settings.h) -------------------------------------
+  // A front end's source of the command's settings (a dialog), replacing an
+  // earlier one.
+  void RegisterSettingsSource(TCommandId id, std::unique_ptr<TAnySettingsSource> source);
+  bool HasSettingsSource(TCommandId id) const { return sources_.Has(id); }
+  // The settings of a command's core: `settings` holds the kept values; the
+  // registered source's answer, or Ready with them when there is none.
+  template <class TSettings>
+  TSettingsAnswer AskSettings(TCommandId id, TSettings& settings) {
+    TSettingsSource<TSettings>* source = sources_.Find<TSettings>(id);
+    return source ? source->Ask(settings) : TSettingsAnswer::Ready();
+  }
+  // A core whose settings wait for points: the drafting tools go into
+  // `state` (the mark tool's free snap, the finger cursor), and each point
+  // picked in a picking state goes to `step`, which answers true when the
+  // settings are complete (and the core has run).
+  using TPickStep = std::function<bool(TToolState state, TPointD p)>;
+  void StartPicking(TToolState state, TPickStep step);
+  // A point picked in the view in `state` goes to the core waiting for
+  // points; false when none waits.
+  bool PickPoint(TToolState state, TPointD p);
+  // An earlier core's wait for points ends unfinished.
+  void DropPicking() { pickStep_ = nullptr; }
 
   // ---- operations both front ends share -------------------------------------------------
   // One level back (Escape, "&Reset Activity").
@@ -256,6 +291,8 @@ class TWorkspace {
   std::unique_ptr<exchange::TProcessingHost> processingHost_;
   std::unique_ptr<exchange::TProcessing> processing_;
   std::array<TCommandHandler, kCommandCount> commands_;
+  TSettingsSources sources_;
+  TPickStep pickStep_;
   text::TRulerWizard rulerWizard_;
   text::TEllipseSettings ellipseSettings_;
 };

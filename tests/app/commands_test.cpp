@@ -48,6 +48,23 @@ TEST(CommandTable, NamesAndShortcutsAreUnique) {
   }
 }
 
+// A script verb runs one command's core; a command with settings can be
+// run from a script.
+TEST(CommandTable, VerbsAreUniqueAndEveryCommandWithSettingsHasOne) {
+  std::set<std::string_view> verbs;
+  for (const auto& c : CommandTable()) {
+    if (HasSettings(c)) {
+      EXPECT_FALSE(c.verb.empty()) << c.item;
+    }
+    if (c.verb.empty()) continue;
+    EXPECT_TRUE(verbs.insert(c.verb).second) << c.verb;
+    EXPECT_EQ(FindCommandByVerb(c.verb), &c);
+  }
+  EXPECT_EQ(FindCommandByVerb("parallel"), &Command(C::Parallel));
+  EXPECT_EQ(FindCommandByVerb(""), nullptr);
+  EXPECT_EQ(FindCommandByVerb("no-such-verb"), nullptr);
+}
+
 TEST(CommandTable, RowsAsTheMenuShowsThem) {
   struct Row {
     C id;

@@ -68,6 +68,39 @@ TEST_F(WorkspaceTest, CommandsRunThroughOneTableThatModulesRegisterInto) {
   EXPECT_EQ(host.shownLayers.back(), 0);
 }
 
+// A command with settings asks the source registered for it: Cancel runs
+// nothing, a picking state waits for the click that completes the settings
+// (and a second click finds nothing waiting); without a source the core
+// runs with the kept settings.
+TEST_F(WorkspaceTest, ACommandAsksItsSettingsSourceWhichMayAnswerAPickingState) {
+  std::vector<C> asked;
+  app::TSettingsAnswer answer = app::TSettingsAnswer::Cancel();
+  ws.RegisterSettingsSource(C::Translate,
+                            app::SettingsSource<app::TTransformSettings>([&](app::TTransformSettings& s) {
+                              asked.push_back(s.command);
+                              EXPECT_NE(s.dialog, nullptr);
+                              return answer;
+                            }));
+  EXPECT_TRUE(ws.HasSettingsSource(C::Translate));
+  EXPECT_FALSE(ws.HasSettingsSource(C::Rotate));
+  ASSERT_TRUE(ws.RunCommand(C::Translate));
+  EXPECT_EQ(asked, std::vector<C>{C::Translate});
+  EXPECT_EQ(ws.Drafting().ToolState(), TToolState::Normal);
+  EXPECT_FALSE(ws.PickPoint(TToolState::PickTranslate, {5, 5}));
+
+  answer = app::TSettingsAnswer::Pick(TToolState::PickTranslate);
+  ASSERT_TRUE(ws.RunCommand(C::Translate));
+  EXPECT_EQ(ws.Drafting().ToolState(), TToolState::PickTranslate);
+  EXPECT_TRUE(ws.PickPoint(TToolState::PickTranslate, {5, 5}));
+  EXPECT_FALSE(ws.PickPoint(TToolState::PickTranslate, {5, 5}));
+
+  // A source of another settings type is not this command's.
+  ws.RegisterSettingsSource(C::Parallel, app::SettingsSource<app::TTransformSettings>(
+                                             [&](app::TTransformSettings&) { return app::TSettingsAnswer::Cancel(); }));
+  exchange::TParallelSettings parallel;
+  EXPECT_EQ(ws.AskSettings(C::Parallel, parallel).reply, app::TSettingsReply::Ready);
+}
+
 // F6 does the same to the drawing for the window and for scripts: shown,
 // the marks go, marking takes characters partly inside and the text opens;
 // hidden, empty lines go, the marking mode comes back and "Close" is a step.

@@ -2,10 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QLineEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -27,15 +24,12 @@
 #include <unistd.h>
 
 #include "app/forms/artwork.h"
-#include "app/forms/customize_toolbars.h"
-#include "app/forms/grid_form.h"
+#include "app/forms/window_adapters.h"
 #include "app/forms/help.h"
 #include "app/forms/layer_tabs.h"
 #include "app/forms/toolbars.h"
 #include "app/layer_colors.h"
 #include "app/exchange_commands.h"
-#include "app/frame_align_command.h"
-#include "app/ruler_commands.h"
 #include "app/startup.h"
 #include "app/text_commands.h"
 #include "app/textbox_commands.h"
@@ -43,31 +37,20 @@
 #include "text/forms/fit_on_arc_form.h"
 #include "text/forms/text_toolbox_form.h"
 #include "text/tools/text_toolbox.h"
-#include "drafting/calc_edit.h"
-#include "drafting/forms/calc_edit_widget.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
-#include "generators/forms/frame_align_form.h"
-#include "generators/forms/transform_forms.h"
-#include "app/stretch_command.h"
-#include "exchange/forms/stretch_form.h"
-#include "exchange/forms/processing_forms.h"
-#include "generators/transform_dialogs.h"
 #include "platform/paths.h"
-#include "text/forms/ruler_forms.h"
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
 #include "view/layout_content.h"
 #include "view/screen_color.h"
-#include "app/textbox_commands.h"
-#include "fonts/forms/open_font_form.h"
 #include "fonts/vek_file.h"
 
 namespace qm::app {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using window_detail::Q;
 
 // A file name as a menu caption: "&" would be taken for a mnemonic.
 QString MenuText(const std::string& name) { return Q(name).replace('&', "&&"); }
@@ -84,300 +67,9 @@ constexpr std::array<std::pair<TMenu, std::string_view>, 7> kMenus{{
 constexpr std::array<std::string_view, 7> kMenuItems{"FileItem",      "EditItem",   "ViewItem", "LayersItem",
                                                      "TransformItem", "SystemItem", "HelpItem"};
 
-// Items followed by a separator in their menu.
-bool SeparatorAfter(TCommandId id) {
-  using C = TCommandId;
-  switch (id) {
-    case C::FileSaveAs:
-    case C::FilePrinterSetup:
-    case C::RecentFile5:
-    case C::Redo:
-    case C::Delete:
-    case C::ResetActivity:
-    case C::ZoomSelected:
-    case C::ViewGrid:
-    case C::ViewFontEditor:
-    case C::EmptyLayer:
-    case C::Combine:
-    case C::Mirror:
-    case C::SystemTornak:
-    case C::HelpHowToUse:
-    case C::LayerSetName:
-    case C::LayerAdd:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Checkable(TCommandId id) {
-  using C = TCommandId;
-  return id == C::ViewFilled || id == C::Arrows || id == C::ShowPicture || id == C::ViewFontEditor ||
-         id == C::LayerVisible || id == C::ViewTextToolBox;
-}
-
 int RecentIndex(TCommandId id) { return static_cast<int>(id) - static_cast<int>(TCommandId::RecentFile1) + 1; }
 
 }  // namespace
-
-// ---- the small adapters between the controllers and the window -----------------------------
-
-// The drawing as the file commands use it, under the busy cursor while a
-// file is read or written.
-class TCADChild::BusyDocument : public TDocument {
- public:
-  explicit BusyDocument(TCADChild& w) : w_(w) {}
-  bool IsEmpty() const override { return w_.Document().IsEmpty(); }
-  bool MarkingShown() const override { return w_.Document().MarkingShown(); }
-  void New() override {
-    w_.ws_->ResetActivity(false);
-    w_.ws_->EndDrafting();
-    w_.Document().New();
-  }
-  int Load(const std::string& path, TFileKind kind) override {
-    Busy busy(w_);
-    // A drawing read in replaces every entity the drafting tools refer to.
-    if (kind != TFileKind::Picture) w_.ws_->EndDrafting();
-    return w_.Document().Load(path, kind);
-  }
-  int Save(const std::string& path, TFileKind kind) override {
-    Busy busy(w_);
-    return w_.Document().Save(path, kind);
-  }
-  void PrepareSave() override { w_.Document().PrepareSave(); }
-  std::string ImportNotes() const override { return w_.Document().ImportNotes(); }
-
- private:
-  struct Busy {
-    explicit Busy(TCADChild& w) : w_(w), before_(w.cursorShape_) {
-      w_.SetCursorShape(kCursorBusy);
-      QApplication::setOverrideCursor(WindowCursor(kCursorBusy));
-    }
-    ~Busy() {
-      QApplication::restoreOverrideCursor();
-      w_.SetCursorShape(before_);
-    }
-    TCADChild& w_;
-    int before_;
-  };
-  TCADChild& w_;
-};
-
-class TCADChild::FileMessages : public TFileMessages {
- public:
-  explicit FileMessages(TCADChild& w) : w_(w) {}
-  TAnswer AskSaveChanges() override {
-    return w_.prompts_->Ask(w_.CaptionText(18, "Quillmar"),
-                            w_.Message(101, "The drawing has been changed. Save the changes?"), true);
-  }
-  void ShowFileError(int code, int message, bool saving) override {
-    QString text;
-    if (message != 0) {
-      std::string_view fallback;
-      switch (message) {
-        case 109: fallback = "The file cannot be found or read."; break;
-        case 110: fallback = saving ? "The DXF file could not be written." : "The DXF file could not be converted."; break;
-        case 111: fallback = saving ? "The HPGL file could not be written." : "The HPGL file could not be converted."; break;
-        case 112: fallback = "The Postscript file could not be converted."; break;
-        case 113:
-          fallback = saving ? "The drawing cannot be saved while the view has no size."
-                            : "The CNC file could not be converted.";
-          break;
-        case 114: fallback = "The picture's format is not supported."; break;
-        case 115: fallback = "The picture is damaged or cannot be used."; break;
-        default: fallback = "The file could not be read."; break;
-      }
-      text = w_.Message(message, fallback);
-      // A conversion says why it failed below the message.
-      const std::string& why = saving ? w_.Document().LastSaveMessage() : w_.Document().LastLoadReport().message;
-      if (message != 109 && message != 114 && message != 115 && !why.empty()) text += "\n\n" + Q(why);
-    } else if (saving) {
-      if (code == kLoadNotAvailable) {
-        text = QObject::tr("Exporting to this kind of file is not available yet.");
-      } else {
-        const int err = w_.Document().LastSaveError();
-        const std::string& why = w_.Document().LastSaveMessage();
-        text = QObject::tr("The drawing could not be saved") +
-               (err ? QString(": %1").arg(QString::fromLocal8Bit(std::strerror(err)))
-                    : !why.empty() ? QString(": %1").arg(QString::fromLocal8Bit(why.c_str())) : QString("."));
-      }
-    } else {
-      // A file that is no drawing, or of a version older than 4, shows nothing.
-      if (code == kLoadBadStructure || code == kLoadOldVersion) return;
-      const std::string& said = w_.Document().LastLoadReport().message;
-      text = said.empty() ? QObject::tr("The file could not be read.") : Q(said);
-    }
-    if (!w_.lastPath_.empty()) text += "\n\n" + Q(w_.lastPath_);
-    w_.prompts_->Tell(w_.CaptionText(19, "Quillmar"), text, TNoteIcon::Exclamation);
-  }
-  void ShowImportNotes(const std::string& notes) override {
-    w_.prompts_->Tell(w_.CaptionText(19, "Quillmar"),
-                      QObject::tr("Some parts of the file were not imported:") + "\n\n" + Q(notes),
-                      TNoteIcon::Information);
-  }
-
- private:
-  TCADChild& w_;
-};
-
-class TCADChild::FileDialogs : public TFileDialogs {
- public:
-  explicit FileDialogs(TCADChild& w) : w_(w) {}
-  std::optional<std::string> ChooseOpenFile() override {
-    auto name = w_.prompts_->ChooseOpenFile();
-    if (name) w_.lastPath_ = *name;
-    return name;
-  }
-  std::optional<std::string> ChooseSaveFile(bool drawingTypeOnly) override {
-    auto name = w_.prompts_->ChooseSaveFile(drawingTypeOnly);
-    if (name) w_.lastPath_ = WithDrawingExtension(*name);
-    return name;
-  }
-
- private:
-  TCADChild& w_;
-};
-
-// What the workspace and the drafting tools show through the window.
-class TCADChild::WindowHost : public TWorkspaceHost {
- public:
-  explicit WindowHost(TCADChild& w) : w_(w) {}
-
-  // ---- the drawing's news ----
-  void LayerTabAdded(int index, TCadGroup& layer) override {
-    w_.syncingTabs_ = true;
-    w_.tabs_->insertTab(index, Q(layer.Name()));
-    w_.tabs_->setCurrentIndex(index);
-    w_.syncingTabs_ = false;
-    w_.tabs_->update();
-  }
-  void LayerTabRemoved(int index) override {
-    w_.syncingTabs_ = true;
-    w_.tabs_->removeTab(index);
-    w_.syncingTabs_ = false;
-  }
-  void LayerTabsCleared() override {
-    w_.syncingTabs_ = true;
-    while (w_.tabs_->count() > 0) w_.tabs_->removeTab(w_.tabs_->count() - 1);
-    w_.syncingTabs_ = false;
-  }
-  void ActiveLayerShown(int index) override { w_.SyncTab(index); }
-  void LayerVisibleChecked() override { w_.LayerVisibleChecked(); }
-  void MarkingFrameOff() override { w_.MarkingFrameOff(); }
-  void FrameAround(const TBox&) override {
-    if (w_.Document().MarkingShown()) w_.markingFrameTimer_.start();
-  }
-  void DrawingReplaced() override { w_.RebuildTabs(); }
-  void Redrawn() override { w_.tabs_->RefreshLooks(); }
-  void CommandsChanged() override { w_.UpdateCommands(); }
-  void UndoStepNotRecorded(std::string_view name, std::string_view why) override {
-    std::fprintf(stderr, "quillmar: the undo step \"%.*s\" was not recorded: %.*s\n", static_cast<int>(name.size()),
-                 name.data(), static_cast<int>(why.size()), why.data());
-  }
-  void SetUndoState(bool enabled, const std::string& caption, const std::string& hint) override {
-    SetState(w_.Action(TCommandId::Undo), enabled, caption, hint);
-  }
-  void SetRedoState(bool enabled, const std::string& caption, const std::string& hint) override {
-    SetState(w_.Action(TCommandId::Redo), enabled, caption, hint);
-  }
-
-  // ---- feedback ----
-  void CursorChanged(TCursor cursor) override { w_.SetCursorShape(CursorShapeOf(cursor)); }
-  void ShowError(std::string_view text) override { w_.prompts_->Tell("Error", Q(text), TNoteIcon::Error); }
-  void ShowPosition(std::string_view text) override { w_.panels_[1]->setText(Q(text)); }
-  void RefreshLayerTabs() override { w_.tabs_->RefreshLooks(); }
-  int TabAt(int x, int y) const override {
-    const QPoint global = w_.canvas_->mapToGlobal(QPoint(x, y));
-    return w_.tabs_->tabAt(w_.tabs_->mapFromGlobal(global));
-  }
-  void StopFrameTimer() override { w_.markingFrameTimer_.stop(); }
-  void StartFrameTimer() override {
-    if (w_.Document().MarkingShown()) w_.markingFrameTimer_.start();
-  }
-  void ZoomWindowDone() override { w_.UpdateCommands(); }
-  void RefreshView() override { w_.canvas_->View().Refresh(); }
-  // A dialog waiting for a point: translate, rotate, scale, the mirror points.
-  bool PointPicked(TToolState state, TPointD p) override {
-    if (state >= TToolState::PickTranslate && state <= TToolState::PickMirror2)
-      return w_.TransformPointPicked(state, p);
-    // The ellipse's centre, the curve under the text.
-    if (state == TToolState::PickEllipseCentre) {
-      w_.TextBoxCommand({"textellipse", "point-at", JsonNumber(p.x), JsonNumber(p.y)});
-      return true;
-    }
-    if (state == TToolState::PickTextCurve) {
-      w_.TextBoxCommand({"textcurve", JsonNumber(p.x), JsonNumber(p.y)});
-      return true;
-    }
-    return false;
-  }
-  // The text tool box.
-  bool TextToolBoxVisible() const override { return w_.TextToolBoxShown(); }
-  void CloseTextToolBox() override { w_.ShowTextToolBox(false); }
-  bool ToggleTextToolBox() override {
-    w_.ShowTextToolBox(!w_.TextToolBoxShown());
-    return w_.TextToolBoxShown();
-  }
-  // The second corner of "Position Text in Frame".
-  void FitTextInFrame(TPointD corner1, TPointD corner2) override {
-    FitMarkedTextInFrame(*w_.ws_, w_.frameAlignKind_, corner1, corner2);
-    w_.SetCursorShape(kCursorArrow);
-  }
-  // The numeric box over the frame's width (9) or height (10) label: Enter
-  // takes the value, Escape or a click elsewhere cancels.
-  bool AskFrameDimension(int label, double current, double& value) override {
-    TCalcEdit field(label == 9 ? "WidthCE" : "HeightCE", 4, 0.0001, 9999, current);
-    QDialog box(&w_, Qt::Popup);
-    auto* layout = new QVBoxLayout(&box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* edit = new TCalcEditWidget(field, &box);
-    layout->addWidget(edit);
-    QObject::connect(edit, &QLineEdit::returnPressed, &box, [&] {
-      if (field.LeaveField()) box.accept();
-    });
-    const TPixelXY c = w_.Workspace().Frame().Marker().PixelPoint(label == 9 ? 2 : 4);
-    box.adjustSize();
-    box.move(w_.canvas_->mapToGlobal(QPoint(c.x - box.width() / 2, c.y - box.height() / 2)));
-    edit->setFocus();
-    if (box.exec() != QDialog::Accepted) return false;
-    value = field.Value();
-    return true;
-  }
-  // Over a grip of the marking frame its own cursor; elsewhere the window's.
-  void FrameCursorChanged(int handle) override {
-    switch (FrameCursorFor(handle)) {
-      case TFrameCursor::SizeBdiag: w_.canvas_->setCursor(Qt::SizeBDiagCursor); break;
-      case TFrameCursor::SizeFdiag: w_.canvas_->setCursor(Qt::SizeFDiagCursor); break;
-      case TFrameCursor::SizeVer: w_.canvas_->setCursor(Qt::SizeVerCursor); break;
-      case TFrameCursor::SizeHor: w_.canvas_->setCursor(Qt::SizeHorCursor); break;
-      case TFrameCursor::Text: w_.canvas_->setCursor(Qt::IBeamCursor); break;
-      case TFrameCursor::Move: w_.canvas_->setCursor(WindowCursor(kCursorMove)); break;
-      case TFrameCursor::Anchor: w_.canvas_->setCursor(WindowCursor(kCursorAnchor)); break;
-      case TFrameCursor::None: w_.canvas_->setCursor(WindowCursor(w_.cursorShape_)); break;
-    }
-  }
-
-  static int CursorShapeOf(TCursor c) {
-    switch (c) {
-      case TCursor::Arrow: return kCursorArrow;
-      case TCursor::Cross: return kCursorCross;
-      case TCursor::NoEntry: return kCursorNoEntry;
-      case TCursor::Help: return kCursorHelp;
-      default: return CursorNumber(c);
-    }
-  }
-
- private:
-  void SetState(QAction* a, bool enabled, const std::string& caption, const std::string& hint) {
-    if (!a) return;
-    a->setText(Q(caption));
-    a->setToolTip(Q(hint));
-    a->setStatusTip(Q(hint));
-    a->setEnabled(enabled && !w_.closing_);
-  }
-
-  TCADChild& w_;
-};
 
 // ---- creation and destruction -------------------------------------------------------------------
 
@@ -564,7 +256,7 @@ void TCADChild::BuildCommands() {
     a->setText(Q(c.caption));
     if (!c.shortcut.empty()) a->setShortcut(QKeySequence::fromString(Q(c.shortcut), QKeySequence::PortableText));
     if (c.buttonTag) a->setIcon(ButtonIcon(c.buttonTag));
-    if (Checkable(c.id)) a->setCheckable(true);
+    if (Checkable(c)) a->setCheckable(true);
     const TCommandId id = c.id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_by_id_[static_cast<std::size_t>(c.id)] = a;
@@ -573,7 +265,7 @@ void TCADChild::BuildCommands() {
                           [a](const std::string& t) { a->setText(QString::fromStdString(t)); });
     QMenu* menu = c.menu == TMenu::LayerPopup ? layerMenu_ : menus[static_cast<std::size_t>(c.menu)];
     menu->addAction(a);
-    if (SeparatorAfter(c.id)) menu->addSeparator();
+    if (SeparatorAfter(c)) menu->addSeparator();
   }
   // The hidden "&Chain Marked" item is reached through its key only, which
   // a hidden action does not take: a twin on the window carries the key.
@@ -942,9 +634,9 @@ void TCADChild::RunCommand(TCommandId id) {
 }
 
 void TCADChild::RegisterWindowCommands() {
-  // The commands of the drawing itself (undo, marking, zoom, layers shown)
-  // are the workspace's; the window adds those that need its dialogs,
-  // files and widgets.
+  // The commands of the drawing itself (undo, marking, zoom, layers shown,
+  // the exchange, the engines, the transformations) are the workspace's;
+  // the window adds those that need its files and widgets.
   using C = TCommandId;
   TWorkspace& w = *ws_;
   w.RegisterCommand(C::FileNew, [this] { NewCommand(); });
@@ -955,26 +647,6 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });
   w.RegisterCommand(C::ViewDraftToolBox, [this] { ToggleDraftToolBox(); });
-  w.RegisterCommand(C::ViewTextToolBox, [this] { ShowTextToolBox(!TextToolBoxShown()); });
-  // With the text open, Copy also puts the marked text on the clipboard
-  // and Paste types the clipboard's text at the text cursor.
-  w.RegisterCommand(C::Copy, [this] {
-    if (Document().TextOpen()) {
-      const std::string text = MarkedTextForClipboard(Document().Text());
-      if (!text.empty()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    }
-    const TExchangeOutcome out = CopyMarked(*ws_);
-    if (!out.message.empty()) ws_->Host().ShowError(out.message);
-  });
-  w.RegisterCommand(C::Paste, [this] {
-    if (Document().TextOpen()) {
-      if (PasteIntoText(*ws_, QGuiApplication::clipboard()->text().toStdString())) ws_->Redraw();
-      return;
-    }
-    const TExchangeOutcome out = PasteMailBox(*ws_, true);
-    if (!out.message.empty()) ws_->Host().ShowError(out.message);
-  });
-  w.RegisterCommand(C::ViewGrid, [this] { GridCommand(); });
   w.RegisterCommand(C::Arrows, [this] {
     showArrows_ = !showArrows_;
     canvas_->View().SetShowArrows(showArrows_);
@@ -995,146 +667,9 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
   w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
-  for (C id : {C::Translate, C::Rotate, C::Scale, C::Mirror})
-    w.RegisterCommand(id, [this, id] { TransformCommand(id); });
-  w.RegisterCommand(C::Stretch, [this] { StretchCommand(); });
-  for (C id : {C::Parallel, C::Shadow, C::Combine})
-    w.RegisterCommand(id, [this, id] { ProcessingCommand(id); });
-}
-
-void TCADChild::StretchCommand() {
-  // An open edit ends (its step is recorded) before the dialog shows.
-  ws_->Stretch().End();
-  if (!Document().MarkingShown()) return;
-  exchange::TStretchSettings settings = ws_->Stretch().Defaults();
-  if (!exchange::RunStretchForm(this, settings)) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  ws_->Stretch().Run(settings);
-  QApplication::restoreOverrideCursor();
-}
-
-void TCADChild::ProcessingCommand(TCommandId id) {
-  // The dialog shows the kept settings; OK runs the engine (synchronously,
-  // under the wait cursor).
-  exchange::TProcessing& p = ws_->Processing();
-  bool ok = false;
-  exchange::TParallelSettings parallel = p.KeptParallel();
-  exchange::TShadowSettings shadow = p.KeptShadow();
-  exchange::TCombineSettings combine = p.KeptCombine();
-  if (id == TCommandId::Parallel) {
-    ok = exchange::RunParallelForm(this, parallel);
-  } else if (id == TCommandId::Shadow) {
-    ok = exchange::RunShadowForm(this, shadow);
-  } else {
-    std::vector<exchange::TCombineLayer> layers;
-    for (int i = 0; i < Layout().LayerCount(); ++i) {
-      const platform::Rgb c = config_.Colors().At(Layout().LayerAt(i)->ColorIndex());
-      layers.push_back({Layout().LayerAt(i)->Name(),
-                        static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b});
-    }
-    const platform::Rgb bg = config_.Colors().At(config_.Record().ScreenColorIndex);
-    ok = exchange::RunCombineForm(this, layers,
-                                  static_cast<std::uint32_t>(bg.r) << 16 | static_cast<std::uint32_t>(bg.g) << 8 | bg.b,
-                                  combine);
-  }
-  if (!ok) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (id == TCommandId::Parallel) p.Parallel(parallel);
-  else if (id == TCommandId::Shadow) p.Shadow(shadow);
-  else p.Combine(combine);
-  QApplication::restoreOverrideCursor();
-  ws_->Redraw();
-  UpdateCommands();
-}
-
-void TCADChild::TransformCommand(TCommandId id) {
-  // One level back, a dialog left over from an earlier pick goes, the
-  // dialog runs; OK applies, "&Point At" waits for a click in the view.
-  ws_->ResetActivity(true);
-  pendingTransform_.reset();
-  const TMarkerRect& frame = ws_->Frame().Marker();
-  gen::TKeptTransformSettings& kept = gen::KeptTransformSettings();
-  if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
-  std::unique_ptr<gen::TTransformDialog> dialog;
-  int result = gen::kDialogCancel;
-  const gen::THelpRequest help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
-  switch (id) {
-    case TCommandId::Translate: {
-      auto d = std::make_unique<gen::TTranslateDialog>(kept.translate);
-      result = gen::RunTranslateForm(this, *d, help);
-      dialog = std::move(d);
-      break;
-    }
-    case TCommandId::Rotate: {
-      auto d = std::make_unique<gen::TRotateDialog>(kept.rotate, frame);
-      result = gen::RunRotateForm(this, *d, help);
-      dialog = std::move(d);
-      break;
-    }
-    case TCommandId::Scale: {
-      auto d = std::make_unique<gen::TScaleDialog>(kept.scale, frame);
-      result = gen::RunScaleForm(this, *d, help);
-      dialog = std::move(d);
-      break;
-    }
-    default: {
-      auto d = std::make_unique<gen::TMirrorDialog>(kept.mirror, frame);
-      result = gen::RunMirrorForm(this, *d, help);
-      dialog = std::move(d);
-      break;
-    }
-  }
-  if (result == gen::kDialogCancel) return;
-  dialog->StoreKept();
-  if (result == gen::kDialogOk) {
-    ws_->RunTransform(dialog->Request());
-    ws_->Drafting().SetToolState(TToolState::Normal);
-    return;
-  }
-  pendingTransform_ = std::move(dialog);
-  ws_->Drafting().SetToolState(StateOfResult(result));
-  // The mark tool snaps to nothing: the pick takes the free point then.
-  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
-  SetCursorShape(kCursorFinger);
-}
-
-void TCADChild::RulerWizardCommand() {
-  ws_->ResetActivity(false);
-  text::TRulerFormHooks hooks;
-  hooks.help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
-  hooks.refuse = [this](const std::string& message) { prompts_->Tell("Error", Q(message), TNoteIcon::Error); };
-  if (!text::RunRulerWizard(this, ws_->RulerWizard(), hooks)) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const TRulerMakeResult r = MakeRulerInDrawing(*ws_, ws_->RulerWizard());
-  QApplication::restoreOverrideCursor();
-  if (!r.made) ws_->Host().ShowError(r.message);
-  UpdateCommands();
-  activateWindow();
-  canvas_->setFocus();
-}
-
-void TCADChild::FrameAlignCommand() {
-  ws_->ResetActivity(true);
-  if (!Document().Text().HasMarkedText()) return;
-  int kind = frameAlignKind_;
-  const auto help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
-  if (gen::RunFrameAlignForm(this, kind, help) != gen::kFrameAlignCorners) return;
-  frameAlignKind_ = kind;
-  ws_->Drafting().SetToolState(TToolState::PickFrameCorner1);
-  // The mark tool snaps to nothing: the corners take the free point then.
-  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
-  SetCursorShape(kCursorFinger);
-}
-
-bool TCADChild::TransformPointPicked(TToolState state, TPointD p) {
-  if (!pendingTransform_) return false;
-  pendingTransform_->SetPickedPoint(state, p);
-  // Mirror's first point waits for the second.
-  if (state == TToolState::PickMirror1) return true;
-  std::unique_ptr<gen::TTransformDialog> dialog = std::move(pendingTransform_);
-  dialog->StoreKept();
-  ws_->RunTransform(dialog->Request());
-  return true;
+  // The commands with settings run their cores once, in the workspace; the
+  // window's dialogs are their settings sources.
+  RegisterSettingsSources();
 }
 
 void TCADChild::RecordAction(std::string_view name) {
@@ -1165,15 +700,6 @@ bool TCADChild::ImportToActiveLayer(const std::string& fileName, bool zoom) {
 }
 
 void TCADChild::SetActiveLayer(int index) { ws_->SetActiveLayer(index); }
-
-// The tab strip shows the active layer (without taking it for a user's
-// tab change).
-void TCADChild::SyncTab(int index) {
-  if (tabs_->currentIndex() == index) return;
-  syncingTabs_ = true;
-  tabs_->setCurrentIndex(index);
-  syncingTabs_ = false;
-}
 
 void TCADChild::RedrawAll() { ws_->Redraw(); }
 
@@ -1244,106 +770,8 @@ void TCADChild::ToggleDraftToolBox() {
   if (toolBoxForm_->isVisible()) toolBoxForm_->raise();
 }
 
-void TCADChild::GridCommand() {
-  if (!RunGridForm(this, ws_->Grid(), config_.Colors())) return;
-  ws_->ToolBox().UpdateSnapButtons();
-  canvas_->View().Refresh();
-}
 
-// ---- layers -------------------------------------------------------------------------------------
-
-void TCADChild::EmptyLayerCommand() {
-  const int index = Layout().ActiveLayer();
-  if (index < 0) return;
-  if (prompts_->Ask(CaptionText(18, "Quillmar"), Message(104, "Delete everything on the active layer?"), false) !=
-      TAnswer::Yes)
-    return;
-  Layout().EmptyLayer(index);
-  MarkingFrameOff();
-  RecordAction(ActionName(Command(TCommandId::EmptyLayer)));
-  RedrawAll();
-}
-
-void TCADChild::RemoveLayerCommand() {
-  const int index = Layout().ActiveLayer();
-  TCadGroup* layer = Layout().CurrentLayer();
-  if (index < 0 || !layer || Layout().LayerCount() <= 1) return;
-  // Text on the layer counts as much as its members; the text of a layer
-  // cannot be asked for yet, so only members are known here.
-  if (RemoveLayerAsks(layer->MemberCount() > 0, false) &&
-      prompts_->Ask(CaptionText(18, "Quillmar"), Message(104, "Delete everything on the active layer?"), false) !=
-          TAnswer::Yes)
-    return;
-  Layout().EmptyLayer(index);
-  // Marks on the removed layer went with it; the frame follows what is left.
-  if (!Document().MarkingShown()) MarkingFrameOff();
-  RecordAction(ActionName(Command(TCommandId::LayerRemove)));
-  RedrawAll();
-}
-
-void TCADChild::LayerVisibleCommand() {
-  TCadGroup* layer = Layout().CurrentLayer();
-  if (!layer) return;
-  if (layer->IsVisible()) layer->Hide();
-  else layer->Show();
-  Layout().UpdateExtents();
-  RecordAction(ActionName(Command(TCommandId::LayerVisible)));
-  LayerVisibleChecked();
-  RedrawAll();
-}
-
-void TCADChild::LayerColorCommand() {
-  TCadGroup* layer = Layout().CurrentLayer();
-  if (!layer) return;
-  const std::optional<int> chosen = prompts_->ChooseColorIndex(layer->ColorIndex(), config_.Colors(), QCursor::pos());
-  if (!chosen) return;
-  layer->SetColorIndex(static_cast<std::int16_t>(*chosen));
-  ws_->SetCurrentColor(static_cast<std::int16_t>(*chosen));
-  RedrawAll();
-  RecordAction(ActionName(Command(TCommandId::LayerSetColor)));
-}
-
-void TCADChild::LayerNameCommand() { tabs_->StartNameEditor(Layout().ActiveLayer()); }
-
-void TCADChild::LayerNameEntered(int index, const QString& name) {
-  TCadGroup* layer = Layout().LayerAt(index);
-  if (!layer) return;
-  layer->SetName(name.toStdString());
-  tabs_->setTabText(index, Q(layer->Name()));
-  Actions().SetModified(true);
-  RecordAction(ActionName(Command(TCommandId::LayerSetName)));
-  tabs_->update();
-}
-
-void TCADChild::TabChanged(int index) {
-  if (syncingTabs_ || index < 0) return;
-  if (!ActiveLayerOnly()) {
-    ResetActivity(false);
-    SetActiveLayer(index);
-    return;
-  }
-  ResetActivity(true);
-  if (Document().MarkingShown()) ws_->RunCommand(TCommandId::UnmarkAll);
-  Layout().ShowAll(false);
-  SetActiveLayer(index);
-  if (TCadGroup* layer = Layout().CurrentLayer()) layer->Show();
-  Layout().UpdateExtents();
-  RedrawAll();
-}
-
-void TCADChild::SelectTab(int index) {
-  if (index < 0 || index >= Layout().LayerCount()) return;
-  SetActiveLayer(index);
-}
-
-void TCADChild::RebuildTabs() {
-  syncingTabs_ = true;
-  while (tabs_->count() > 0) tabs_->removeTab(tabs_->count() - 1);
-  for (int i = 0; i < Layout().LayerCount(); ++i) tabs_->addTab(Q(Layout().LayerAt(i)->Name()));
-  tabs_->setCurrentIndex(Layout().ActiveLayer());
-  syncingTabs_ = false;
-  tabs_->update();
-}
+// ---- the drafting tools -------------------------------------------------------------------------
 
 void TCADChild::BuildDrafting() {
   ws_->Grid() = view::DefaultGridSettings(config_.Record().UnitFactor, config_.Record().ScreenColorIndex,
@@ -1377,132 +805,6 @@ void TCADChild::BuildDrafting() {
   toolBoxForm_->setObjectName("DraftToolBox");
   connect(toolBoxForm_, &TDraftToolBoxForm::toolBoxChanged, this, [this] { UpdateCommands(); });
 }
-
-// ---- the text tool box ---------------------------------------------------------------------------
-
-void TCADChild::BuildTextToolBox() {
-  textBox_ = std::make_unique<text::TTextToolBox>(Document().Text());
-  // The window has the text tool box: the drafting tool box's text button works.
-  ws_->ToolBox().SetToolAvailable(TDraftButton::btnText, true);
-  textBoxForm_ = new text::TTextToolBoxForm(*textBox_, config_.Registry(), this, this);
-  textBoxForm_->SetRotationQuestion([this] {
-    return prompts_->Ask(CaptionText(17, "Confirm"),
-                         Message(117, "Should the character rotation follow the line direction?"),
-                         false) == TAnswer::Yes;
-  });
-  // F6 closes it again from its own window.
-  if (QAction* f6 = Action(TCommandId::ViewTextToolBox)) textBoxForm_->addAction(f6);
-  using F = text::TTextToolBoxForm;
-  connect(textBoxForm_, &F::closeRequested, this, [this] { ShowTextToolBox(false); });
-  connect(textBoxForm_, &F::applyRequested, this, [this](int flags) {
-    if (flags & text::kParamFont) {
-      FontToMarkedText(*ws_);
-      return;
-    }
-    std::vector<std::string> words{"textapply"};
-    if ((flags & text::kParamAllButFont) == text::kParamAllButFont) {
-      words.push_back("all");
-    } else {
-      std::size_t n = 0;
-      const text::TFieldInfo* fields = text::ToolFields(n);
-      for (std::size_t i = 0; i < n; ++i)
-        if (flags & fields[i].bit) words.push_back(fields[i].key);
-      if (flags & text::kParamKernMode) words.push_back("kern");
-    }
-    // The form has asked the question already: the rotation follows only
-    // where its bit is set.
-    words.insert(words.end(), {"follow", "no"});
-    if (textBox_->AnyMarked()) TextBoxCommand(words);
-  });
-  connect(textBoxForm_, &F::alignRequested, this, [this](int kind) {
-    static const char* const kWords[] = {"left", "center", "right", "box"};
-    if (kind >= -1 && kind <= 2) TextBoxCommand({"textalign", kWords[kind + 1]});
-    else if (kind >= 10 && kind <= 12) TextBoxCommand({"textalign", kind == 10 ? "top" : kind == 11 ? "middle" : "bottom"});
-  });
-  connect(textBoxForm_, &F::straightRequested, this, [this] { TextBoxCommand({"textstraight"}); });
-  connect(textBoxForm_, &F::ellipseRequested, this, [this] { TextOnEllipseCommand(); });
-  connect(textBoxForm_, &F::frameRequested, this, [this] { FrameAlignCommand(); });
-  connect(textBoxForm_, &F::rulersRequested, this, [this] { RulerWizardCommand(); });
-  connect(textBoxForm_, &F::fontRequested, this, [this] { ChooseTextFont(); });
-  connect(textBoxForm_, &F::curveRequested, this, [this] {
-    // The curve is picked with a snap that finds entities.
-    TDraftToolBox& tb = ws_->ToolBox();
-    if (!tb.IsDown(TDraftButton::SBEnd) && !tb.IsDown(TDraftButton::SBMid) && !tb.IsDown(TDraftButton::SBFree))
-      tb.Click(TDraftButton::SBEnd);
-    ws_->Drafting().SetToolState(TToolState::PickTextCurve);
-    SetCursorShape(kCursorFinger);
-  });
-}
-
-bool TCADChild::TextToolBoxShown() const { return textBoxForm_ && textBoxForm_->isVisible(); }
-
-void TCADChild::ShowTextToolBox(bool show) {
-  if (!textBoxForm_ || show == TextToolBoxShown()) return;
-  text::TTextLayout& t = Document().Text();
-  if (show) {
-    if (!textStartValuesRead_) {
-      // The [Quillmar] start values, once a run.
-      textBox_->LoadStartValues([this](std::string_view key) -> std::optional<std::string> {
-        std::string v = config_.ReadConfigText("Quillmar", key, "");
-        if (v.empty()) return std::nullopt;
-        return v;
-      });
-      textStartValuesRead_ = true;
-    }
-    if (t.Params.font.Name.empty()) {
-      // The configured font, else "Arial"; none when the catalogue has neither.
-      std::ostringstream out, err;
-      for (const std::string& name : {config_.Record().DefaultFontName, std::string("Arial")})
-        if (RunTextCommand(*ws_, {"font", name}, out, err).status == 0) break;
-    }
-    // Delete edits the text while the tool box is shown.
-    if (QAction* del = Action(TCommandId::Delete)) del->setShortcut(QKeySequence());
-    ws_->ShowTextBox(true);
-    textBoxForm_->show();
-    textBoxForm_->raise();
-  } else {
-    textBoxForm_->hide();
-    ws_->ShowTextBox(false);
-    // "&Delete" has its key back.
-    for (const TCommand& c : CommandTable())
-      if (c.id == TCommandId::Delete)
-        Action(c.id)->setShortcut(QKeySequence::fromString(Q(c.shortcut), QKeySequence::PortableText));
-  }
-  UpdateCommands();
-}
-
-void TCADChild::TextBoxCommand(const std::vector<std::string>& words) {
-  std::ostringstream out;
-  const TTextBoxCommandResult r = RunTextBoxCommand(*ws_, words, out);
-  if (!r.bad.empty()) ws_->Host().ShowError(r.bad);
-  UpdateCommands();
-}
-
-void TCADChild::TextOnEllipseCommand() {
-  // A dialog of its own each time, over the values kept for the run.
-  text::TEllipseSettings settings = ws_->EllipseSettings();
-  const int result = text::RunFitOnArcForm(this, settings, [this](std::string_view k) { ShowHelpTopic(k); });
-  if (result == text::kFitOnArcCancel) return;
-  ws_->EllipseSettings() = settings;
-  if (result == text::kFitOnArcOk) {
-    TextBoxCommand({"textellipse", "ok"});
-    return;
-  }
-  // "&Point At": the centre is clicked in the view.
-  ws_->Drafting().SetToolState(TToolState::PickEllipseCentre);
-  if (ws_->ToolBox().SnapMode() == 0) ws_->ToolBox().ForceFreeSnap();
-  SetCursorShape(kCursorFinger);
-}
-
-// ---- the layer tabs and the frame ---------------------------------------------------------------
-
-void TCADChild::LayerVisibleChecked() {
-  TCadGroup* layer = ws_ ? Layout().CurrentLayer() : nullptr;
-  QAction* a = Action(TCommandId::LayerVisible);
-  if (a) a->setChecked(layer && layer->IsVisible());
-}
-
-void TCADChild::MarkingFrameOff() { markingFrameTimer_.stop(); }
 
 // ---- pictures and tool bars ---------------------------------------------------------------------
 
@@ -1538,41 +840,7 @@ void TCADChild::WriteToolbars() {
                  std::strerror(err));
 }
 
-void TCADChild::CustomizeToolbarsCommand() {
-  TCustomizeToolbarsDlg dlg(
-      toolbars_->Current(),
-      [this](std::int32_t tag) {
-        QAction* a = ButtonAction(tag);
-        return a ? a->toolTip() : QString::number(tag);
-      },
-      this);
-  const int result = dlg.exec();
-  if (result == TCustomizeToolbarsDlg::kAccepted) ApplyToolbarLayout(dlg.Result(), true);
-  else if (result == TCustomizeToolbarsDlg::kDefault) ApplyToolbarLayout(DefaultToolbarLayout(), true);
-}
-
-// ---- system and help ----------------------------------------------------------------------------
-
-void TCADChild::CompanionCommand(TCommandId id) {
-  std::string_view exe;
-  platform::FamilyWindow* window = nullptr;
-  config_.FindFamilyWindows();
-  FamilyHandles& family = config_.Family();
-  switch (id) {
-    case TCommandId::SystemSorvel: exe = "Sorvel.exe", window = &family.sorvel; break;
-    case TCommandId::SystemImgel: exe = "Imgel.exe", window = &family.imgel; break;
-    default: exe = "Tornak.exe", window = &family.tornak; break;
-  }
-  if (window->valid()) {
-    platform::RaiseFamilyWindow(*window);
-    return;
-  }
-  const int before = cursorShape_;
-  SetCursorShape(kCursorBusy);
-  const int err = config_.LaunchCompanion("\\" + std::string(exe));
-  SetCursorShape(before);
-  if (err) prompts_->Tell(CaptionText(18, exe), Message(107, exe), TNoteIcon::Information);
-}
+// ---- settings -----------------------------------------------------------------------------------
 
 void TCADChild::OptionsCommand() {
   std::int32_t r = exchange::Engines().Call(exchange::kSysSetup, 1, exchange::NoArgs{});
@@ -1586,61 +854,6 @@ void TCADChild::OptionsCommand() {
   for (const auto* w : {&config_.Family().sorvel, &config_.Family().imgel, &config_.Family().tornak})
     if (w->valid()) platform::SendFamilyMessage(*w, kMsgSettingsChanged, 0, 0);
   ReloadConfiguration();
-}
-
-bool TCADChild::ChooseTextFont() {
-  fonts::TFontList catalogue;
-  fonts::TCatalogueOptions options;
-  options.fontsDir = config_.Record().FontsDir;
-  options.shippedDir = fonts::ShippedFontsDir();
-  catalogue.Rescan(options);
-  const text::TTextLayout& t = Document().Text();
-  const std::optional<fonts::TFontChoice> choice =
-      fonts::RunOpenFontForm(this, catalogue, t.Params.font.Name, MarkedFontSample(t),
-                             [this](std::string_view keyword) { ShowHelpTopic(keyword); });
-  if (!choice) return false;
-  ApplyChosenFont(*ws_, *choice);
-  UpdateCommands();
-  return true;
-}
-
-void TCADChild::ShowHelpTopic(std::string_view keyword) {
-  std::string_view page = HelpPageFor(keyword);
-  if (page.empty()) page = kHelpContentsPage;
-  if (!OpenHelpUrl(HelpUrl(HelpDirectory(), page)))
-    prompts_->Tell("Quillmar", tr("The help could not be opened:\n%1").arg(Q(HelpDirectory())), TNoteIcon::Exclamation);
-}
-
-void TCADChild::HelpCommand(TCommandId id) {
-  std::string_view page = kHelpContentsPage;
-  if (id == TCommandId::HelpHowToUse) page = kHelpOnHelpPage;
-  if (id == TCommandId::HelpSearch) {
-    QStringList keywords;
-    for (const THelpTopic& t : HelpTopics()) keywords << Q(t.keyword);
-    const std::optional<QString> k = prompts_->ChooseHelpKeyword(keywords);
-    if (!k) return;
-    page = HelpPageFor(k->toStdString());
-    if (page.empty()) page = kHelpKeywordsPage;
-  }
-  if (!OpenHelpUrl(HelpUrl(HelpDirectory(), page)))
-    prompts_->Tell("Quillmar", tr("The help could not be opened:\n%1").arg(Q(HelpDirectory())), TNoteIcon::Exclamation);
-}
-
-void TCADChild::AboutCommand() {
-  prompts_->Tell(tr("About Quillmar"),
-                 tr("Quillmar %1\n\nTwo-dimensional drafting for engraving and sign making.\n\n"
-                    "Licensed under the GNU General Public License, version 3 or later.")
-                     .arg(QApplication::applicationVersion().isEmpty() ? QString("0.1.0")
-                                                                       : QApplication::applicationVersion()),
-                 TNoteIcon::Information);
-}
-
-void TCADChild::BringToFront() {
-  showMaximized();
-  raise();
-  activateWindow();
-  if (QWindow* wh = windowHandle()) wh->requestActivate();
-  update();
 }
 
 // ---- messages -----------------------------------------------------------------------------------

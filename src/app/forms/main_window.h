@@ -37,9 +37,6 @@ namespace qm {
 class TDraftToolBoxForm;
 }
 
-namespace qm::gen {
-class TTransformDialog;
-}
 namespace qm::text {
 class TTextToolBox;
 class TTextToolBoxForm;
@@ -208,7 +205,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void CustomizeToolbarsCommand();
   void HelpCommand(TCommandId id);
   void AboutCommand();
-  void GridCommand();
   void ToggleDraftToolBox();
   void BuildDrafting();
   void BuildTextToolBox();
@@ -223,14 +219,13 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void LayerVisibleChecked();
   void MarkingFrameOff();
   void RegisterWindowCommands();
-  // Translate, Rotate, Scale, Mirror: the dialog, then the apply or a pick.
-  void TransformCommand(TCommandId id);
-  // Parallel, Shadow and Combine through their dialogs.
-  void ProcessingCommand(TCommandId id);
-  // A transform dialog waiting for a point takes it; false when none waits.
-  bool TransformPointPicked(TToolState state, TPointD p);
-  // "Stret&ch ...": the dialog, then the envelope's edit.
-  void StretchCommand();
+  // The dialogs of the commands with settings (Translate, Rotate, Scale,
+  // Mirror, Stretch, Parallel, Shadow, Combine, Grid) as their settings
+  // sources.
+  void RegisterSettingsSources();
+  // Where the text tool box first opens: in the view, clear of the drafting
+  // tool box (a position kept from an earlier run wins).
+  void PlaceTextToolBox();
   void TabChanged(int index);
   void SelectTab(int index);
   bool AdoptPicture(TDecodedPicture&& picture);
@@ -251,8 +246,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::unique_ptr<WindowHost> host_;
   // The marking frame's label text (the workspace's frame refers to it).
   std::unique_ptr<view::TQtLabelText> frameLabelText_;
-  // A transformation dialog waiting for a point picked in the view.
-  std::unique_ptr<gen::TTransformDialog> pendingTransform_;
   std::unique_ptr<TWorkspace> ws_;
   std::unique_ptr<BusyDocument> busyDocument_;
   std::unique_ptr<FileMessages> fileMessages_;

@@ -4,9 +4,16 @@
 // dialogs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -18,8 +25,10 @@
 #include "app/document.h"
 #include "app/forms/main_window.h"
 #include "app/forms/window_prompts.h"
+#include "app/forms/layer_tabs.h"
 #include "model/line.h"
 #include "qt_environment.h"
+#include "view/forms/open_canvas_widget.h"
 #include "test_support.h"
 
 namespace qm::test {
@@ -77,6 +86,14 @@ inline void MakeDrawing(const std::string& path, const std::vector<std::pair<TPo
   doc.New();
   for (const auto& [a, b] : lines) doc.Layout().InsertIntoLayer(std::make_unique<TCadLine>(a, b));
   ASSERT_EQ(doc.Save(path, app::TFileKind::Native), 0) << path;
+}
+
+inline std::string Text(const QString& s) { return s.toStdString(); }
+
+inline std::vector<std::string> TabNames(app::TCADChild& w) {
+  std::vector<std::string> names;
+  for (int i = 0; i < w.LayerTabs().count(); ++i) names.push_back(Text(w.LayerTabs().tabText(i)));
+  return names;
 }
 
 inline bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
@@ -140,5 +157,59 @@ class WindowTest : public ::testing::Test {
   ScriptedPrompts prompts;
   std::unique_ptr<app::TCADChild> window;
 };
+
+// Runs `act` on the modal dialog once the command has shown it.
+inline void WhenDialogShown(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
+  });
+}
+
+inline void ClickIn(QWidget& d, const char* name) {
+  auto* b = d.findChild<QAbstractButton*>(name);
+  ASSERT_NE(b, nullptr) << name;
+  b->click();
+}
+
+inline void TypeIn(QWidget& d, const char* name, const char* text) {
+  auto* e = d.findChild<QLineEdit*>(name);
+  ASSERT_NE(e, nullptr) << name;
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+// The window with the drafting tools: clicks and keys in the view.
+class DraftingWindowTest : public WindowTest {
+ protected:
+  static void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods = {}) {
+    const QPointF local(at);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, local, w.mapToGlobal(local), button, buttons, mods);
+    QApplication::sendEvent(&w, &e);
+  }
+  // The view pixel of a world point.
+  QPoint At(TPointD p) {
+    const view::TPixelPoint q = window->Canvas().View().WorldToPixel(p);
+    return {q.x, q.y};
+  }
+  void Click(TPointD p, Qt::KeyboardModifiers mods = {}) {
+    QWidget& c = window->Canvas();
+    Mouse(c, QEvent::MouseMove, At(p), Qt::NoButton, mods);
+    Mouse(c, QEvent::MouseButtonPress, At(p), Qt::LeftButton, mods);
+    Mouse(c, QEvent::MouseButtonRelease, At(p), Qt::LeftButton, mods);
+  }
+  void Key(int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window->Canvas(), &press);
+  }
+  // A view of (0, 0)–(64, 64) world units.
+  void SquareView() {
+    view::TOpenCanvas& v = window->Canvas().View();
+    const double aspect = static_cast<double>(v.ViewHeight()) / v.ViewWidth();
+    v.SetWindow({0, 0, 64, 64 * aspect});
+  }
+};
+
+class TransformWindowTest : public DraftingWindowTest {};
 
 }  // namespace qm::test
