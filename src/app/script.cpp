@@ -20,15 +20,12 @@
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
-#include "common/settings.h"
-#include "exchange/engines/stretch_engine.h"
 #include "app/ruler_commands.h"
 #include "app/textbox_commands.h"
 #include "app/workspace.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
 #include "drafting/input_boxes.h"
-#include "exchange/engines/builtin_engines.h"
 #include "platform/paths.h"
 #include "view/grid.h"
 #include "view/layout_content.h"
@@ -126,34 +123,17 @@ struct TScriptRunner::Session : TWorkspaceHost {
     if (!privateDir.empty()) ws->OpenUndoList(privateDir, std::to_string(::getpid()));
     ws->SetMailDir(privateDir);
     if (config) convertConfig = *config;
-    // Foreign files go through the converter with the session's mail box.
-    RegisterConverterEngine([this] {
+    // Foreign files go through the session's converter with its mail box;
+    // its engines read the private mail box and the session's settings.
+    ws->Converter().SetSettings([this] {
       exchange::formats::TConvertSettings settings = ConverterSettings(convertConfig, view.Colors(), ws->MailDir());
       if (convertOptions) convertOptions(settings);
       return settings;
     });
-    // The engines read this session's mail box and the configuration's
-    // tolerance. The registry is process-wide: the session started last
-    // answers, and a session that has ended answers nothing.
-    std::weak_ptr<int> alive = engineToken;
-    exchange::RegisterStretchEngine(exchange::Engines(), [this, alive] {
-      exchange::TEngineContext c;
-      if (alive.lock()) {
-        c.mailDir = ws->MailDir();
-        c.chainTolerance = CurrentModelSettings().chainTolerance;
-        c.unitFactor = CurrentModelSettings().unitFactor;
-      }
-      return c;
-    });
-    // The session's own engines read its private mail box.
-    exchange::RegisterBuiltinEngines(engines, [this] { return ws->EngineContext(); });
-    ws->SetEngines(engines);
     NewDrawing();
   }
 
   ~Session() override {
-    UnregisterConverterEngine();
-    engineToken.reset();
     ws.reset();
     if (!privateDir.empty()) {
       std::error_code ec;
@@ -199,12 +179,9 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::function<void(exchange::formats::TConvertSettings&)> convertOptions;
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
-  exchange::EngineRegistry engines;
   std::unique_ptr<TWorkspace> ws;
   // The limits of the transformations (lowered by the fuzzer).
   gen::TApplyLimits limits;
-  // Lives as long as the session: the engines' context asks for it.
-  std::shared_ptr<int> engineToken = std::make_shared<int>(0);
 };
 
 TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
@@ -611,7 +588,8 @@ class TCommandRunner {
     if (!s_.ws->Document().MarkingShown()) return Bad("export is disabled now: nothing is marked");
     const std::string path = s_.Resolve(w[1]);
     const exchange::TExportReport r = exchange::ExportMarked(s_.ws->Layout(), s_.ws->Document().MarkGroup(),
-                                                             s_.ws->Document().ChainGroup(), path, Args(2));
+                                                             s_.ws->Document().ChainGroup(), path, Args(2),
+                                                             s_.ws->Settings().chainTolerance);
     if (r.result != 0)
       return {kScriptFailed,
               "Cannot write " + w[1] + ": " + (r.message.empty() ? std::string(std::strerror(r.result)) : r.message)};

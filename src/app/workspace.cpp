@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/config.h"
+#include "app/converter_setup.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
@@ -164,7 +165,11 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
       actions_(*steps_),
       undo_(std::make_unique<DraftingUndo>(*this)) {
   host_.workspace_ = this;
+  // The engines read this workspace's mail box and settings at each call.
+  RegisterProgramEngines(engines_, {[this] { return EngineContext(); }, &converter_});
   document_ = std::make_unique<TDrawingDocument>(layoutHost_.get());
+  document_->SetSettings(&settings_);
+  document_->SetEngines(&engines_, &converter_);
   content_ = std::make_unique<view::TLayoutContent>(document_->Layout());
   view_.SetContent(content_.get());
   document_->SetPreviewSource([this] {
@@ -200,7 +205,7 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   processingHost_ = MakeProcessingHost(*this);
   processing_ = std::make_unique<exchange::TProcessing>(
       exchange::TProcessingDocument{document_->Layout(), document_->MarkGroup(), document_->ChainGroup(), mailDir_,
-                                    &exchange::Engines()},
+                                    &engines_},
       *processingHost_);
   RegisterOwnCommands();
 }
@@ -209,11 +214,11 @@ void TWorkspace::SetMailDir(std::string directory) {
   mailDir_ = std::move(directory);
   document_->SetMailDir(mailDir_);
   processing_->SetMailDir(mailDir_);
+  if (fontSource_) fontSource_->SetLetterUnion({&engines_, mailDir_});
 }
 
 exchange::TEngineContext TWorkspace::EngineContext() const {
-  const ModelSettings& s = CurrentModelSettings();
-  return {mailDir_, s.chainTolerance, s.unitFactor};
+  return {mailDir_, settings_.chainTolerance, settings_.unitFactor};
 }
 
 TWorkspace::~TWorkspace() {
@@ -240,17 +245,26 @@ TWorkspace::~TWorkspace() {
 }
 
 void TWorkspace::ApplyConfiguration(const TConfig& config) {
-  ModelSettings& s = CurrentModelSettings();
-  s.chainTolerance = config.ChainTolerance;
-  s.unitFactor = config.UnitFactor;
+  settings_.chainTolerance = config.ChainTolerance;
+  settings_.unitFactor = config.UnitFactor;
+  if (!keptMade_) {
+    // The dialogs' lengths start as millimetres in drawing units.
+    kept_.transform = gen::DefaultTransformSettings(config.UnitFactor);
+    keptMade_ = true;
+  }
   // The view's background, which new layers' colours step over.
   view_.SetBackgroundIndex(config.ScreenColorIndex);
   view_.SetBackground(view_.Colors().At(config.ScreenColorIndex));
   frame_->SetShowDimensions(config.ShowMarkDimensions);
   // Text: the configured and the shipped vector fonts, the [Quillmar]
   // text parameters.
-  document_->SetFontSource(
-      std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()}));
+  auto fonts =
+      std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()});
+  // TrueType letters with stray one-point contours are united by this
+  // workspace's union engine in its mail box.
+  fonts->SetLetterUnion({&engines_, mailDir_});
+  fontSource_ = fonts.get();
+  document_->SetFontSource(std::move(fonts));
   text::TTextParams& t = document_->Text().Params;
   t.height = config.DefaultTextHeight;
   t.aspect = config.DefaultTextAspect;

@@ -8,17 +8,13 @@
 #include <utility>
 
 #include "common/conics.h"
-#include "common/settings.h"
 
 namespace qm {
 
 namespace {
 
 // 1 for millimetres, 25.4 for inches; a corrupt setting counts as 1.
-double UnitFactor() {
-  const double f = CurrentModelSettings().unitFactor;
-  return std::isfinite(f) && f > 0 ? f : 1.0;
-}
+double UnitFactor(double f) { return std::isfinite(f) && f > 0 ? f : 1.0; }
 
 Vec3d Undefined() { return kUndefinedPoint.D(); }
 
@@ -283,8 +279,8 @@ TCommonArc::TCommonArc(const Vec3f& p1, std::int32_t tag, float bulge, const Vec
   P2 = p2;
 }
 
-bool TCommonArc::Geometry(TArcRec& arc) const {
-  const ArcFromBulgeResult r = ArcFromBulge(Bulge, P1.XY(), P2.XY(), UnitFactor());
+bool TCommonArc::Geometry(TArcRec& arc, double unitFactor) const {
+  const ArcFromBulgeResult r = ArcFromBulge(Bulge, P1.XY(), P2.XY(), UnitFactor(unitFactor));
   if (!r.ok || !std::isfinite(r.arc.Radius)) return false;
   arc = r.arc;
   return true;

@@ -29,8 +29,8 @@ class TTransformDialog {
   virtual ~TTransformDialog() = default;
   // The point picked in the view for the picking state.
   virtual void SetPickedPoint(int state, TPointD p) = 0;
-  // The fields copied back into the process-wide kept record.
-  virtual void StoreKept() const = 0;
+  // The fields copied back into the kept record.
+  virtual void StoreKept(TKeptTransformSettings& kept) const = 0;
   virtual TTransformRequest Request() const = 0;
 };
 
@@ -43,7 +43,7 @@ class TTranslateDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);
   void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TTranslateSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().translate); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.translate); }
   // The reference point is read from the frame when the request is applied.
   TTransformRequest Request() const override;
 };
@@ -63,7 +63,7 @@ class TRotateDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);  // state 23: the centre
   void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TRotateSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().rotate); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.rotate); }
   TTransformRequest Request() const override;
 
  private:
@@ -89,7 +89,7 @@ class TScaleDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);  // state 24
   void SetPickedPoint(int, TPointD p) override { SetPickedPoint(p); }
   void Store(TScaleSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().scale); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.scale); }
   TTransformRequest Request() const override;
 
  private:
@@ -109,7 +109,7 @@ class TMirrorDialog final : public TTransformDialog {
   bool OkEnabled() const { return okEnabled_; }
   void SetPickedPoint(int state, TPointD p) override;  // 25: point 1, 26: point 2
   void Store(TMirrorSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().mirror); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.mirror); }
   TTransformRequest Request() const override;
 
  private:

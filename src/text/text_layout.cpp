@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "common/common_objects.h"
-#include "common/settings.h"
 #include "geom/angles.h"
 #include "model/arc.h"
 #include "model/canvas.h"
@@ -1535,8 +1534,8 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
     for (const auto& c : line->Chars) index_.Inserted(*c);
 }
 
-int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group) {
-  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group, double chainTolerance) {
+  const auto tolerance = static_cast<float>(chainTolerance);
   int chains = 0;
   for (auto& para : Paragraphs) {
     if (!para->Shown()) continue;

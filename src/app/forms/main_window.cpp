@@ -1046,7 +1046,7 @@ void TCADChild::TransformCommand(TCommandId id) {
   ws_->ResetActivity(true);
   pendingTransform_.reset();
   const TMarkerRect& frame = ws_->Frame().Marker();
-  gen::TKeptTransformSettings& kept = gen::KeptTransformSettings();
+  gen::TKeptTransformSettings& kept = ws_->Kept().transform;
   if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
   std::unique_ptr<gen::TTransformDialog> dialog;
   int result = gen::kDialogCancel;
@@ -1078,7 +1078,7 @@ void TCADChild::TransformCommand(TCommandId id) {
     }
   }
   if (result == gen::kDialogCancel) return;
-  dialog->StoreKept();
+  dialog->StoreKept(kept);
   if (result == gen::kDialogOk) {
     ws_->RunTransform(dialog->Request());
     ws_->Drafting().SetToolState(kToolStateNormal);
@@ -1125,7 +1125,7 @@ void TCADChild::TransformPointPicked(int state, TPointD p) {
   // Mirror's first point waits for the second (state 26).
   if (state == gen::kPickMirror1) return;
   std::unique_ptr<gen::TTransformDialog> dialog = std::move(pendingTransform_);
-  dialog->StoreKept();
+  dialog->StoreKept(ws_->Kept().transform);
   ws_->RunTransform(dialog->Request());
 }
 
@@ -1567,7 +1567,7 @@ void TCADChild::CompanionCommand(TCommandId id) {
 }
 
 void TCADChild::OptionsCommand() {
-  std::int32_t r = exchange::Engines().Call(exchange::kSysSetup, 1, exchange::NoArgs{});
+  std::int32_t r = ws_->Engines().Call(exchange::kSysSetup, 1, exchange::NoArgs{});
   if (r == exchange::kEngineNotAvailable) {
     prompts_->Tell("Quillmar", tr("The settings dialog is not available."), TNoteIcon::Information);
     return;
@@ -1588,7 +1588,7 @@ bool TCADChild::ChooseTextFont() {
   catalogue.Rescan(options);
   const text::TTextLayout& t = Document().Text();
   const std::optional<fonts::TFontChoice> choice =
-      fonts::RunOpenFontForm(this, catalogue, t.Params.font.Name, MarkedFontSample(t),
+      fonts::RunOpenFontForm(this, catalogue, ws_->Kept().openFont, t.Params.font.Name, MarkedFontSample(t),
                              [this](std::string_view keyword) { ShowHelpTopic(keyword); });
   if (!choice) return false;
   ApplyChosenFont(*ws_, *choice);
@@ -1675,7 +1675,8 @@ void TCADChild::FontEditorWantsMarked() {
   if (!Document().MarkingShown()) return;
   const std::string path = exchange::MailBoxFile(config_.Record().MailDir, exchange::kMailLet);
   const exchange::TExportReport r =
-      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false);
+      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false,
+                             ws_->Settings().chainTolerance);
   if (r.result != 0)
     prompts_->Tell("Quillmar", Q("Cannot write " + path + ": " + (r.message.empty() ? std::strerror(r.result) : r.message)),
                    TNoteIcon::Exclamation);

@@ -317,12 +317,6 @@ TEST_F(WindowTest, LoadsThatDoNotReadADrawingKeepTheDrawingAndItsName) {
 // A foreign file the converter cannot read: the message of its kind, with
 // the converter's reason below it, and the drawing kept.
 TEST_F(WindowTest, AFailedForeignOpenShowsTheConvertersReasonBelowItsMessage) {
-  struct Converter {
-    explicit Converter(app::Configuration& c) {
-      app::RegisterConverterEngine([&c] { return app::ConverterSettings(c.Record(), c.Colors(), c.Record().MailDir); });
-    }
-    ~Converter() { app::UnregisterConverterEngine(); }
-  } converter(*config);
   struct Case {
     const char* file;
     const char* bytes;
@@ -335,6 +329,10 @@ TEST_F(WindowTest, AFailedForeignOpenShowsTheConvertersReasonBelowItsMessage) {
       {"Mill.cnc", "G0 X0 Y0\n", "The CNC file could not be converted.", "CNC files are not supported"},
   };
   app::TCADChild& w = Start();
+  // The window's converter reads the configuration, as the program sets it.
+  app::Configuration& cfg = *config;
+  w.Workspace().Converter().SetSettings(
+      [&cfg] { return app::ConverterSettings(cfg.Record(), cfg.Colors(), cfg.Record().MailDir); });
   DrawLine({0, 0}, {2, 2});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -482,7 +480,6 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
 
   // The settings notice arrives through the family endpoint; the new chain
   // tolerance decides at once which ends meet.
-  const ModelSettings saved = CurrentModelSettings();
   w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
   w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{10.1, 0}, TPointD{20, 0}));
   auto openEnds = [&] {
@@ -501,8 +498,7 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
   sender.join();
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(openEnds(), 2);
-  EXPECT_DOUBLE_EQ(CurrentModelSettings().unitFactor, 25.4);
-  CurrentModelSettings() = saved;
+  EXPECT_DOUBLE_EQ(w.Workspace().Settings().unitFactor, 25.4);
 }
 
 TEST_F(WindowTest, RecoversTheDrawingOfARunThatDidNotEnd) {
@@ -887,9 +883,8 @@ TEST_F(DraftingWindowTest, ParallelRunsThroughItsDialog) {
   for (int k = 0; k < 4; ++k) layer.InsertMember(std::make_unique<TCadLine>(corners[k], corners[(k + 1) % 4]));
   w.RedrawAll();
   Click({20, 10});
-  exchange::RegisterBuiltinEngines(exchange::Engines(), [&] {
-    return exchange::TEngineContext{configDir + "/mail-box", 0.001, 1};
-  });
+  // The window's workspace has the built-in engines, over its mail box.
+  ASSERT_EQ(w.Workspace().EngineContext().mailDir, configDir + "/mail-box");
   ASSERT_TRUE(w.Action(C::Parallel)->isEnabled());
   bool shown = false;
   QTimer::singleShot(0, [&] {
@@ -902,8 +897,6 @@ TEST_F(DraftingWindowTest, ParallelRunsThroughItsDialog) {
     d->accept();
   });
   w.RunCommand(C::Parallel);
-  for (auto lib : {exchange::kZovuz, exchange::kVekRidge, exchange::kVekShadow, exchange::kVekUni, exchange::kVekFill})
-    exchange::Engines().Unregister(lib, 1);
   EXPECT_TRUE(shown);
   // The outline and its offset: four lines and four quarter circles.
   EXPECT_EQ(w.Layout().EntityCount(), 12);
@@ -952,7 +945,6 @@ class PointAtTest : public TransformWindowTest, public ::testing::WithParamInter
 // undo step.
 TEST_P(PointAtTest, TheNextClickSuppliesThePointAndApplies) {
   const PickCase& c = GetParam();
-  gen::KeptTransformSettings() = gen::DefaultTransformSettings(1);
   app::TCADChild& w = Start();
   SquareView();
   DrawLine({10, 10}, {20, 10});
@@ -1008,7 +1000,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a dialog shows comes from the last opening that was not cancelled.
 TEST_F(TransformWindowTest, TheTranslateDialogKeepsItsSettingsAcrossOpenings) {
-  gen::KeptTransformSettings() = gen::DefaultTransformSettings(1);
   app::TCADChild& w = Start();
   SquareView();
   DrawLine({10, 10}, {20, 10});
