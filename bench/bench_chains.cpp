@@ -316,7 +316,8 @@ void Export(benchmark::State& state, bool nest) {
                             ("qm-bench-export-" + std::to_string(::getpid()) + ".dat"))
                                .string();
   for (auto _ : state) {
-    const exchange::TExportReport r = exchange::ExportMarked(m.layout, m.marks, chains, path, nest);
+    const exchange::TExportReport r = exchange::ExportMarked(m.layout, m.marks, chains, path, nest,
+                                                              kDefaultModelSettings.chainTolerance);
     if (r.result != 0 || r.chains != 100000) std::abort();
   }
   std::filesystem::remove(path);

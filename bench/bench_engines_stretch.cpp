@@ -73,7 +73,7 @@ void BM_StretchEngine(benchmark::State& state) {
   const std::array<const TCommonSpline*, 4> e{edges[0].get(), edges[1].get(), edges[2].get(), edges[3].get()};
   std::int64_t vertices = 0;
   for (auto _ : state) {
-    exchange::TStretchResult r = exchange::StretchGalaxy(*galaxy, e, kTolerance);
+    exchange::TStretchResult r = exchange::StretchGalaxy(*galaxy, e, kTolerance, 1);
     if (r.status != exchange::kEngineOk) state.SkipWithError("the stretch failed");
     vertices = r.vertices;
     benchmark::DoNotOptimize(r.galaxy);

@@ -221,10 +221,13 @@ BENCHMARK(BM_ToCharsSameNumbers)->Unit(benchmark::kMillisecond);
 // The whole Save As DXF of the program: the 100,000 entities marked,
 // chained, written to mail.cnv, converted and written to the target.
 void BM_SaveAsDxf(benchmark::State& state) {
-  qm::app::RegisterConverterEngine([] {
+  qm::exchange::formats::TConverter converter([] {
     return qm::app::ConverterSettings(qm::app::TConfig{}, qm::platform::ColorTable::FromDefaultPalette(), Dir());
   });
+  qm::exchange::EngineRegistry engines;
+  qm::exchange::formats::RegisterConverter(engines, converter);
   qm::app::TDrawingDocument doc;
+  doc.SetEngines(&engines, &converter);
   doc.SetMailDir(Dir());
   doc.New();
   if (doc.Load(BigFile(), qm::app::TFileKind::Converter) != 0) state.SkipWithError("import failed");
@@ -237,7 +240,6 @@ void BM_SaveAsDxf(benchmark::State& state) {
   const std::string target = Dir() + "/saved.dxf";
   for (auto _ : state)
     if (doc.Save(target, qm::app::TFileKind::Export) != 0) state.SkipWithError(doc.LastSaveMessage().c_str());
-  qm::app::UnregisterConverterEngine();
 }
 BENCHMARK(BM_SaveAsDxf)->Unit(benchmark::kMillisecond);
 

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!r.galaxy) return 0;
   // A small vertex budget keeps each input fast; the status for going
   // beyond it is part of what is checked.
-  const qm::exchange::TStretchResult s = qm::exchange::StretchGalaxy(*r.galaxy, ptrs, 0.001, 200000);
+  const qm::exchange::TStretchResult s = qm::exchange::StretchGalaxy(*r.galaxy, ptrs, 0.001, 1, 200000);
   if (s.status == qm::exchange::kEngineOk) {
     if (!s.galaxy) std::abort();
     for (const auto& g : s.galaxy->Groups()) {

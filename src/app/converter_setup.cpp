@@ -2,6 +2,8 @@
 
 #include "app/config.h"
 #include "app/layer_colors.h"
+#include "exchange/engines/builtin_engines.h"
+#include "exchange/engines/stretch_engine.h"
 
 namespace qm::app {
 
@@ -19,15 +21,10 @@ fmt::TConvertSettings ConverterSettings(const TConfig& config, const platform::C
   return s;
 }
 
-void RegisterConverterEngine(fmt::TConvertSettingsSupplier supplier) {
-  fmt::RegisterConverter(exchange::Engines(), std::move(supplier));
-}
-
-void UnregisterConverterEngine() {
-  for (int ordinal : {fmt::kDxfImport, fmt::kRlfImport, fmt::kEpsImport, fmt::kHpglImport, fmt::kHpglExport,
-                      fmt::kCncImport, fmt::kDxfExport, fmt::kSvgImport, fmt::kSvgExport})
-    exchange::Engines().Unregister(exchange::kVekConv, ordinal);
-  fmt::Converter().SetSettings(nullptr);
+void RegisterProgramEngines(exchange::EngineRegistry& registry, const TProgramEngineContext& context) {
+  exchange::RegisterBuiltinEngines(registry, context.engines);
+  exchange::RegisterStretchEngine(registry, context.engines);
+  if (context.converter) fmt::RegisterConverter(registry, *context.converter);
 }
 
 }  // namespace qm::app

@@ -1,8 +1,12 @@
 #pragma once
-// The format converter as a program registers it: its settings come from
-// the configuration at every call, so a reload of the configuration applies.
+// The engines as a front end registers them (the window and a script
+// session alike): the built-in engines, the envelope stretch and the format
+// converter, each reading its context at every call, so a reload of the
+// configuration applies.
 #include <string>
 
+#include "exchange/engines.h"
+#include "exchange/engines/engine_context.h"
 #include "exchange/formats/converter.h"
 #include "platform/palette.h"
 
@@ -15,9 +19,15 @@ struct TConfig;
 exchange::formats::TConvertSettings ConverterSettings(const TConfig& config, const platform::ColorTable& colors,
                                                       std::string mailDir);
 
-// Registers every converter ordinal with the process's engines.
-void RegisterConverterEngine(exchange::formats::TConvertSettingsSupplier supplier);
-// Takes them away again (a headless session that ends).
-void UnregisterConverterEngine();
+// What the program's engines read: the mail box, chain tolerance and unit
+// factor of their workspace at each call, and the converter that answers
+// the converter's ordinals (it must outlive the registration).
+struct TProgramEngineContext {
+  exchange::TEngineContextSupplier engines;
+  exchange::formats::TConverter* converter = nullptr;
+};
+
+// Registers every engine the program has into `registry`.
+void RegisterProgramEngines(exchange::EngineRegistry& registry, const TProgramEngineContext& context);
 
 }  // namespace qm::app

@@ -62,6 +62,18 @@ TDrawingDocument::~TDrawingDocument() {
 
 void TDrawingDocument::SetHost(TLayoutHost* host) { layout_->SetHost(host); }
 
+void TDrawingDocument::SetSettings(const ModelSettings* settings) {
+  layout_->SetSettings(settings);
+  chains_->SetSettings(settings);
+}
+
+std::int32_t TDrawingDocument::CallConverter(int ordinal, const exchange::ConvertArgs& args) {
+  const std::int32_t r =
+      engines_ ? engines_->Call(exchange::kVekConv, ordinal, args) : exchange::kEngineNotAvailable;
+  lastConvert_ = converter_ ? converter_->LastReport() : fmt::TConvertReport{};
+  return r;
+}
+
 bool TDrawingDocument::IsEmpty() const {
   TBox text;
   return layout_->EntityCount() == 0 && !layout_->Text().Extents(false, text);
@@ -175,9 +187,8 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
   const std::string mail = exchange::MailBoxFile(mailDir_, fmt::kMailCnv);
   std::error_code ec;
   std::filesystem::remove(mail, ec);
-  const exchange::ConvertArgs args{path, route.ordinal == fmt::kDxfImport ? CurrentModelSettings().chainTolerance : 0};
-  const std::int32_t r = exchange::Engines().Call(exchange::kVekConv, route.ordinal, args);
-  lastConvert_ = fmt::Converter().LastReport();
+  const exchange::ConvertArgs args{path, route.ordinal == fmt::kDxfImport ? Settings().chainTolerance : 0};
+  const std::int32_t r = CallConverter(route.ordinal, args);
   if (!exchange::EngineSucceeded(exchange::kVekConv, r)) {
     std::filesystem::remove(mail, ec);
     return fail(route.failure, ConverterReason(r, lastConvert_));
@@ -190,6 +201,7 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
   // The import goes into a drawing of its own with one empty layer named
   // and coloured after the first group, so a single group keeps its name.
   TCadLayout aside(nullptr);
+  aside.SetSettings(&Settings());
   const TCommonGroup& first = *read.galaxy->Groups().front();
   aside.AddLayer(first.Name, first.Colour);
   TMarkGroup marked;
@@ -218,15 +230,15 @@ int TDrawingDocument::ExportForeign(const std::string& path) {
   const std::string mail = exchange::MailBoxFile(mailDir_, fmt::kMailCnv);
   std::error_code ec;
   std::filesystem::remove(mail, ec);
-  const exchange::TExportReport written = exchange::ExportMarked(*layout_, markGroup_, *chains_, mail, false);
+  const exchange::TExportReport written =
+      exchange::ExportMarked(*layout_, markGroup_, *chains_, mail, false, Settings().chainTolerance);
   if (written.result != 0) {
     std::filesystem::remove(mail, ec);
     lastSaveError_ = written.result;
     return fail(route.failure, written.message);
   }
-  const std::int32_t r = exchange::Engines().Call(exchange::kVekConv, route.ordinal, exchange::ConvertArgs{path, 0});
+  const std::int32_t r = CallConverter(route.ordinal, exchange::ConvertArgs{path, 0});
   std::filesystem::remove(mail, ec);
-  lastConvert_ = fmt::Converter().LastReport();
   if (!exchange::EngineSucceeded(exchange::kVekConv, r)) return fail(route.failure, ConverterReason(r, lastConvert_));
   return kSaveOk;
 }

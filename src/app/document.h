@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/file_commands.h"
-#include "exchange/formats/foreign_model.h"
+#include "exchange/formats/converter.h"
 #include "model/chains.h"
 #include "model/group.h"
 #include "model/layout.h"
@@ -49,6 +49,18 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   void SetReplacedHandler(std::function<void()> handler) { onReplaced_ = std::move(handler); }
   // The mail box, where the converter exchanges "mail.cnv" with the drawing.
   void SetMailDir(std::string mailDir) { mailDir_ = std::move(mailDir); }
+  // The chain tolerance and unit factor of the drawing (the owner's, which
+  // must outlive the document): the layout, its chains and the imports
+  // read them. The defaults until given.
+  void SetSettings(const ModelSettings* settings);
+  const ModelSettings& Settings() const { return layout_->Settings(); }
+  // The engines foreign files go through, and the converter among them
+  // whose report says why a call failed (none: no foreign file is read or
+  // written). Both must outlive the document.
+  void SetEngines(const exchange::EngineRegistry* engines, const exchange::formats::TConverter* converter) {
+    engines_ = engines;
+    converter_ = converter;
+  }
   // Whether the text tool box is shown (stored in the file, nothing more).
   void SetTextToolBoxShown(std::function<bool()> shown) { textToolBoxShown_ = std::move(shown); }
 
@@ -101,6 +113,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   int ImportForeign(const std::string& path);
   // The marked entities through "mail.cnv" and the converter to `path`.
   int ExportForeign(const std::string& path);
+  // One call of the converter's ordinal; its report is kept.
+  std::int32_t CallConverter(int ordinal, const exchange::ConvertArgs& args);
   // Save, flushed to disk or not.
   int Write(const std::string& path, TFileKind kind, platform::Flush flush);
 
@@ -110,6 +124,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
   std::string stackBlock_;
   std::string mailDir_;
+  const exchange::EngineRegistry* engines_ = nullptr;
+  const exchange::formats::TConverter* converter_ = nullptr;
   exchange::formats::TConvertReport lastConvert_;
   std::unique_ptr<text::TFontSource> fonts_;
   text::TTextLayout* text_ = nullptr;  // owned by the layout

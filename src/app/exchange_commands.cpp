@@ -25,7 +25,8 @@ TExchangeOutcome CopyMarked(TWorkspace& ws) {
   if (int err = platform::EnsureDirectory(ws.MailDir()))
     return {false, false, "Cannot write " + path + ": " + std::strerror(err)};
   const exchange::TExportReport r =
-      exchange::ExportMarked(ws.Layout(), ws.Document().MarkGroup(), ws.Document().ChainGroup(), path, false);
+      exchange::ExportMarked(ws.Layout(), ws.Document().MarkGroup(), ws.Document().ChainGroup(), path, false,
+                             ws.Settings().chainTolerance);
   if (r.result != 0)
     return {false, false, "Cannot write " + path + ": " + (r.message.empty() ? std::strerror(r.result) : r.message)};
   return {true, false, {}};

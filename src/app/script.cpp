@@ -9,9 +9,6 @@
 
 #include "app/script_session.h"
 #include "app/script_verbs.h"
-#include "common/settings.h"
-#include "exchange/engines/builtin_engines.h"
-#include "exchange/engines/stretch_engine.h"
 
 namespace qm::app {
 
@@ -68,34 +65,17 @@ TScriptRunner::Session::Session(std::ostream& o, std::ostream& e, const std::str
   if (!privateDir.empty()) ws->OpenUndoList(privateDir, std::to_string(::getpid()));
   ws->SetMailDir(privateDir);
   if (config) convertConfig = *config;
-  // Foreign files go through the converter with the session's mail box.
-  RegisterConverterEngine([this] {
+  // Foreign files go through the session's converter with its mail box;
+  // its engines read the private mail box and the session's settings.
+  ws->Converter().SetSettings([this] {
     exchange::formats::TConvertSettings settings = ConverterSettings(convertConfig, view.Colors(), ws->MailDir());
     if (convertOptions) convertOptions(settings);
     return settings;
   });
-  // The engines read this session's mail box and the configuration's
-  // tolerance. The registry is process-wide: the session started last
-  // answers, and a session that has ended answers nothing.
-  std::weak_ptr<int> alive = engineToken;
-  exchange::RegisterStretchEngine(exchange::Engines(), [this, alive] {
-    exchange::TEngineContext c;
-    if (alive.lock()) {
-      c.mailDir = ws->MailDir();
-      c.chainTolerance = CurrentModelSettings().chainTolerance;
-      c.unitFactor = CurrentModelSettings().unitFactor;
-    }
-    return c;
-  });
-  // The session's own engines read its private mail box.
-  exchange::RegisterBuiltinEngines(engines, [this] { return ws->EngineContext(); });
-  ws->SetEngines(engines);
   NewDrawing();
 }
 
 TScriptRunner::Session::~Session() {
-  UnregisterConverterEngine();
-  engineToken.reset();
   ws.reset();
   if (!privateDir.empty()) {
     std::error_code ec;

@@ -63,12 +63,9 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::function<void(exchange::formats::TConvertSettings&)> convertOptions;
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
-  exchange::EngineRegistry engines;
   std::unique_ptr<TWorkspace> ws;
   // The limits of the transformations (lowered by the fuzzer).
   gen::TApplyLimits limits;
-  // Lives as long as the session: the engines' context asks for it.
-  std::shared_ptr<int> engineToken = std::make_shared<int>(0);
   // The dialog a modal verb opened, and where it was opened.
   std::unique_ptr<TScriptDialog> dialog;
   std::string dialogWhere;

@@ -386,7 +386,8 @@ TStop VerbExport(TVerbTarget& t, const TScriptArgs& a) {
   if (!t.ws.Document().MarkingShown()) return Bad("export is disabled now: nothing is marked");
   const std::string path = t.session->Resolve(a[1]);
   const exchange::TExportReport r = exchange::ExportMarked(t.ws.Layout(), t.ws.Document().MarkGroup(),
-                                                           t.ws.Document().ChainGroup(), path, a.Count() == 2);
+                                                           t.ws.Document().ChainGroup(), path, a.Count() == 2,
+                                                           t.ws.Settings().chainTolerance);
   if (r.result != 0)
     return {kScriptFailed,
             "Cannot write " + a[1] + ": " + (r.message.empty() ? std::string(std::strerror(r.result)) : r.message)};

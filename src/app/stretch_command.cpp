@@ -47,7 +47,7 @@ void DrawEnvelope(view::TOpenCanvas& v, const exchange::TStretcher& env) {
 
 TStretchTool::TStretchTool(TWorkspace& ws)
     : ws_(ws),
-      edit_(ws.Layout(), ws.Document().MarkGroup(), ws.Document().ChainGroup(), *this, exchange::Engines()) {
+      edit_(ws.Layout(), ws.Document().MarkGroup(), ws.Document().ChainGroup(), *this, ws.Engines()) {
   ws_.View().SetOverlay(view::Overlay::StretchTool, [this](view::TOpenCanvas& v) {
     if (const exchange::TStretcher* env = edit_.Envelope()) DrawEnvelope(v, *env);
   });

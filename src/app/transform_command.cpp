@@ -9,8 +9,8 @@ namespace qm::app {
 
 namespace {
 
-std::shared_ptr<gen::TTransformDialog> MakeModel(TCommandId id, const TMarkerRect& frame) {
-  gen::TKeptTransformSettings& kept = gen::KeptTransformSettings();
+std::shared_ptr<gen::TTransformDialog> MakeModel(TCommandId id, const TMarkerRect& frame,
+                                                 const gen::TKeptTransformSettings& kept) {
   switch (id) {
     case TCommandId::Translate: return std::make_shared<gen::TTranslateDialog>(kept.translate);
     case TCommandId::Rotate: return std::make_shared<gen::TRotateDialog>(kept.rotate, frame);
@@ -26,11 +26,11 @@ void RunTransformCommand(TWorkspace& ws, TCommandId id) {
   ws.DropPicking();
   const TMarkerRect& frame = ws.Frame().Marker();
   if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
-  std::shared_ptr<gen::TTransformDialog> model = MakeModel(id, frame);
+  std::shared_ptr<gen::TTransformDialog> model = MakeModel(id, frame, ws.Kept().transform);
   TTransformSettings settings{id, model.get()};
   const TSettingsAnswer answer = ws.AskSettings(id, settings);
   if (answer.reply == TSettingsReply::Cancelled) return;
-  model->StoreKept();
+  model->StoreKept(ws.Kept().transform);
   if (answer.reply == TSettingsReply::Ready) {
     ws.RunTransform(model->Request());
     ws.Drafting().SetToolState(TToolState::Normal);
@@ -41,7 +41,7 @@ void RunTransformCommand(TWorkspace& ws, TCommandId id) {
     model->SetPickedPoint(state, p);
     // Mirror's first point waits for the second.
     if (state == TToolState::PickMirror1) return false;
-    model->StoreKept();
+    model->StoreKept(ws.Kept().transform);
     ws.RunTransform(model->Request());
     return true;
   });

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/config.h"
+#include "app/converter_setup.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
@@ -170,7 +171,11 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
       actions_(*steps_),
       undo_(std::make_unique<DraftingUndo>(*this)) {
   host_.workspace_ = this;
+  // The engines read this workspace's mail box and settings at each call.
+  RegisterProgramEngines(engines_, {[this] { return EngineContext(); }, &converter_});
   document_ = std::make_unique<TDrawingDocument>(layoutHost_.get());
+  document_->SetSettings(&settings_);
+  document_->SetEngines(&engines_, &converter_);
   content_ = std::make_unique<view::TLayoutContent>(document_->Layout());
   view_.SetContent(content_.get());
   document_->SetPreviewSource([this] {
@@ -206,7 +211,7 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   processingHost_ = MakeProcessingHost(*this);
   processing_ = std::make_unique<exchange::TProcessing>(
       exchange::TProcessingDocument{document_->Layout(), document_->MarkGroup(), document_->ChainGroup(), mailDir_,
-                                    &exchange::Engines()},
+                                    &engines_},
       *processingHost_);
   RegisterOwnCommands();
 }
@@ -215,11 +220,11 @@ void TWorkspace::SetMailDir(std::string directory) {
   mailDir_ = std::move(directory);
   document_->SetMailDir(mailDir_);
   processing_->SetMailDir(mailDir_);
+  if (fontSource_) fontSource_->SetLetterUnion({&engines_, mailDir_});
 }
 
 exchange::TEngineContext TWorkspace::EngineContext() const {
-  const ModelSettings& s = CurrentModelSettings();
-  return {mailDir_, s.chainTolerance, s.unitFactor};
+  return {mailDir_, settings_.chainTolerance, settings_.unitFactor};
 }
 
 TWorkspace::~TWorkspace() {
@@ -265,16 +270,33 @@ std::shared_ptr<text::TFontSource> TWorkspace::FontCatalogue(const TConfig& conf
   return std::make_shared<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()});
 }
 
-void TWorkspace::ApplyConfiguration(const TConfig& config, std::shared_ptr<text::TFontSource> fonts) {
-  ModelSettings& s = CurrentModelSettings();
-  s.chainTolerance = config.ChainTolerance;
-  s.unitFactor = config.UnitFactor;
+void TWorkspace::ApplyConfiguration(const TConfig& config, std::shared_ptr<text::TFontSource> sharedFonts) {
+  settings_.chainTolerance = config.ChainTolerance;
+  settings_.unitFactor = config.UnitFactor;
+  if (!keptMade_) {
+    // The dialogs' lengths start as millimetres in drawing units.
+    kept_.transform = gen::DefaultTransformSettings(config.UnitFactor);
+    keptMade_ = true;
+  }
   // The view's background, which new layers' colours step over.
   view::SetScreenColor(view_, config.ScreenColorIndex);
   frame_->SetShowDimensions(config.ShowMarkDimensions);
   // Text: the configured and the shipped vector fonts, the [Quillmar]
   // text parameters.
-  document_->SetFontSource(std::make_unique<TSharedFontSource>(fonts ? std::move(fonts) : FontCatalogue(config)));
+  if (sharedFonts) {
+    // A catalogue shared with other workspaces belongs to none of them, so
+    // it unites no letters through this one's engines.
+    fontSource_ = nullptr;
+    document_->SetFontSource(std::make_unique<TSharedFontSource>(std::move(sharedFonts)));
+  } else {
+    auto fonts =
+        std::make_unique<text::TDirFontSource>(std::vector<std::string>{config.FontsDir, fonts::ShippedFontsDir()});
+    // TrueType letters with stray one-point contours are united by this
+    // workspace's union engine in its mail box.
+    fonts->SetLetterUnion({&engines_, mailDir_});
+    fontSource_ = fonts.get();
+    document_->SetFontSource(std::move(fonts));
+  }
   text::TTextParams& t = document_->Text().Params;
   t.height = config.DefaultTextHeight;
   t.aspect = config.DefaultTextAspect;

@@ -27,8 +27,10 @@
 #include "drafting/input_boxes.h"
 #include "exchange/mailbox_exchange.h"
 #include "exchange/engines/engine_context.h"
+#include "exchange/formats/converter.h"
 #include "exchange/processing.h"
 #include "drafting/marking_frame.h"
+#include "fonts/open_font_controller.h"
 #include "generators/transform.h"
 #include "model/undo.h"
 #include "text/rulers/ruler_wizard.h"
@@ -40,10 +42,21 @@ class TOpenCanvas;
 class TLayoutContent;
 }  // namespace qm::view
 
+namespace qm::text {
+class TDirFontSource;
+}  // namespace qm::text
+
 namespace qm::app {
 
 struct TConfig;
 class TWorkspace;
+
+// What the dialogs remember between uses for the life of the workspace:
+// the transformations' pages and the font chooser's controls.
+struct TKeptSettings {
+  gen::TKeptTransformSettings transform = gen::DefaultTransformSettings(1);
+  fonts::TOpenFontMemory openFont;
+};
 class TStretchTool;
 
 // What a front end shows of the workspace. The drafting tools' feedback
@@ -146,6 +159,12 @@ class TWorkspace {
   // The fonts of the configuration's font directory and the shipped ones,
   // with the installed faces; read on the first lookup.
   static std::shared_ptr<text::TFontSource> FontCatalogue(const TConfig& config);
+  // The chain tolerance and unit factor this drawing works with (its
+  // layout, the exports, the imports and the engines read them).
+  const ModelSettings& Settings() const { return settings_; }
+  // What the dialogs keep between uses: made with the defaults in the unit
+  // of the first configuration applied, kept across reloads.
+  TKeptSettings& Kept() { return kept_; }
 
   // Undo snapshots go to `directory`, named after `windowTag`.
   void OpenUndoList(const std::string& directory, const std::string& windowTag);
@@ -153,11 +172,17 @@ class TWorkspace {
   // engines).
   const std::string& MailDir() const { return mailDir_; }
   void SetMailDir(std::string directory);
-  // Parallel, Ridge, Shadow and Combine with their kept settings; the
-  // engines are the process-wide ones unless a session sets its own.
+  // Parallel, Ridge, Shadow and Combine with their kept settings, calling
+  // the workspace's engines.
   exchange::TProcessing& Processing() { return *processing_; }
-  void SetEngines(const exchange::EngineRegistry& engines) { processing_->SetEngines(engines); }
-  // What the built-in engines read: the mail box and the chain tolerance.
+  // The workspace's engines: every engine the program has, reading this
+  // workspace's mail box and settings, and the format converter; a front
+  // end adds its own (the window its settings dialog). The converter reads
+  // its settings from the supplier the front end gives it.
+  exchange::EngineRegistry& Engines() { return engines_; }
+  exchange::formats::TConverter& Converter() { return converter_; }
+  // What the built-in engines read: the mail box, the chain tolerance and
+  // the unit factor.
   exchange::TEngineContext EngineContext() const;
 
   // ---- commands ------------------------------------------------------------------------
@@ -269,6 +294,13 @@ class TWorkspace {
 
   view::TOpenCanvas& view_;
   TWorkspaceHost& host_;
+  // Declared first: everything below may refer to them until it goes.
+  ModelSettings settings_;
+  TKeptSettings kept_;
+  bool keptMade_ = false;
+  exchange::formats::TConverter converter_{nullptr};
+  exchange::EngineRegistry engines_;
+  text::TDirFontSource* fontSource_ = nullptr;  // owned by the document
   std::unique_ptr<LayoutHost> layoutHost_;
   std::unique_ptr<Steps> steps_;
   TActionLog actions_;

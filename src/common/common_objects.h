@@ -177,14 +177,16 @@ class TCommonLine : public TCommonGraphObj {
 
 // A circular arc from P1 to P2; Bulge = tan(sweep/4), positive
 // counter-clockwise. A bulge of magnitude 1e-4 or less, or a radius of
-// 0.001 / UnitFactor or less, makes it a straight segment.
+// 0.001 / unitFactor or less, makes it a straight segment: the unit factor
+// (millimetres per drawing unit) is given to Geometry by callers that know
+// their drawing's; the other operations work in millimetres.
 class TCommonArc : public TCommonGraphObj {
  public:
   TCommonArc(const Vec3f& p1, std::int32_t tag, float bulge, const Vec3f& p2);
   std::int32_t ClassKind() const override { return kCommonArc; }
 
   // The arc's circle (radians, signed radius); false for a straight arc.
-  bool Geometry(TArcRec& arc) const;
+  bool Geometry(TArcRec& arc, double unitFactor = 1) const;
   // The swept angle, ≥ 0 (0 for a straight arc).
   double Sweep() const;
 

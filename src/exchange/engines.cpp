@@ -70,9 +70,4 @@ std::int32_t EngineRegistry::Call(std::string_view library, int ordinal, const E
   return it->second(args);
 }
 
-EngineRegistry& Engines() {
-  static EngineRegistry registry;
-  return registry;
-}
-
 }  // namespace qm::exchange

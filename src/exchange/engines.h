@@ -116,6 +116,8 @@ bool EngineSucceeded(std::string_view library, std::int32_t result);
 
 using EngineFunction = std::function<std::int32_t(const EngineArgs&)>;
 
+// The engines of one workspace (the window's, a script session's): each
+// front end registers its own, so two sessions never answer for each other.
 class EngineRegistry {
  public:
   // Replaces an earlier registration. Only entry points of EngineTable() can
@@ -130,8 +132,5 @@ class EngineRegistry {
  private:
   std::map<std::pair<std::string, int>, EngineFunction, std::less<>> engines_;
 };
-
-// The process-wide registry the commands use.
-EngineRegistry& Engines();
 
 }  // namespace qm::exchange

@@ -58,7 +58,7 @@ int ExportChain(const TCadChain& chain, TCommonGroup& group, float tolerance, bo
 }  // namespace
 
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest) {
+                           const std::string& path, bool nest, double chainTolerance) {
   TExportReport report;
   chains.BuildChainsOfMarked(marked, true);
 
@@ -71,7 +71,7 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
   });
 
   TCommonGalaxy galaxy(0, kCommonVersionExport);
-  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+  const auto tolerance = static_cast<float>(chainTolerance);
   std::unique_ptr<TCommonGroup> group;
   int groupLayer = -1;
   for (const TCadChain* chain : sorted) {
@@ -91,11 +91,11 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
     for (int i = 0; i < layout.LayerCount(); ++i) {
       const auto layer = static_cast<std::int16_t>(i);
       if (TCommonGroup* existing = galaxy.FindGroup(layout.LayerAt(i)->Name())) {
-        report.chains += text.ExportMarkedText(layer, *existing);
+        report.chains += text.ExportMarkedText(layer, *existing, chainTolerance);
         continue;
       }
       auto fresh = GroupForLayer(layout, i);
-      const int n = text.ExportMarkedText(layer, *fresh);
+      const int n = text.ExportMarkedText(layer, *fresh, chainTolerance);
       if (n > 0) {
         report.chains += n;
         galaxy.AddGroup(std::move(fresh));
@@ -112,7 +112,8 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
 }
 
 TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                                   const std::string& path, bool nest, const std::vector<int>& layers) {
+                                   const std::string& path, bool nest, const std::vector<int>& layers,
+                                   double chainTolerance) {
   TExportReport report;
   chains.BuildChainsOfMarked(marked, true);
   auto wanted = [&](int layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
@@ -131,7 +132,7 @@ TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked,
   std::sort(order.begin(), order.end());
 
   TCommonGalaxy galaxy(0, kCommonVersionExport);
-  const auto tolerance = static_cast<float>(CurrentModelSettings().chainTolerance);
+  const auto tolerance = static_cast<float>(chainTolerance);
   TLayoutText& text = layout.Text();
   const bool anyText = text.HasMarkedText();
   std::size_t next = 0;
@@ -139,7 +140,7 @@ TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked,
     auto group = GroupForLayer(layout, l);
     for (; next < sorted.size() && sorted[next]->Layer <= l; ++next)
       if (sorted[next]->Layer == l) report.chains += ExportChain(*sorted[next], *group, tolerance, nest);
-    if (anyText) report.chains += text.ExportMarkedText(static_cast<std::int16_t>(l), *group);
+    if (anyText) report.chains += text.ExportMarkedText(static_cast<std::int16_t>(l), *group, chainTolerance);
     if (group->ChainTotal() > 0) galaxy.AddGroup(std::move(group));
   }
   galaxy.RecalcExtent(false, false);

@@ -34,15 +34,17 @@ struct TExportReport {
 // Chains the marked entities (every member of the mark group that is
 // highlighted, wherever the last band was), writes them to `path` grouped
 // by layer (nested when asked), and dissolves the chains again. The file is
-// written whole or not at all.
+// written whole or not at all. A character's pieces join within
+// `chainTolerance` (the drawing's, as the chains are built).
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest);
+                           const std::string& path, bool nest, double chainTolerance);
 
 // ExportMarked restricted to the given layers (by position): only their
 // marked entities and marked text, one group per layer in layer-list order
 // (a layer with only marked text included). A layer listed twice counts once.
 TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                                   const std::string& path, bool nest, const std::vector<int>& layers);
+                                   const std::string& path, bool nest, const std::vector<int>& layers,
+                                   double chainTolerance);
 
 struct TImportReport {
   int result = 0;            // 0 read, −1 the file is missing or damaged

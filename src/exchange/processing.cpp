@@ -52,7 +52,7 @@ bool TProcessing::Export(const std::string& path, bool nest, std::string& messag
     message = "Cannot write " + path + ": " + std::strerror(err);
     return false;
   }
-  const TExportReport r = ExportMarked(doc_.layout, doc_.marked, doc_.chains, path, nest);
+  const TExportReport r = ExportMarked(doc_.layout, doc_.marked, doc_.chains, path, nest, doc_.layout.Settings().chainTolerance);
   if (r.result != 0) message = "Cannot write " + path + ": " + r.message;
   return r.result == 0;
 }
@@ -182,7 +182,8 @@ bool TProcessing::LayerContributes(int layer) const {
     l->ForEachMember([&](TCadObj& m) { found = found || (m.IsMarked() && doc_.marked.Contains(&m)); });
   if (!found && doc_.layout.Text().HasMarkedText()) {
     TCommonGroup scratch("", 0, 0);
-    found = doc_.layout.Text().ExportMarkedText(static_cast<std::int16_t>(layer), scratch) > 0;
+    found = doc_.layout.Text().ExportMarkedText(static_cast<std::int16_t>(layer), scratch,
+                                                       doc_.layout.Settings().chainTolerance) > 0;
   }
   return found;
 }
@@ -246,7 +247,8 @@ TProcessResult TProcessing::Combine(const TCombineSettings& settings) {
     return Fail("Cannot write " + path + ": " + std::strerror(err));
   }
   const TExportReport exported =
-      ExportMarkedOfLayers(doc_.layout, doc_.marked, doc_.chains, path, fill, layers);
+      ExportMarkedOfLayers(doc_.layout, doc_.marked, doc_.chains, path, fill, layers,
+                           doc_.layout.Settings().chainTolerance);
   if (exported.result != 0) {
     host_.RecordAction(kCombineStep);
     return Fail("Cannot write " + path + ": " + exported.message);

@@ -318,7 +318,7 @@ TStretchStart TStretchEdit::Start(const TStretchSettings& settings, const std::s
   std::set<int> layers;
   marked_.ForEachMember([&](const TCadObj& e) { layers.insert(e.Layer()); });
 
-  const TExportReport r = ExportMarked(layout_, marked_, chains_, path, false);
+  const TExportReport r = ExportMarked(layout_, marked_, chains_, path, false, layout_.Settings().chainTolerance);
   if (r.result != 0) {
     host_.ShowError("Cannot write " + path + ": " + r.message);
     return TStretchStart::CannotExport;

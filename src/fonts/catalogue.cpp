@@ -181,7 +181,7 @@ TFont* TFontUsed::Obtain(const TFontList& catalogue, bool isVector, const std::s
     error = name + ": no such face";
     return nullptr;
   }
-  auto font = TttfFont::Create(name, height, logFont, item->Faces, error, MailDir);
+  auto font = TttfFont::Create(name, height, logFont, item->Faces, error, Unite);
   if (!font) return nullptr;
   Fonts.push_back(std::move(font));
   return Fonts.back().get();
@@ -191,7 +191,7 @@ bool TFontUsed::ReadFrom(TDrawingReader& reader, const TFontList& catalogue) {
   std::vector<TFontRecord> records;
   if (!ReadFontTable(reader, records)) return false;
   TFontUsed fresh;
-  fresh.MailDir = MailDir;
+  fresh.Unite = Unite;
   for (const TFontRecord& rec : records) {
     const bool isVector = rec.kind == FontKind::Vector;
     // Vector names are looked up among the vector fonts: a vector font

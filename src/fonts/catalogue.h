@@ -75,7 +75,7 @@ class TFontUsed {
   void WriteTo(TDrawingWriter& writer) const;
 
   std::vector<std::unique_ptr<TFont>> Fonts;
-  std::string MailDir;  // handed to TrueType fonts for their letter union
+  TLetterUnion Unite;  // handed to TrueType fonts for their letter union
   // Records dropped by the last ReadFrom ("name: reason").
   std::vector<std::string> Dropped;
 };

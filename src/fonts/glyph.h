@@ -23,7 +23,19 @@ namespace qm {
 class TCanvas;
 class TCommonChain;
 
+namespace exchange {
+class EngineRegistry;
+}  // namespace exchange
+
 namespace fonts {
+
+// Where a letter's contours are united: the union engine of `engines`,
+// through "mail.uni" in `mailDir` (no engines or no directory: never).
+struct TLetterUnion {
+  const exchange::EngineRegistry* engines = nullptr;
+  std::string mailDir;
+  bool Usable() const { return engines != nullptr && !mailDir.empty(); }
+};
 
 class TVekReader;
 class TVekWriter;
@@ -243,10 +255,10 @@ class TLetter {
   // every point added, (1e30, −1e30) when none was.
   std::int32_t ImportFromMailFile(const std::string& fileName, double& minX, double& maxX);
   // Replaces the contours by their union from the union engine, through
-  // "mail.uni" in mailDir. The contours stay as they are when the export,
-  // the engine or the reading of its answer fails. Answers whether they were
-  // replaced.
-  bool UniteContours(const std::string& mailDir);
+  // "mail.uni" in the union's mail box. The contours stay as they are when
+  // the export, the engine or the reading of its answer fails. Answers
+  // whether they were replaced.
+  bool UniteContours(const TLetterUnion& unite);
 
   TFont* Font = nullptr;
   std::uint16_t Code = 0;

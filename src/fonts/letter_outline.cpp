@@ -250,11 +250,12 @@ std::int32_t TLetter::ImportFromMailFile(const std::string& fileName, double& mi
   return 0;
 }
 
-bool TLetter::UniteContours(const std::string& mailDir) {
-  const std::string file = platform::JoinPath(mailDir, "mail.uni");
+bool TLetter::UniteContours(const TLetterUnion& unite) {
+  if (!unite.engines) return false;
+  const std::string file = platform::JoinPath(unite.mailDir, "mail.uni");
   bool replaced = false;
   if (ExportToMailFile(file) == 0) {
-    const std::int32_t result = exchange::Engines().Call(exchange::kVekUni, 1, exchange::CombineArgs{2});
+    const std::int32_t result = unite.engines->Call(exchange::kVekUni, 1, exchange::CombineArgs{2});
     if (exchange::EngineSucceeded(exchange::kVekUni, result)) {
       // Read into a fresh letter first: an unreadable answer keeps the glyph.
       TLetter united(Code, Font);

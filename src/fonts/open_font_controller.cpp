@@ -24,14 +24,9 @@ const std::vector<TCharSetChoice>& CharSetChoices() {
   return kChoices;
 }
 
-TOpenFontMemory& OpenFontMemory() {
-  static TOpenFontMemory memory;
-  return memory;
-}
-
-TOpenFontController::TOpenFontController(const TFontList& catalogue, const std::string& userFont,
-                                         std::string sampleText)
-    : catalogue_(catalogue), memory_(OpenFontMemory()), sample_(sampleText.empty() ? "AaBb12" : std::move(sampleText)) {
+TOpenFontController::TOpenFontController(const TFontList& catalogue, TOpenFontMemory& kept,
+                                         const std::string& userFont, std::string sampleText)
+    : catalogue_(catalogue), kept_(kept), memory_(kept), sample_(sampleText.empty() ? "AaBb12" : std::move(sampleText)) {
   for (const auto& item : catalogue.Items) items_.push_back({item->Name, item->IsVector != 0, item->Index});
   std::stable_sort(items_.begin(), items_.end(), [](const TListItem& a, const TListItem& b) { return a.name < b.name; });
   logFont_.lfHeight = -26;
@@ -89,7 +84,7 @@ void TOpenFontController::Update() {
   logFont_.lfCharSet = CharSetChoices()[static_cast<std::size_t>(memory_.charSetItem)].charSet;
 }
 
-void TOpenFontController::Ok() { OpenFontMemory() = memory_; }
+void TOpenFontController::Ok() { kept_ = memory_; }
 
 void TOpenFontController::Cancel() {
   selected_ = openedWith_;

@@ -25,12 +25,12 @@ struct TCharSetChoice {
 // The character set list, "Default" (1) being the second.
 const std::vector<TCharSetChoice>& CharSetChoices();
 
-// What the chooser remembers between uses.
+// What the chooser remembers between uses (its owner keeps it: the
+// workspace, for the life of the window or script).
 struct TOpenFontMemory {
   int weightItem = 3;   // "Normal"
   int charSetItem = 1;  // "Default"
 };
-TOpenFontMemory& OpenFontMemory();
 
 // What OK hands to the caller: the chosen catalogue entry and the logical
 // font built from the controls.
@@ -84,9 +84,11 @@ class TOpenFontController {
   };
 
   // Lists the catalogue's entries under their names, sorted, and selects
-  // the entry named `userFont`, else the first. `sampleText` is the
-  // caller's ("" : "AaBb12").
-  TOpenFontController(const TFontList& catalogue, const std::string& userFont, std::string sampleText = {});
+  // the entry named `userFont`, else the first. The controls start from
+  // `kept`, which OK writes back (it must outlive the controller).
+  // `sampleText` is the caller's ("" : "AaBb12").
+  TOpenFontController(const TFontList& catalogue, TOpenFontMemory& kept, const std::string& userFont,
+                      std::string sampleText = {});
 
   const std::vector<TListItem>& Items() const { return items_; }
   int Selected() const { return selected_; }  // −1: none
@@ -136,6 +138,7 @@ class TOpenFontController {
   int selected_ = -1;
   int openedWith_ = -1;
   bool italic_ = false;
+  TOpenFontMemory& kept_;
   TOpenFontMemory memory_;
   TLogFont logFont_;
   std::string sample_;

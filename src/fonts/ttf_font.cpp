@@ -295,7 +295,7 @@ TttfFont::~TttfFont() = default;
 
 std::unique_ptr<TttfFont> TttfFont::Create(const std::string& name, std::int16_t height, const TLogFont& logFont,
                                            std::vector<platform::TFaceInfo> faces, std::string& error,
-                                           std::string mailDir) {
+                                           TLetterUnion unite) {
   std::unique_ptr<TttfFont> font(new TttfFont(name));
   Impl& im = *font->impl_;
   if (FT_Error e = FT_Init_FreeType(&im.lib)) {
@@ -305,7 +305,7 @@ std::unique_ptr<TttfFont> TttfFont::Create(const std::string& name, std::int16_t
   }
   im.faces = std::move(faces);
   im.opened.assign(im.faces.size(), nullptr);
-  font->mailDir_ = std::move(mailDir);
+  font->unite_ = std::move(unite);
   font->Height = static_cast<std::int16_t>(height < 0 ? -height : height);
   font->LogFont = logFont;
   font->LogFont.lfHeight = -std::abs(static_cast<std::int32_t>(height));
@@ -458,7 +458,7 @@ std::unique_ptr<TLetter> TttfFont::BuildLetter(std::uint16_t code, int weight, b
     return nullptr;
   }
   letter->Width = static_cast<float>(w / RefHeight);
-  if (strayPoint && !mailDir_.empty()) letter->UniteContours(mailDir_);
+  if (strayPoint && unite_.Usable()) letter->UniteContours(unite_);
   if (kern) letter->BuildKernOutline();
   return letter;
 }

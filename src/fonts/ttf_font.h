@@ -55,11 +55,11 @@ class TttfFont : public TvekFont {
   // Opens the family's faces. `faces` are the installed faces of the
   // family; `name` the font's name in drawings (an alias keeps its own
   // name). Fails (none, `error` set) when no face of the family opens.
-  // `mailDir`: where glyphs with stray one-point contours are united by the
-  // union engine ("" : not united).
+  // `unite`: how glyphs with stray one-point contours are united (none:
+  // not united).
   static std::unique_ptr<TttfFont> Create(const std::string& name, std::int16_t height, const TLogFont& logFont,
                                           std::vector<platform::TFaceInfo> faces, std::string& error,
-                                          std::string mailDir = {});
+                                          TLetterUnion unite = {});
   ~TttfFont() override;
 
   // Code 13: none. A cached letter, or one built now (none when the face
@@ -100,7 +100,7 @@ class TttfFont : public TvekFont {
   void MeasureRefHeight();
 
   std::unique_ptr<Impl> impl_;
-  std::string mailDir_;
+  TLetterUnion unite_;
   double lastAdvance_ = 0, lastBoxMin_ = 0, lastBoxMax_ = 0;
   std::string lastError_;
 };

@@ -293,11 +293,6 @@ TKeptTransformSettings DefaultTransformSettings(double unitFactor) {
   return s;
 }
 
-TKeptTransformSettings& KeptTransformSettings() {
-  static TKeptTransformSettings settings = DefaultTransformSettings(1);
-  return settings;
-}
-
 // ---- requests ---------------------------------------------------------------------------------
 
 TPointD FramePoint(const TMarkerRect& frame, int code) {

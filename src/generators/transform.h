@@ -73,8 +73,6 @@ struct TKeptTransformSettings {
 };
 // The records with their defaults for a unit factor (1 or 25.4).
 TKeptTransformSettings DefaultTransformSettings(double unitFactor);
-// The process-wide records, created with the defaults at first use.
-TKeptTransformSettings& KeptTransformSettings();
 
 // ---- requests ---------------------------------------------------------------------------------
 

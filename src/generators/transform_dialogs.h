@@ -31,8 +31,8 @@ class TTransformDialog {
   virtual ~TTransformDialog() = default;
   // The point picked in the view for the picking state.
   virtual void SetPickedPoint(TToolState state, TPointD p) = 0;
-  // The fields copied back into the process-wide kept record.
-  virtual void StoreKept() const = 0;
+  // The fields copied back into the kept record.
+  virtual void StoreKept(TKeptTransformSettings& kept) const = 0;
   virtual TTransformRequest Request() const = 0;
 };
 
@@ -45,7 +45,7 @@ class TTranslateDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);
   void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TTranslateSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().translate); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.translate); }
   // The reference point is read from the frame when the request is applied.
   TTransformRequest Request() const override;
 };
@@ -65,7 +65,7 @@ class TRotateDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);  // the centre
   void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TRotateSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().rotate); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.rotate); }
   TTransformRequest Request() const override;
 
  private:
@@ -91,7 +91,7 @@ class TScaleDialog final : public TTransformDialog {
   void SetPickedPoint(TPointD p);  // the centre
   void SetPickedPoint(TToolState, TPointD p) override { SetPickedPoint(p); }
   void Store(TScaleSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().scale); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.scale); }
   TTransformRequest Request() const override;
 
  private:
@@ -111,7 +111,7 @@ class TMirrorDialog final : public TTransformDialog {
   bool OkEnabled() const { return okEnabled_; }
   void SetPickedPoint(TToolState state, TPointD p) override;  // PickMirror1: point 1, PickMirror2: point 2
   void Store(TMirrorSettings& kept) const { kept = fields; }
-  void StoreKept() const override { Store(KeptTransformSettings().mirror); }
+  void StoreKept(TKeptTransformSettings& kept) const override { Store(kept.mirror); }
   TTransformRequest Request() const override;
 
  private:

@@ -53,11 +53,13 @@ std::unique_ptr<TCadArc> TCadArc::Piece(const TArcRec& rec, TPointD a, TPointD b
   return arc;
 }
 
-bool TCadArc::GetArcData(TArcRec& arc) const {
-  const ArcFromBulgeResult r = ArcFromBulge(bulge_, P1(), P2(), CurrentModelSettings().unitFactor);
+bool TCadArc::ArcDataWith(const ModelSettings& settings, TArcRec& arc) const {
+  const ArcFromBulgeResult r = ArcFromBulge(bulge_, P1(), P2(), settings.unitFactor);
   arc = r.ok ? r.arc : TArcRec{};
   return r.ok;
 }
+
+bool TCadArc::GetArcData(TArcRec& arc) const { return ArcDataWith(Settings(), arc); }
 
 bool TCadArc::GetLineData(TSegment& seg) const {
   seg = TSegment{};
@@ -120,9 +122,11 @@ double TCadArc::WindingAngle(double x, double y) const {
 
 // Extents are asked for on every change and pick, so they are found
 // without the record's angles.
-TBox TCadArc::GetExtents() const {
-  return ArcExtentsFromBulge(bulge_, P1(), P2(), CurrentModelSettings().unitFactor);
+TBox TCadArc::ExtentsWith(const ModelSettings& settings) const {
+  return ArcExtentsFromBulge(bulge_, P1(), P2(), settings.unitFactor);
 }
+
+TBox TCadArc::GetExtents() const { return ExtentsWith(Settings()); }
 
 void TCadArc::SnapEnd(TPointD& p) const { p = Distance(p, P1()) < Distance(p, P2()) ? P1() : P2(); }
 

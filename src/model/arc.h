@@ -29,6 +29,10 @@ class TCadArc : public TCadObj {
   void SetArc(TPointD p1, TPointD p2, double bulge);
   // Replaces the geometry by the record's.
   void SetFromRecord(const TArcRec& rec);
+  // GetArcData and GetExtents with the settings given rather than those of
+  // the arc's layout (an arc in no layout, measured for one).
+  bool ArcDataWith(const ModelSettings& settings, TArcRec& arc) const;
+  TBox ExtentsWith(const ModelSettings& settings) const;
 
   // ---- slots -----------------------------------------------------------------
   void DrawDirection(TCanvas& canvas, std::int16_t mode) override;

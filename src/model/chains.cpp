@@ -16,8 +16,6 @@ namespace qm {
 
 namespace {
 
-double Tolerance() { return CurrentModelSettings().chainTolerance; }
-
 // Ends are kept in cells of a size fixed by the tolerance; those within the
 // tolerance of a point lie in the few cells its box meets. A tolerance too
 // large for the coordinates puts everything in one cell; none (0, negative,
@@ -211,7 +209,7 @@ TPointD TCadChain::ChainEnd() const {
   return e.Direction == ofChainBack ? e.Entity->GetStartPoint() : e.Entity->GetEndPoint();
 }
 
-bool TCadChain::IsClosed() const { return !elements_.empty() && SamePoint(ChainStart(), ChainEnd(), Tolerance()); }
+bool TCadChain::IsClosed() const { return !elements_.empty() && SamePoint(ChainStart(), ChainEnd(), tolerance_); }
 
 int TCadChain::IndexOfEntity(const TCadObj* entity) const {
   for (std::size_t i = 0; i < elements_.size(); ++i)
@@ -343,8 +341,9 @@ void SortByCell(std::vector<CellEntry>& entries) {
 
 }  // namespace
 
-TEndCells::TEndCells(std::vector<TCadObj*> members) : members_(std::move(members)) {
-  cells_ = std::make_unique<Cells>(Tolerance());
+TEndCells::TEndCells(std::vector<TCadObj*> members, double tolerance)
+    : members_(std::move(members)), tolerance_(tolerance) {
+  cells_ = std::make_unique<Cells>(tolerance_);
   ends_.resize(2 * members_.size());
   for (std::size_t i = 0; i < members_.size(); ++i) {
     ends_[2 * i] = members_[i]->GetStartPoint();
@@ -402,7 +401,7 @@ TCadObj* TEndCells::At(std::int64_t position) const {
 
 bool TEndCells::MayMeet(std::int64_t position, TPointD point) const {
   if (position < 0 || position >= Count()) return false;
-  const double tol = Tolerance();
+  const double tol = tolerance_;
   const auto i = static_cast<std::size_t>(position);
   return SamePoint(point, ends_[2 * i], tol) || SamePoint(point, ends_[2 * i + 1], tol);
 }
@@ -439,7 +438,7 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
       if (pos >= best) break;  // in member order: nothing better follows
       TPointD n;
       std::int16_t c = 0;
-      if (m.entity->MatchEnd(point, layer, n, c)) {
+      if (m.entity->MatchEnd(point, layer, tolerance_, n, c)) {
         best = pos;
         bestNext = n;
         bestCode = c;
@@ -458,7 +457,8 @@ TCadObj* TEndCells::FirstMatch(TPointD point, std::int16_t layer, TPointD& next,
 
 struct TCadChainGroup::ChainOf : FlatMap<const TCadObj*, TCadChain*, PointerHash> {};
 
-TCadChainGroup::TCadChainGroup() : chainOf_(std::make_unique<ChainOf>()) {}
+TCadChainGroup::TCadChainGroup(const ModelSettings* settings)
+    : settings_(settings), chainOf_(std::make_unique<ChainOf>()) {}
 
 TCadChainGroup::~TCadChainGroup() { ClearChains(); }
 
@@ -508,10 +508,11 @@ TCadChain* TCadChainGroup::BuildChainFrom(TChainCandidates& candidates, TCadObj&
     if (TCadChain* held = FindChainOf(&entity)) Remove(held);
     return nullptr;
   }
-  auto chain = std::make_unique<TCadChain>(entity.Layer());
+  const double tol = Tolerance();
+  auto chain = std::make_unique<TCadChain>(entity.Layer(), tol);
   TPointD next;
   std::int16_t code = 0;
-  if (entity.MatchEnd(start, entity.Layer(), next, code)) {
+  if (entity.MatchEnd(start, entity.Layer(), tol, next, code)) {
     chain->Append(entity, code);
     GrowChain(candidates, *chain, &entity, next);
   } else {
@@ -526,6 +527,7 @@ TCadChain* TCadChainGroup::BuildChainFrom(TChainCandidates& candidates, TCadObj&
 
 bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, TCadObj* current, TPointD point) {
   const std::int64_t n = candidates.Count();
+  const double tol = Tolerance();
   while (!chain.IsClosed()) {
     // The neighbours in the member list first: entities drawn one after the
     // other are found at once. O(1) each.
@@ -538,11 +540,11 @@ bool TCadChainGroup::GrowChain(TChainCandidates& candidates, TCadChain& chain, T
       const std::int64_t b = i == 0 ? n - 1 : i - 1;
       if (candidates.MayMeet(b, point)) {
         TCadObj* before = candidates.At(b);
-        if (before && before->MatchEnd(point, layer, next, code)) found = before;
+        if (before && before->MatchEnd(point, layer, tol, next, code)) found = before;
       }
       if (!found && i != n - 1 && candidates.MayMeet(i + 1, point)) {
         TCadObj* after = candidates.At(i + 1);
-        if (after && after->MatchEnd(point, layer, next, code)) found = after;
+        if (after && after->MatchEnd(point, layer, tol, next, code)) found = after;
       }
     }
     if (!found) found = candidates.FirstMatch(point, layer, next, code);
@@ -699,7 +701,7 @@ void TCadChainGroup::BuildChainsOfMarked(const TMarkGroup& markGroup, bool clear
   markGroup.ForEachMember([&](TCadObj& m) {
     if (!m.IsCharacter()) members.push_back(&m);
   });
-  TEndCells candidates(members);
+  TEndCells candidates(members, Tolerance());
   chains_.reserve(chains_.size() + members.size());
   chainOf_->Reserve(members.size());
   // Taken through the candidates, which so know the start's position.
@@ -726,13 +728,13 @@ class LayerCandidates : public TChainCandidates {
     return layer_ && i >= 0 && i < Count() ? layer_->Members().At(static_cast<int>(i)) : nullptr;
   }
   TCadObj* FirstMatch(TPointD p, std::int16_t layer, TPointD& next, std::int16_t& code) override {
-    const double tol = Tolerance();
+    const double tol = layout_.Settings().chainTolerance;
     if (!layer_ || !(tol > 0) || !std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
     const double slack = tol + 1e-9 * std::max({1.0, std::fabs(p.x), std::fabs(p.y)});
     hits_.clear();
     layout_.QueryLayer(index_, {{p.x - slack, p.y - slack}, {p.x + slack, p.y + slack}}, hits_);
     for (const TLayerIndex::Hit& h : hits_)
-      if (h.entity->MatchEnd(p, layer, next, code)) return h.entity;
+      if (h.entity->MatchEnd(p, layer, tol, next, code)) return h.entity;
     return nullptr;
   }
 
@@ -745,7 +747,7 @@ class LayerCandidates : public TChainCandidates {
 
 class LayoutChainMarking : public TChainMarking {
  public:
-  explicit LayoutChainMarking(TCadLayout& layout) : layout_(layout) {}
+  explicit LayoutChainMarking(TCadLayout& layout) : layout_(layout), chains_(&layout.Settings()) {}
   ~LayoutChainMarking() override { chains_.ClearChains(); }
 
   void Treat(TCadObj& member, TCanvas& canvas, TPointD point) override {

@@ -70,7 +70,9 @@ class TChainRun {
 
 class TCadChain {
  public:
-  explicit TCadChain(std::int16_t layer) : Layer(layer) {}
+  // `tolerance`: the chain tolerance its ends are matched within.
+  explicit TCadChain(std::int16_t layer, double tolerance = kDefaultModelSettings.chainTolerance)
+      : Layer(layer), tolerance_(tolerance) {}
   TCadChain(const TCadChain&) = delete;
   TCadChain& operator=(const TCadChain&) = delete;
 
@@ -101,6 +103,7 @@ class TCadChain {
  private:
   friend class TCadChainGroup;
   TChainRun elements_;
+  double tolerance_;
 };
 
 // Where a chain looks for its continuation: the candidates in member order.
@@ -129,8 +132,8 @@ class TChainCandidates {
 // many ends meet is not searched again and again.
 class TEndCells : public TChainCandidates {
  public:
-  // The members in order (none may be null).
-  explicit TEndCells(std::vector<TCadObj*> members);
+  // The members in order (none may be null); ends match within `tolerance`.
+  TEndCells(std::vector<TCadObj*> members, double tolerance);
   ~TEndCells() override;
   std::int64_t Count() const override { return static_cast<std::int64_t>(members_.size()); }
   std::int64_t PositionOf(const TCadObj& entity) const override;
@@ -146,6 +149,7 @@ class TEndCells : public TChainCandidates {
   // checking a neighbour here spares a visit to an entity that is far away
   // in memory. Turning an entity round keeps the pair.
   std::vector<TPointD> ends_;
+  double tolerance_;
   std::unique_ptr<Cells> cells_;
   // The positions handed out last: a chain grows from the entity found just
   // before, so its position is nearly always one of these.
@@ -154,11 +158,16 @@ class TEndCells : public TChainCandidates {
 
 class TCadChainGroup {
  public:
-  TCadChainGroup();
+  // `settings` (the owner's, which must outlive the group; none: the
+  // defaults) give the chain tolerance, read at each operation.
+  explicit TCadChainGroup(const ModelSettings* settings = nullptr);
   TCadChainGroup(const TCadChainGroup&) = delete;
   TCadChainGroup& operator=(const TCadChainGroup&) = delete;
   // Dissolves what it still holds.
   ~TCadChainGroup();
+
+  void SetSettings(const ModelSettings* settings) { settings_ = settings; }
+  double Tolerance() const { return (settings_ ? *settings_ : kDefaultModelSettings).chainTolerance; }
 
   int Count() const { return static_cast<int>(chains_.size()); }
   TCadChain* At(int i) const { return chains_[static_cast<std::size_t>(i)].get(); }
@@ -195,6 +204,7 @@ class TCadChainGroup {
   void Untrack(const TCadChain& chain);
 
   struct ChainOf;
+  const ModelSettings* settings_;
   std::vector<std::unique_ptr<TCadChain>> chains_;
   std::unique_ptr<ChainOf> chainOf_;  // entity -> its chain
 };

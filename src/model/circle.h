@@ -30,7 +30,7 @@ class TCadCirc : public TCadObj {
   void Reverse() override {}
   double WindingAngle(double x, double y) const override;
   TBox GetExtents() const override;
-  bool MatchEnd(TPointD, std::int16_t, TPointD&, std::int16_t&) const override { return false; }
+  bool MatchEnd(TPointD, std::int16_t, double, TPointD&, std::int16_t&) const override { return false; }
   TPointD GetStartPoint() const override;
   TPointD GetEndPoint() const override;
   void SnapEnd(TPointD& p) const override;

@@ -121,7 +121,7 @@ class TCadGroup : public TCadNonShape {
   void Mark() override;
   void Unmark() override;
   void ClearVisited() override;
-  bool MatchEnd(TPointD, std::int16_t, TPointD&, std::int16_t&) const override { return false; }
+  bool MatchEnd(TPointD, std::int16_t, double, TPointD&, std::int16_t&) const override { return false; }
   double DistanceTo(TPointD p) const override;
   // A deep copy for an owning group (members cloned); null for a group
   // that only refers.

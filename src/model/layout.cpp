@@ -108,6 +108,12 @@ void TCadLayout::SetHost(TLayoutHost* host) { host_ = host ? host : &NullHost();
 
 void TCadLayout::SetText(std::unique_ptr<TLayoutText> text) {
   text_ = text ? std::move(text) : std::make_unique<TLayoutText>();
+  text_->SetSettings(settings_);
+}
+
+void TCadLayout::SetSettings(const ModelSettings* settings) {
+  settings_ = settings;
+  text_->SetSettings(settings_);
 }
 
 int TCadLayout::IndexOfLayer(const TCadObj* layer) const {
@@ -794,7 +800,7 @@ struct EndPoint {
 
 void TCadLayout::FindOpenEnds(TMarkerList& result) {
   result.Clear();
-  const double tol = CurrentModelSettings().chainTolerance;
+  const double tol = Settings().chainTolerance;
   std::vector<TCadObj*> all;
   for (TCadGroup* layer : layers_) {
     if (!layer->IsVisible()) continue;

@@ -156,6 +156,13 @@ class TCadLayout : public TCadNonShape {
   // Replaces the text (the text module installs its own).
   void SetText(std::unique_ptr<TLayoutText> text);
 
+  // The chain tolerance and unit factor of the drawing, which its entities
+  // and text read: the owner's (a workspace's), which must outlive the
+  // layout; the defaults until given.
+  void SetSettings(const ModelSettings* settings);
+  const ModelSettings& Settings() const { return settings_ ? *settings_ : kDefaultModelSettings; }
+  const ModelSettings* OwnSettings() const override { return &Settings(); }
+
   std::int16_t FillMode() const { return fillMode_; }
   void SetFillMode(std::int16_t mode) { fillMode_ = mode; }
 
@@ -306,6 +313,7 @@ class TCadLayout : public TCadNonShape {
   void AfterBulkChange(TCadGroup& layer, TLayerIndex* li, int changed, bool everyMemberMapped);
 
   TLayoutHost* host_;
+  const ModelSettings* settings_ = nullptr;
   // While set, geometry changes of layer members are not passed to the
   // indexes one by one (a bulk operation settles them afterwards).
   bool bulkGeometry_ = false;

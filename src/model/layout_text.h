@@ -94,9 +94,20 @@ class TLayoutText {
 
   // The export's part: whether any character is marked, and the marked
   // characters of the layer's paragraphs appended to the group as nested
-  // chains (answers the number of chains appended).
+  // chains (answers the number of chains appended); a character's pieces
+  // join where their ends lie within `chainTolerance`.
   virtual bool HasMarkedText() const { return false; }
-  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/) { return 0; }
+  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/, double /*chainTolerance*/) {
+    return 0;
+  }
+
+  // The settings of the layout the text is installed in, which hands them
+  // on (the defaults until then).
+  const ModelSettings& Settings() const { return settings_ ? *settings_ : kDefaultModelSettings; }
+  void SetSettings(const ModelSettings* settings) { settings_ = settings; }
+
+ private:
+  const ModelSettings* settings_ = nullptr;
 };
 
 }  // namespace qm

@@ -258,9 +258,8 @@ bool TCadObj::IsVisited() const { return HasFlag(ofVisited); }
 
 bool TCadObj::IsHighlighted() const { return IsVisible() && (IsMarked() || IsChainFwd() || IsChainBack()); }
 
-bool TCadObj::MatchEnd(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& endCode) const {
+bool TCadObj::MatchEnd(TPointD point, std::int16_t layer, double tol, TPointD& next, std::int16_t& endCode) const {
   if (IsChainFwd() || IsChainBack() || layer != layer_) return false;
-  const double tol = CurrentModelSettings().chainTolerance;
   const TPointD start = GetStartPoint(), end = GetEndPoint();
   if (SamePoint(point, start, tol)) {
     endCode = 4;

@@ -142,8 +142,10 @@ class TCadObj : public TListPosition {
   // 24: visible and (marked or chained).
   virtual bool IsHighlighted() const;
   // 25: chain step. endCode 4 (matched P1, next = P2) or 8 (matched P2,
-  // next = P1); false when chained already, on another layer, or no match.
-  virtual bool MatchEnd(TPointD point, std::int16_t layer, TPointD& next, std::int16_t& endCode) const;
+  // next = P1); false when chained already, on another layer, or no end
+  // within `tolerance` (the chain tolerance of the caller's layout).
+  virtual bool MatchEnd(TPointD point, std::int16_t layer, double tolerance, TPointD& next,
+                        std::int16_t& endCode) const;
   // 26, 27
   virtual TPointD GetStartPoint() const;
   virtual TPointD GetEndPoint() const;
@@ -252,6 +254,18 @@ class TCadObj : public TListPosition {
   virtual bool ClassAccepts(const TCadObj& other) const = 0;
   // The class tag (TClassTag above).
   virtual TClassTag ClassTag() const = 0;
+  // The settings this object hands to what it holds: a layout answers its
+  // own, a character those of its text; the others none.
+  virtual const ModelSettings* OwnSettings() const { return nullptr; }
+  // The settings of the layout the entity belongs to, found through its
+  // owners (a layer's owner is the layout); the defaults for an entity in
+  // no layout (clones, pieces, candidates), for which callers that need
+  // others pass them explicitly.
+  const ModelSettings& Settings() const {
+    for (const TCadObj* o = owner_; o; o = o->owner_)
+      if (const ModelSettings* s = o->OwnSettings()) return *s;
+    return kDefaultModelSettings;
+  }
 
   // ---- fields --------------------------------------------------------------
   TCadObj* Owner() const { return owner_; }

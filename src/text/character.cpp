@@ -11,6 +11,7 @@
 #include "model/line.h"
 #include "model/shape_util.h"
 #include "text/char_index.h"
+#include "text/text_layout.h"
 
 namespace qm::text {
 
@@ -172,6 +173,11 @@ TBox TCadChar::DrawnBox() const {
   TBox b{character_.BoxMin, character_.BoxMax};
   for (const auto& m : members_) b = MergeBoxes(b, m->GetExtents());
   return b;
+}
+
+const ModelSettings* TCadChar::OwnSettings() const {
+  if (!line_ || !line_->Paragraph || !line_->Paragraph->Text) return nullptr;
+  return &line_->Paragraph->Text->Settings();
 }
 
 std::unique_ptr<TCadObj> TCadChar::Clone() const { return std::unique_ptr<TCadObj>(new TCadChar(*this)); }

@@ -149,6 +149,8 @@ class TCadChar : public TCadNonShape {
   void Mirror(double x1, double y1, double x2, double y2) override;
   void LayerRemoved() override;
   bool IsCharacter() const override { return true; }
+  // Its outline entities read the settings of the text it is placed in.
+  const ModelSettings* OwnSettings() const override;
   bool ClassAccepts(const TCadObj& other) const override { return other.ClassTag() == kTag; }
   TClassTag ClassTag() const override { return kTag; }
 

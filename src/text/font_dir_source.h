@@ -28,6 +28,9 @@ class TDirFontSource : public TFontSource {
   // The installed face of the family (exact name, as the catalogue lists
   // it) at the reference's weight and slant; none when absent.
   fonts::TFont* TrueType(const FontRec& rec);
+  // How TrueType letters with stray one-point contours are united (fonts
+  // obtained from now on).
+  void SetLetterUnion(fonts::TLetterUnion unite) { used_.Unite = std::move(unite); }
 
  private:
   void Scan();

@@ -303,7 +303,6 @@ TEST(CliRender, EveryLayerColourShowsOnTheBackground) {
 // The configuration's chain tolerance decides which ends meet: in the info
 // verb and in a script, read from --config-dir.
 TEST(CliConfigDir, ChainToleranceOfTheConfigurationDecidesWhichEndsMeet) {
-  const ModelSettings saved = CurrentModelSettings();
   TempDir dir, loose, strict;
   WriteFile(loose / "quillery5.ini", "[System]\nChain_Tol=0.1\n");
   WriteFile(strict / "quillery5.ini", "[System]\nChain_Tol=0.001\n");
@@ -332,5 +331,4 @@ TEST(CliConfigDir, ChainToleranceOfTheConfigurationDecidesWhichEndsMeet) {
     ASSERT_EQ(cli::RunInfo(info, o2, e2), cli::kExitOk) << e2.str();
     EXPECT_NE(o2.str().find(c.infoSays), std::string::npos) << o2.str();
   }
-  CurrentModelSettings() = saved;
 }

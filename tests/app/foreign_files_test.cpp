@@ -32,11 +32,9 @@ struct Session {
     doc.SetPreviewSource([] { return TPreviewSource{32, 24, 32, gPixels.data()}; });
     doc.SetMailDir(dir.path());
     doc.New();
-    RegisterConverterEngine([this] {
-      return ConverterSettings(TConfig{}, platform::ColorTable::FromDefaultPalette(), dir.path());
-    });
+    exchange::formats::RegisterConverter(engines, converter);
+    doc.SetEngines(&engines, &converter);
   }
-  ~Session() { UnregisterConverterEngine(); }
 
   std::string Copy(const std::string& fixture, const std::string& as) {
     const std::string path = dir / as;
@@ -57,6 +55,9 @@ struct Session {
   }
 
   TempDir dir;
+  exchange::formats::TConverter converter{
+      [this] { return ConverterSettings(TConfig{}, platform::ColorTable::FromDefaultPalette(), dir.path()); }};
+  exchange::EngineRegistry engines;
   platform::ProfileFile ini;
   TRecentFiles recent;
   test::FakeUndo undo;

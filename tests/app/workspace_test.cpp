@@ -33,9 +33,6 @@ class WorkspaceTest : public ::testing::Test {
     ws.OpenUndoList(dir.path(), "1");
     ws.NewDrawing();
   }
-  ~WorkspaceTest() override { CurrentModelSettings() = saved; }
-
-  ModelSettings saved = CurrentModelSettings();
   TempDir dir;
   view::TOpenCanvas view;
   Host host;
@@ -143,7 +140,9 @@ TEST_F(WorkspaceTest, TheConfigurationsChainToleranceReachesEndMatching) {
   EXPECT_EQ(openEnds(), 2);
   config.UnitFactor = 25.4;
   ws.ApplyConfiguration(config);
-  EXPECT_DOUBLE_EQ(CurrentModelSettings().unitFactor, 25.4);
+  EXPECT_DOUBLE_EQ(ws.Settings().unitFactor, 25.4);
+  EXPECT_DOUBLE_EQ(ws.Layout().Settings().unitFactor, 25.4);
+  EXPECT_DOUBLE_EQ(ws.EngineContext().unitFactor, 25.4);
 }
 
 }  // namespace

@@ -16,18 +16,6 @@ namespace {
 
 using fixtures::Square;
 
-// The unit factor is process-wide; each test that changes it restores it.
-class UnitsGuard {
- public:
-  explicit UnitsGuard(double unitFactor) : saved_(CurrentModelSettings()) {
-    CurrentModelSettings().unitFactor = unitFactor;
-  }
-  ~UnitsGuard() { CurrentModelSettings() = saved_; }
-
- private:
-  ModelSettings saved_;
-};
-
 TEST(CommonArc, StraightLimits) {
   struct Case {
     const char* what;
@@ -45,10 +33,9 @@ TEST(CommonArc, StraightLimits) {
       {"coincident ends", 1, 1.0f, {0, 0, 0}, false},
   };
   for (const Case& c : cases) {
-    UnitsGuard units(c.unitFactor);
     TCommonArc arc({0, 0, 0}, 0, c.bulge, c.p2);
     TArcRec rec;
-    EXPECT_EQ(arc.Geometry(rec), c.arc) << c.what;
+    EXPECT_EQ(arc.Geometry(rec, c.unitFactor), c.arc) << c.what;
     if (!c.arc) {
       EXPECT_DOUBLE_EQ(arc.Length(), Distance3(arc.P1.D(), arc.P2.D())) << c.what;
     }

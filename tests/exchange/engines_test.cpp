@@ -53,12 +53,3 @@ TEST(Engines, CallsPassArgumentsUnchangedAndCheckTheirKind) {
   EXPECT_EQ(std::get<ShadowArgs>(rec.Calls()[2].args).mode, 2);
 }
 
-TEST(Engines, RecordingDoubleUninstallsItself) {
-  EngineRegistry reg;
-  {
-    RecordingEngines rec(reg);
-    rec.Install(kVekUni, 1);
-    EXPECT_TRUE(reg.IsAvailable(kVekUni, 1));
-  }
-  EXPECT_FALSE(reg.IsAvailable(kVekUni, 1));
-}

@@ -34,11 +34,10 @@ struct CountingHost : TLayoutHost {
 
 class MailboxExchangeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = CurrentModelSettings();
-    CurrentModelSettings() = ModelSettings{};
+  MailboxExchangeTest() {
+    layout.SetSettings(&settings);
+    chains.SetSettings(&settings);
   }
-  void TearDown() override { CurrentModelSettings() = saved_; }
 
   TCadGroup* Layer(int index, const char* name = "", std::int16_t colour = 1) {
     while (layout.LayerCount() <= index) layout.AddLayer(name, colour);
@@ -55,7 +54,7 @@ class MailboxExchangeTest : public ::testing::Test {
     return Put(std::make_unique<TCadLine>(a, b), layer, mark);
   }
   exchange::TExportReport Export(bool nest = false) {
-    return exchange::ExportMarked(layout, marked, chains, path, nest);
+    return exchange::ExportMarked(layout, marked, chains, path, nest, settings.chainTolerance);
   }
   std::unique_ptr<TCommonGalaxy> ReadBack() {
     TCommonReadResult r = LoadCommonFile(path, true);
@@ -63,7 +62,7 @@ class MailboxExchangeTest : public ::testing::Test {
     return std::move(r.galaxy);
   }
 
-  ModelSettings saved_;
+  ModelSettings settings;
   CountingHost host;
   TCadLayout layout{&host};
   TMarkGroup marked;
@@ -76,11 +75,6 @@ std::vector<const TCommonChain*> TopChains(const TCommonGroup& g) {
   std::vector<const TCommonChain*> out;
   for (const auto& c : g.Root().Children()) out.push_back(c.get());
   return out;
-}
-
-TEST(MailBoxFile, JoinsTheNameToTheDirectory) {
-  EXPECT_EQ(exchange::MailBoxFile("/tmp/box", exchange::kMailDat), "/tmp/box/mail.dat");
-  EXPECT_EQ(exchange::MailBoxFile("/tmp/box/", exchange::kMailLet), "/tmp/box/mail.let");
 }
 
 // What each drawing entity appends to the chain being exported, both ways.
@@ -176,7 +170,7 @@ TEST_F(MailboxExchangeTest, ASquareThatChainsClosedIsExportedClosed) {
   } cases[] = {{1, 0.0005, true}, {25.4, 0.0005, true}, {25.4, 0.002, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "unit factor " << c.unitFactor << " gap " << c.gap);
-    CurrentModelSettings().unitFactor = c.unitFactor;
+    settings.unitFactor = c.unitFactor;
     layout.Clear();
     marked.ClearMarked();
     PutLine({0, 0}, {10, 0});

@@ -56,13 +56,9 @@ struct RecordingHost : TProcessingHost {
 class ProcessingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = CurrentModelSettings();
-    CurrentModelSettings() = ModelSettings{};
     for (const char* name : {"A", "B", "C"}) layout.AddLayer(name, 2);
     layout.SetActiveLayer(0);
   }
-  void TearDown() override { CurrentModelSettings() = saved_; }
-
   void Square(int layer, double x, double size, bool mark = true) {
     const TPointD p[4] = {{x, 0}, {x + size, 0}, {x + size, size}, {x, size}};
     for (int i = 0; i < 4; ++i) {
@@ -82,7 +78,6 @@ class ProcessingTest : public ::testing::Test {
     return out;
   }
 
-  ModelSettings saved_;
   TLayoutHost layoutHost;
   TCadLayout layout{&layoutHost};
   TMarkGroup marked;

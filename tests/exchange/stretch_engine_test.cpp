@@ -170,7 +170,7 @@ TEST(StretchEngine, EnvelopesCarryTheGeometryAlongTheCoonsMap) {
     SCOPED_TRACE(c.name);
     const auto in = Input();
     const Envelope env = FromHandles(c.handles);
-    const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), tol);
+    const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), tol, 1);
     ASSERT_EQ(r.status, kEngineOk);
     ASSERT_TRUE(r.galaxy);
     std::array<TPatchEdge, 4> edges;
@@ -216,7 +216,7 @@ TEST(StretchEngine, ShortArcsStayArcsAlongABentEnvelope) {
   galaxy->AddGroup(std::move(g));
   const std::array<TPointD, 8> h{TPointD{0, 0}, {50, -20}, {100, 0}, {120, 50}, {100, 100}, {50, 130}, {0, 100}, {-10, 50}};
   const Envelope env = FromHandles(h);
-  const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001);
+  const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001, 1);
   ASSERT_EQ(r.status, kEngineOk);
   std::array<TPatchEdge, 4> edges;
   for (int k = 0; k < 4; ++k) {
@@ -276,7 +276,7 @@ TEST(StretchEngine, ArcsOfEveryBulgeFollowTheMap) {
     d->AddEntity(std::make_unique<TCommonLine>(Vec3f{0, 0, 0}, 0, Vec3f{100, 100, 0}));
     g->AddChain(std::move(d), false);
     galaxy->AddGroup(std::move(g));
-    const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001);
+    const TStretchResult r = StretchGalaxy(*galaxy, env.Ptrs(), 0.001, 1);
     ASSERT_EQ(r.status, kEngineOk);
     // The mapped input: each arc sampled densely (its circle from the
     // bulge: sweep 4·atan(b), centre left of the chord for b > 0).
@@ -343,7 +343,7 @@ TEST(StretchEngine, ExtremeEdgesStillFollowTheMap) {
     e.Control = ToF(c.control);
     e.Weight = c.weight;
     const auto in = Input();
-    const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), 0.001);
+    const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), 0.001, 1);
     ASSERT_EQ(r.status, kEngineOk);
     for (const auto& chain : r.galaxy->Groups()[0]->Root().Children())
       for (const auto& x : chain->Entities())
@@ -409,7 +409,7 @@ TEST(StretchEngine, TheBendBoundsHowFarMappedSegmentsStrayFromTheirChords) {
 TEST(StretchEngine, ABoxEqualToTheExtentReproducesTheInput) {
   const auto in = Input();
   const Envelope env = Box(kX0, kY0, kX1, kY1);
-  const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), 0.001);
+  const TStretchResult r = StretchGalaxy(*in, env.Ptrs(), 0.001, 1);
   ASSERT_EQ(r.status, kEngineOk);
   const TCommonChain& outline = *r.galaxy->Groups()[0]->Root().Children()[0];
   const TCommonChain& source = *in->Groups()[0]->Root().Children()[0];
@@ -472,7 +472,7 @@ TEST(StretchEngine, RefusesBadInputWithItsStatus) {
         {TPointD{c.edgeX, 0}, {50, -20}, {100, 0}, {100, 50}, {100, 100}, {50, 140}, {0, 100}, {0, 50}});
     auto edges = env.Ptrs();
     if (c.missingEdge >= 0) edges[static_cast<std::size_t>(c.missingEdge)] = nullptr;
-    const TStretchResult r = StretchGalaxy(*in, edges, 0.001, c.budget);
+    const TStretchResult r = StretchGalaxy(*in, edges, 0.001, 1, c.budget);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.galaxy != nullptr, c.status == kEngineOk);
   }

@@ -27,7 +27,7 @@ inline std::unique_ptr<TCommonGalaxy> TrueTypeWord(const std::string& word, doub
   layout.Mark();
   auto galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
   auto group = std::make_unique<TCommonGroup>("Letter", 0, 1);
-  if (layout.ExportMarkedText(0, *group) == 0) return nullptr;
+  if (layout.ExportMarkedText(0, *group, kDefaultModelSettings.chainTolerance) == 0) return nullptr;
   galaxy->AddGroup(std::move(group));
   galaxy->RecalcExtent(false, false);
   return galaxy;

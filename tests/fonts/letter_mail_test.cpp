@@ -21,10 +21,10 @@ class LetterMail : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    exchange::Engines().Unregister(exchange::kVekUni, 1);
     fs::remove_all(dir_);
   }
   std::string File() const { return (dir_ / "mail.uni").string(); }
+  exchange::EngineRegistry engines_;
 
   // A letter of two overlapping squares.
   static std::unique_ptr<TLetter> TwoSquares() {
@@ -76,7 +76,7 @@ TEST_F(LetterMail, UnionReplacesContoursOnlyWhenTheAnswerIsRead) {
   for (const auto& k : cases) {
     std::vector<std::int32_t> ops;
     if (k.install) {
-      exchange::Engines().Register(exchange::kVekUni, 1, [&](const exchange::EngineArgs& a) {
+      engines_.Register(exchange::kVekUni, 1, [&](const exchange::EngineArgs& a) {
         ops.push_back(std::get<exchange::CombineArgs>(a).operation);
         // The letter was exported: one group "Letter" with two chains.
         auto read = LoadCommonFile(File(), true);
@@ -89,10 +89,10 @@ TEST_F(LetterMail, UnionReplacesContoursOnlyWhenTheAnswerIsRead) {
         return k.result;
       });
     } else {
-      exchange::Engines().Unregister(exchange::kVekUni, 1);
+      engines_.Unregister(exchange::kVekUni, 1);
     }
     auto l = TwoSquares();
-    EXPECT_EQ(l->UniteContours(dir_.string()), k.replaced) << k.what;
+    EXPECT_EQ(l->UniteContours({&engines_, dir_.string()}), k.replaced) << k.what;
     EXPECT_FALSE(fs::exists(File())) << k.what;
     if (k.install) {
       EXPECT_EQ(ops, std::vector<std::int32_t>{2}) << k.what;

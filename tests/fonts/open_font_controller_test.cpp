@@ -31,9 +31,9 @@ TFontList Catalogue() {
 }  // namespace
 
 TEST(OpenFontController, ChoosingBuildsTheLogicalFontAndRemembersStyleOnOk) {
-  OpenFontMemory() = {};
+  TOpenFontMemory kept;
   TFontList list = Catalogue();
-  TOpenFontController c(list, "Block");
+  TOpenFontController c(list, kept, "Block");
   ASSERT_EQ(c.Items().size(), 3u);
   EXPECT_EQ(c.Items()[0].name, "Arial");  // sorted
   EXPECT_EQ(c.FontEditText(), "Block");
@@ -57,7 +57,7 @@ TEST(OpenFontController, ChoosingBuildsTheLogicalFontAndRemembersStyleOnOk) {
   EXPECT_EQ(c.Chosen()->FileName, "\\Arial");
 
   // The next use starts with the weight and character set chosen.
-  TOpenFontController again(list, "Nothing Like It", "xy");
+  TOpenFontController again(list, kept, "Nothing Like It", "xy");
   EXPECT_EQ(again.FontEditText(), "Arial");  // the first entry
   EXPECT_EQ(again.WeightItem(), 6);
   EXPECT_EQ(again.CharSetItem(), 8);
@@ -65,14 +65,14 @@ TEST(OpenFontController, ChoosingBuildsTheLogicalFontAndRemembersStyleOnOk) {
 }
 
 TEST(OpenFontController, CancelReturnsToTheOpeningNameAndForgetsStyle) {
-  OpenFontMemory() = {};
+  TOpenFontMemory kept;
   TFontList list = Catalogue();
-  TOpenFontController c(list, "Liberation Sans");
+  TOpenFontController c(list, kept, "Liberation Sans");
   c.Select(2);
   c.SetWeightItem(8);
   c.Cancel();
   EXPECT_EQ(c.FontEditText(), "Liberation Sans");
-  EXPECT_EQ(OpenFontMemory().weightItem, 3);
+  EXPECT_EQ(kept.weightItem, 3);
   c.Select(-1);
   EXPECT_FALSE(c.OkEnabled());
   EXPECT_EQ(c.Chosen(), nullptr);
@@ -133,6 +133,7 @@ TEST(OpenFontController, VectorSampleSetsLettersSideBySideTwoUnitsApart) {
 }
 
 TEST(OpenFontController, VectorSampleLoadsTheChosenFileAndReportsOneThatDoesNotLoad) {
+  TOpenFontMemory kept;
   const std::string dir = ::testing::TempDir();
   auto font = SampleFont();
   std::string bytes;
@@ -149,7 +150,7 @@ TEST(OpenFontController, VectorSampleLoadsTheChosenFileAndReportsOneThatDoesNotL
     item->Index = static_cast<std::int32_t>(list.Items.size());
     list.Items.push_back(std::move(item));
   }
-  TOpenFontController c(list, "Good", "AH");
+  TOpenFontController c(list, kept, "Good", "AH");
   std::vector<TPixelSegment> px;
   std::string error;
   ASSERT_TRUE(c.DrawVectorSample(50, px, error)) << error;
@@ -159,6 +160,6 @@ TEST(OpenFontController, VectorSampleLoadsTheChosenFileAndReportsOneThatDoesNotL
   EXPECT_TRUE(px.empty());
   EXPECT_NE(error.find("sample_bad.vek"), std::string::npos);
   // The sample codes read as Windows-1252.
-  TOpenFontController d(list, "Good", "\xE9");
+  TOpenFontController d(list, kept, "Good", "\xE9");
   EXPECT_EQ(d.SampleUtf8(), "\xC3\xA9");
 }

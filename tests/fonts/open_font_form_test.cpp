@@ -83,9 +83,9 @@ void WhenShown(std::function<void(QWidget&)> act) {
 }
 
 TEST(OpenFontForm, ShowsTheControllersStateAndFillsItFromTheControls) {
-  OpenFontMemory() = {};
+  TOpenFontMemory kept;
   TFontList list = Catalogue();
-  TOpenFontController c(list, "Zig");
+  TOpenFontController c(list, kept, "Zig");
   TOpenFontForm form(c);
   form.show();
   QApplication::processEvents();
@@ -137,9 +137,9 @@ TEST(OpenFontForm, ShowsTheControllersStateAndFillsItFromTheControls) {
 }
 
 TEST(OpenFontForm, TheSampleDrawsForBothKindsOfFont) {
-  OpenFontMemory() = {};
+  TOpenFontMemory kept;
   TFontList list = Catalogue();
-  TOpenFontController c(list, "Zig", "Ab1");
+  TOpenFontController c(list, kept, "Zig", "Ab1");
   TOpenFontForm form(c);
   form.show();
   QApplication::processEvents();
@@ -161,7 +161,7 @@ TEST(OpenFontForm, TheSampleDrawsForBothKindsOfFont) {
 }
 
 TEST(OpenFontForm, OkHandsBackTheChoiceAndCancelNothing) {
-  OpenFontMemory() = {};
+  TOpenFontMemory kept;
   TFontList list = Catalogue();
   std::vector<std::string> help;
   WhenShown([&](QWidget& d) {
@@ -170,7 +170,7 @@ TEST(OpenFontForm, OkHandsBackTheChoiceAndCancelNothing) {
     Child<QAbstractButton>(d, "HelpBtn")->click();  // stays open
     Child<QAbstractButton>(d, "OKBtn")->click();
   });
-  auto chosen = RunOpenFontForm(nullptr, list, "Zig", "", [&](std::string_view k) { help.emplace_back(k); });
+  auto chosen = RunOpenFontForm(nullptr, list, kept, "Zig", "", [&](std::string_view k) { help.emplace_back(k); });
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->faceName, "Liberation Sans");
   EXPECT_EQ(chosen->fileName, "\\Liberation Sans");
@@ -179,19 +179,19 @@ TEST(OpenFontForm, OkHandsBackTheChoiceAndCancelNothing) {
   EXPECT_EQ(chosen->logFont.lfWeight, 700);
   EXPECT_EQ(chosen->height, -2048);
   EXPECT_EQ(help, (std::vector<std::string>{"qmh_OpenFontForm"}));
-  EXPECT_EQ(OpenFontMemory().weightItem, 6);  // remembered
+  EXPECT_EQ(kept.weightItem, 6);  // remembered
 
   WhenShown([&](QWidget& d) {
     Child<QComboBox>(d, "StyleCB")->setCurrentIndex(8);
     Child<QListWidget>(d, "FontListBox1")->setCurrentRow(2);
     Child<QAbstractButton>(d, "CancelBtn")->click();
   });
-  EXPECT_FALSE(RunOpenFontForm(nullptr, list, "Arial", "", {}).has_value());
-  EXPECT_EQ(OpenFontMemory().weightItem, 6);
+  EXPECT_FALSE(RunOpenFontForm(nullptr, list, kept, "Arial", "", {}).has_value());
+  EXPECT_EQ(kept.weightItem, 6);
 
   // An empty catalogue: nothing selected, OK disabled.
   TFontList none;
-  TOpenFontController empty(none, "Arial");
+  TOpenFontController empty(none, kept, "Arial");
   TOpenFontForm form(empty);
   EXPECT_FALSE(Child<QAbstractButton>(form, "OKBtn")->isEnabled());
 }

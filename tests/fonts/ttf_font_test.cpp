@@ -282,7 +282,8 @@ TEST(CubicConics, StraightCubicIsALineAndTangentsAreShared) {
 TEST(TttfFont, StrayPointContourStartsTheUnion) {
   qm::test::TempDir mail;
   std::vector<std::int32_t> calls;
-  exchange::Engines().Register(exchange::kVekUni, 1, [&](const exchange::EngineArgs& a) {
+  exchange::EngineRegistry engines;
+  engines.Register(exchange::kVekUni, 1, [&](const exchange::EngineArgs& a) {
     calls.push_back(std::get<exchange::CombineArgs>(a).operation);
     return 0;  // the file is read back as the engine left it
   });
@@ -290,7 +291,7 @@ TEST(TttfFont, StrayPointContourStartsTheUnion) {
   TLogFont lf = Regular("DejaVu Sans");
   lf.lfWeight = 700;
   auto font = TttfFont::Create("DejaVu Sans", -2048, lf, {Face("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")},
-                               error, mail.path());
+                               error, TLetterUnion{&engines, mail.path()});
   ASSERT_TRUE(font) << error;
   EXPECT_TRUE(calls.empty());  // not for "H"
   const TLetter* patah = font->GetLetter(0x05B7, 7, false);
@@ -298,7 +299,6 @@ TEST(TttfFont, StrayPointContourStartsTheUnion) {
   EXPECT_EQ(calls, std::vector<std::int32_t>{2});
   EXPECT_EQ(patah->Contours.size(), 1u);  // the bar; the point is gone
   EXPECT_FALSE(std::ifstream(mail / "mail.uni").good());
-  exchange::Engines().Unregister(exchange::kVekUni, 1);
 }
 
 TEST(TttfFont, ReferenceHeightRule) {

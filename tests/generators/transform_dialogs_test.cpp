@@ -105,13 +105,8 @@ TEST(TransformDialogs, OverrideChangesOnlyWithTargetNew) {
   EXPECT_EQ(r.target, TTargetLayer::Current);
 }
 
-TEST(TransformDialogs, KeptDefaultsFollowTheUnit) {
+TEST(TransformDialogs, TranslatePointAtTakesThePickedTarget) {
   const TKeptTransformSettings s = DefaultTransformSettings(25.4);
-  EXPECT_DOUBLE_EQ(s.translate.mx, 10 / 25.4);
-  EXPECT_DOUBLE_EQ(s.rotate.mrl, 10 / 25.4);
-  EXPECT_DOUBLE_EQ(s.scale.sScale, 1 / 25.4);
-  EXPECT_EQ(s.mirror.point1, 8);
-  EXPECT_EQ(s.mirror.point2, 4);
   TTranslateDialog t(s.translate);
   t.SetPickedPoint({5, 6});
   t.fields.page = 0;

@@ -13,6 +13,10 @@ namespace {
 
 class ChainTest : public ModelTest {
  protected:
+  ChainTest() {
+    layout.SetSettings(&settings);
+    group.SetSettings(&settings);
+  }
   TCadObj* Line(TPointD a, TPointD b, int layer = 0) {
     while (layout.LayerCount() <= layer) layout.AddLayer("", 1);
     TCadObj* e = layout.LayerAt(layer)->InsertMember(std::make_unique<TCadLine>(a, b));
@@ -28,7 +32,7 @@ class ChainTest : public ModelTest {
     std::vector<TCadObj*> all;
     for (int i = 0; i < layout.LayerCount(); ++i)
       for (TCadObj* m : layout.LayerAt(i)->MemberList()) all.push_back(m);
-    candidates = std::make_unique<TEndCells>(all);
+    candidates = std::make_unique<TEndCells>(all, settings.chainTolerance);
     return group.BuildChainFrom(*candidates, *e, e->GetStartPoint());
   }
   static std::vector<const TCadObj*> Entities(const TCadChain& c) {
@@ -70,7 +74,7 @@ TEST_F(ChainTest, EndsMeetStrictlyWithinTheTolerance) {
                  {1e300, 5, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "tolerance " << c.tolerance << " gap " << c.gap);
-    CurrentModelSettings().chainTolerance = c.tolerance;
+    settings.chainTolerance = c.tolerance;
     group.ClearChains();
     layout.Clear();
     TCadObj* a = Line({0, 0}, {10, 0});
@@ -116,7 +120,7 @@ TEST_F(ChainTest, ConsolidateJoinsChainsWhoseEndsMeet) {
     TCadObj* ce = Line(c.c1, c.c2);
     TCadObj* qe = Line(c.q1, c.q2);
     // Built apart: each is a chain of itself.
-    TEndCells alone({ce}), other({qe});
+    TEndCells alone({ce}, settings.chainTolerance), other({qe}, settings.chainTolerance);
     group.BuildChainFrom(alone, *ce, ce->GetStartPoint());
     group.BuildChainFrom(other, *qe, qe->GetStartPoint());
     ASSERT_EQ(group.Count(), 2);

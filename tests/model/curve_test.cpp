@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "model/chords.h"
+#include "model/layout.h"
 #include "model_fixture.h"
 
 namespace qm::test {
@@ -81,9 +82,21 @@ TEST_F(Curves, RecordsAndExtents) {
   EXPECT_TRUE(Near(nearly.Max, {3, 3}, 1e-6));
   EXPECT_EQ(TCadCirc({1, 2}, 3).GetExtents(), (TBox{{-2, -1}, {4, 5}}));
 
-  // In inches the smallest radius with a record is 0.001 / 25.4.
-  CurrentModelSettings().unitFactor = 25.4;
-  EXPECT_TRUE(TCadArc({0, 0}, {0.0005, 0}, 1).GetArcData(r));
+  // In inches the smallest radius with a record is 0.001 / 25.4: given
+  // to a free arc, or read from the layout of a placed one.
+  const TCadArc tiny({0, 0}, {0.0005, 0}, 1);
+  EXPECT_FALSE(tiny.GetArcData(r));
+  settings.unitFactor = 25.4;
+  EXPECT_TRUE(tiny.ArcDataWith(settings, r));
+  EXPECT_NE(tiny.ExtentsWith(settings), tiny.GetExtents());
+  TCadLayout layout;
+  layout.SetSettings(&settings);
+  TCadGroup* layer = layout.AddLayer("", 1);
+  const TCadObj* placed = layer->InsertMember(std::make_unique<TCadArc>(TPointD{0, 0}, TPointD{0.0005, 0}, 1.0));
+  EXPECT_TRUE(placed->GetArcData(r));
+  EXPECT_EQ(placed->GetExtents(), tiny.ExtentsWith(settings));
+  settings.unitFactor = 1;  // a reload: the layout's entities follow
+  EXPECT_FALSE(placed->GetArcData(r));
 }
 
 TEST_F(Curves, ArcWithoutRecordIsMeasuredAsItsChord) {

@@ -132,7 +132,7 @@ std::vector<Part> ScanOverlaps(TCadLayout& l, TMarkGroup& marks) {
 }
 
 std::vector<TPointD> ScanOpenEnds(TCadLayout& l) {
-  const double tol = CurrentModelSettings().chainTolerance;
+  const double tol = l.Settings().chainTolerance;
   const std::vector<TCadObj*> all = Visible(l);
   std::vector<TPointD> out;
   for (const TCadObj* m : all) {
@@ -390,7 +390,9 @@ TEST_F(LayoutScanTest, PicksAndBandsMatchTheScansThroughScalingAndRestores) {
 }
 
 TEST_F(LayoutScanTest, OverlapsAndOpenEndsMatchTheQuadraticScans) {
-  CurrentModelSettings().chainTolerance = 0.3;
+  settings.chainTolerance = 0.3;
+  a.SetSettings(&settings);
+  b.SetSettings(&settings);
   Build(3, 250);
   Edit(40);
   Both([](TCadLayout& l) { l.ClearVisited(); });

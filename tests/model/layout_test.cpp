@@ -713,7 +713,8 @@ TEST_F(LayoutTest, FindOverlapsLeavesNothingDanglingWhenTheCoveredEntityGoes) {
 }
 
 TEST_F(LayoutTest, FindOpenEndsMarksEndsThatMeetNoOtherMember) {
-  CurrentModelSettings().chainTolerance = 0.25;  // exact in binary: the strict test is seen as is
+  settings.chainTolerance = 0.25;  // exact in binary: the strict test is seen as is
+  layout.SetSettings(&settings);
   layout.AddLayer("", 1);
   layout.AddLayer("", 2);
   layout.AddLayer("", 3);

@@ -23,17 +23,14 @@ class ModelTest : public ::testing::Test {
   void SetUp() override {
     savedEps_ = Eps;
     SetTolerance(1e-6);
-    savedSettings_ = CurrentModelSettings();
-    CurrentModelSettings() = ModelSettings{};
   }
-  void TearDown() override {
-    SetTolerance(savedEps_);
-    CurrentModelSettings() = savedSettings_;
-  }
+  void TearDown() override { SetTolerance(savedEps_); }
+
+  // The settings a test's layouts and chain groups are given.
+  ModelSettings settings;
 
  private:
   double savedEps_ = 0;
-  ModelSettings savedSettings_;
 };
 
 inline ::testing::AssertionResult Near(TPointD actual, TPointD expected, double tol = 1e-9) {

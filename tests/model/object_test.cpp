@@ -125,7 +125,6 @@ TEST_F(Object, ReverseExchangesEndsAndChainDirection) {
 }
 
 TEST_F(Object, MatchEndStepsAlongChains) {
-  CurrentModelSettings().chainTolerance = 0.001;
   const struct {
     const char* name;
     std::uint16_t flags;
@@ -149,7 +148,7 @@ TEST_F(Object, MatchEndStepsAlongChains) {
     const TCadLine l(0, nullptr, c.flags, {0, 0}, c.p2);
     TPointD next{-1, -1};
     std::int16_t code = 0;
-    EXPECT_EQ(l.MatchEnd(c.probe, c.layer, next, code), c.match);
+    EXPECT_EQ(l.MatchEnd(c.probe, c.layer, 0.001, next, code), c.match);
     if (c.match) {
       EXPECT_EQ(code, c.code);
       EXPECT_TRUE(Near(next, c.next));
@@ -157,7 +156,7 @@ TEST_F(Object, MatchEndStepsAlongChains) {
   }
   TPointD next;
   std::int16_t code;
-  EXPECT_FALSE(TCadCirc({0, 0}, 1).MatchEnd({1, 0}, 0, next, code));  // never taken into a chain
+  EXPECT_FALSE(TCadCirc({0, 0}, 1).MatchEnd({1, 0}, 0, 0.001, next, code));  // never taken into a chain
 }
 
 TEST_F(Object, EveryGeometryChangeReachesTheOwner) {

@@ -583,8 +583,8 @@ TEST(Transfers, MarkedCharactersExportAsChainsOfTheirOutlines) {
   line.Chars[0]->Mark();  // three separate strokes
   line.Chars[1]->Mark();  // one closed triangle
   TCommonGroup group("Layer 1", 0, 0);
-  EXPECT_EQ(f.text.ExportMarkedText(0, group), 4);
-  EXPECT_EQ(f.text.ExportMarkedText(1, group), 0);
+  EXPECT_EQ(f.text.ExportMarkedText(0, group, 0.001), 4);
+  EXPECT_EQ(f.text.ExportMarkedText(1, group, 0.001), 0);
 }
 
 TEST(Records, Version4TextIsMadeAnewWithItsCorners) {

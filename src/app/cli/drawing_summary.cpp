@@ -1,19 +1,18 @@
 #include "app/cli/drawing_summary.h"
 
 #include "app/cli/options.h"
-#include "common/settings.h"
 #include "model/layout.h"
 
 namespace qm::cli {
 
-std::unique_ptr<app::Configuration> LoadVerbConfiguration(const Options& opts) {
-  auto config = std::make_unique<app::Configuration>(opts.Value("config-dir"));
-  config->Initialise();
-  config->LoadUserDefaults(nullptr);
-  ModelSettings& s = CurrentModelSettings();
-  s.chainTolerance = config->Record().ChainTolerance;
-  s.unitFactor = config->Record().UnitFactor;
-  return config;
+TVerbConfiguration ReadVerbConfiguration(const Options& opts) {
+  TVerbConfiguration c;
+  c.config = std::make_unique<app::Configuration>(opts.Value("config-dir"));
+  c.config->Initialise();
+  c.config->LoadUserDefaults(nullptr);
+  c.model.chainTolerance = c.Record().ChainTolerance;
+  c.model.unitFactor = c.Record().UnitFactor;
+  return c;
 }
 
 bool LoadForVerb(const std::string& verb, const std::string& path, TLoadedDrawing& d, std::ostream& err) {
@@ -36,10 +35,11 @@ std::size_t CountOpenEnds(TCadLayout& layout) {
   return static_cast<std::size_t>(ends.Count());
 }
 
-bool VisibleExtents(const TLoadedDrawing& d, TBox& box) {
+bool VisibleExtents(const TCadLayout& layout, TBox& box) {
   box = EmptyBox;
   bool any = false;
-  for (const auto& layer : d.layers) {
+  for (int i = 0; i < layout.LayerCount(); ++i) {
+    TCadGroup* layer = layout.LayerAt(i);
     TBox b;
     if (layer->RecalcExtents(false, &b)) {
       box.Min.x = std::min(box.Min.x, b.Min.x);

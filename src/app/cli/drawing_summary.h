@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "common/settings.h"
 #include "persist/drawing_file.h"
 
 namespace qm {
@@ -15,11 +16,16 @@ namespace qm::cli {
 
 struct Options;
 
-// The configuration a verb that works on drawings uses: read from the
-// --config-dir directory when given, else from the configuration directory,
-// as `config` reads it; its chain tolerance and unit factor are handed to
-// the drawing model.
-std::unique_ptr<app::Configuration> LoadVerbConfiguration(const Options& opts);
+// The configuration a verb uses: read from the --config-dir directory when
+// given, else from the configuration directory, as `config` reads it; and
+// the chain tolerance and unit factor from it that the verb's drawings
+// work with (the verb hands them to its layout and text).
+struct TVerbConfiguration {
+  std::unique_ptr<app::Configuration> config;
+  ModelSettings model;
+  app::TConfig& Record() const { return config->Record(); }
+};
+TVerbConfiguration ReadVerbConfiguration(const Options& opts);
 
 // Loads FILE (native, ".cad" or a drawing with another extension). On
 // failure writes "quillmar-cli VERB: FILE: message (result N)" to `err`
@@ -31,6 +37,6 @@ bool LoadForVerb(const std::string& verb, const std::string& path, TLoadedDrawin
 std::size_t CountOpenEnds(TCadLayout& layout);
 
 // Extents of the visible layers' members; false when there is nothing.
-bool VisibleExtents(const TLoadedDrawing& d, TBox& box);
+bool VisibleExtents(const TCadLayout& layout, TBox& box);
 
 }  // namespace qm::cli

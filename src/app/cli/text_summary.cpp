@@ -48,10 +48,12 @@ std::unique_ptr<text::TDirFontSource> VerbFontSource(const Options& opts, const 
 }
 
 TVerbText LoadVerbText(const std::string& verb, const std::string& path, const Options& opts,
-                       const app::TConfig& config, const TLoadedDrawing& d, std::ostream& err) {
+                       const app::TConfig& config, const ModelSettings& model, const TLoadedDrawing& d,
+                       std::ostream& err) {
   TVerbText t;
   t.fonts = VerbFontSource(opts, config);
   t.text = std::make_unique<text::TTextLayout>(t.fonts.get());
+  t.text->SetSettings(&model);
   t.report = t.text->LoadRecords(d.text, static_cast<int>(d.layers.size()));
   for (const auto& [name, count] : t.report.missingFonts)
     err << "quillmar-cli " << verb << ": " << path << ": font \"" << name << "\" not found: " << count

@@ -26,10 +26,12 @@ struct TVerbText {
   text::TTextLoadReport report;
 };
 
-// The drawing's text as objects (before its layers move elsewhere); one
-// warning per missing font on `err`.
+// The drawing's text as objects (before its layers move elsewhere), with
+// the verb's settings (which must outlive it); one warning per missing font
+// on `err`.
 TVerbText LoadVerbText(const std::string& verb, const std::string& path, const Options& opts,
-                       const app::TConfig& config, const TLoadedDrawing& d, std::ostream& err);
+                       const app::TConfig& config, const ModelSettings& model, const TLoadedDrawing& d,
+                       std::ostream& err);
 
 // The codes of a line as UTF-8: below 256 through the font's code page,
 // others as Unicode, U+FFFD where there is no character.

@@ -84,7 +84,7 @@ std::vector<TLayerStats> LayerStats(app::TDrawingDocument& doc) {
       e->Mark();  // chains grow over marked entities
       marked.AddMarked(e);
     }
-    TCadChainGroup chains;
+    TCadChainGroup chains(&doc.Settings());
     chains.BuildChainsOfMarked(marked, true);
     for (const auto& c : chains.Chains()) {
       ++s.chains;
@@ -132,8 +132,8 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
     return usage("cannot write " + target + ": the output is " + SaveDialogExtensions());
   const std::string inFormat(inRow->name), outFormat(outRow->name);
 
-  auto config = LoadVerbConfiguration(opts);
-  app::TConfig& record = config->Record();
+  const TVerbConfiguration config = ReadVerbConfiguration(opts);
+  app::TConfig& record = config.Record();
   if (opts.values.count("units")) {
     const std::string u = opts.Value("units");
     if (u == "mm") record.UnitFactor = 1;

@@ -18,13 +18,12 @@ namespace {
 
 struct Catalogue {
   fonts::TFontList list;
-  std::string fontsDir, shippedDir, mailDir;
+  std::string fontsDir, shippedDir;
 };
 
 void BuildCatalogue(const Options& opts, Catalogue& c) {
-  auto config = LoadVerbConfiguration(opts);
-  c.fontsDir = opts.values.count("fonts-dir") ? opts.Value("fonts-dir") : config->Record().FontsDir;
-  c.mailDir = config->Record().MailDir;
+  const TVerbConfiguration config = ReadVerbConfiguration(opts);
+  c.fontsDir = opts.values.count("fonts-dir") ? opts.Value("fonts-dir") : config.Record().FontsDir;
   c.shippedDir = fonts::ShippedFontsDir();
   fonts::TCatalogueOptions o;
   o.fontsDir = c.fontsDir;
@@ -164,7 +163,7 @@ int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err) {
     lf.lfFaceName = item->Name;
     const auto h = static_cast<std::int16_t>(height ? height : std::abs(item->Height));
     std::string error;
-    auto ttf = fonts::TttfFont::Create(item->Name, h, lf, item->Faces, error, c.mailDir);
+    auto ttf = fonts::TttfFont::Create(item->Name, h, lf, item->Faces, error);
     if (!ttf) {
       err << "quillmar-cli glyph: " << fontArg << ": " << error << "\n";
       return kExitFailure;

@@ -44,10 +44,10 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
     err << "quillmar-cli info: expected one drawing file\n";
     return kExitUsage;
   }
-  const auto config = LoadVerbConfiguration(opts);
+  const TVerbConfiguration config = ReadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("info", opts.positional[0], d, err)) return kExitFailure;
-  const TVerbText text = LoadVerbText("info", opts.positional[0], opts, config->Record(), d, err);
+  const TVerbText text = LoadVerbText("info", opts.positional[0], opts, config.Record(), config.model, d, err);
   char version[16];
   std::snprintf(version, sizeof version, "%.2f", static_cast<double>(d.version));
   // The layer that becomes current when the drawing is opened.
@@ -57,6 +57,7 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
   // The layers go into a layout, as when the drawing is opened.
   const std::size_t layerCount = d.layers.size();
   TCadLayout layout;
+  layout.SetSettings(&config.model);
   for (auto& layer : d.layers) layout.AdoptLayer(std::move(layer));
   const std::size_t openEnds = CountOpenEnds(layout);
   if (!opts.Has("json")) {

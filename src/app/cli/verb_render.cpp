@@ -6,6 +6,7 @@
 #include "app/cli/drawing_summary.h"
 #include "app/cli/text_summary.h"
 #include "app/cli/verbs.h"
+#include "model/layout.h"
 #include "view/forms/raster_image.h"
 #include "view/open_canvas.h"
 #include "view/screen_color.h"
@@ -16,18 +17,19 @@ namespace {
 
 class LayersContent : public view::TViewContent {
  public:
-  LayersContent(const TLoadedDrawing& d, text::TTextLayout& text, bool fill) : d_(d), text_(text), fill_(fill) {}
+  LayersContent(const TCadLayout& layout, text::TTextLayout& text, bool fill)
+      : layout_(layout), text_(text), fill_(fill) {}
   void DrawInto(TCanvas& canvas) override {
-    for (std::size_t i = 0; i < d_.layers.size(); ++i) {
-      d_.layers[i]->SetLayer(static_cast<std::int16_t>(i));
-      d_.layers[i]->Draw(canvas, 1, 0);
+    for (int i = 0; i < layout_.LayerCount(); ++i) {
+      layout_.LayerAt(i)->SetLayer(static_cast<std::int16_t>(i));
+      layout_.LayerAt(i)->Draw(canvas, 1, 0);
     }
     // The text over the layers, as the view draws it.
     text_.Draw(canvas, 1, fill_ ? 1 : 0);
   }
 
  private:
-  const TLoadedDrawing& d_;
+  const TCadLayout& layout_;
   text::TTextLayout& text_;
   bool fill_;
 };
@@ -48,17 +50,21 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
       return kExitUsage;
     }
   }
-  const auto config = LoadVerbConfiguration(opts);
+  const TVerbConfiguration config = ReadVerbConfiguration(opts);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
-  const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config->Record(), d, err);
+  const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);
+  // The layers go into a layout, whose settings their entities read.
+  TCadLayout layout;
+  layout.SetSettings(&config.model);
+  for (auto& layer : d.layers) layout.AdoptLayer(std::move(layer));
   view::TOpenCanvas canvas;
-  LayersContent content(d, *text.text, opts.Has("fill"));
+  LayersContent content(layout, *text.text, opts.Has("fill"));
   canvas.SetContent(&content);
-  view::SetScreenColor(canvas, config->Record().ScreenColorIndex);
+  view::SetScreenColor(canvas, config.Record().ScreenColorIndex);
   canvas.SetViewBounds(0, 0, h, w);
   TBox box;
-  const bool layers = VisibleExtents(d, box);
+  const bool layers = VisibleExtents(layout, box);
   TBox textBox;
   if (text.text->Extents(false, textBox)) {
     box = layers ? TBox{{std::min(box.Min.x, textBox.Min.x), std::min(box.Min.y, textBox.Min.y)},

@@ -14,9 +14,9 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   const std::string& name = opts.positional[0];
-  const auto config = LoadVerbConfiguration(opts);
-  if (opts.Has("fonts-dir")) config->Record().FontsDir = opts.Value("fonts-dir");
-  app::TScriptRunner runner(out, err, {}, &config->Record());
+  const TVerbConfiguration config = ReadVerbConfiguration(opts);
+  if (opts.Has("fonts-dir")) config.Record().FontsDir = opts.Value("fonts-dir");
+  app::TScriptRunner runner(out, err, {}, &config.Record());
   if (name == "-") return runner.Run(std::cin, "-");
   std::ifstream in(name);
   if (!in) {

@@ -16,8 +16,6 @@
 #include "app/forms/splash.h"
 #include "app/startup.h"
 #include "exchange/engines.h"
-#include "exchange/engines/stretch_engine.h"
-#include "exchange/engines/builtin_engines.h"
 #include "platform/qt/settings_dialog.h"
 #include "platform/qt/termination.h"
 
@@ -62,26 +60,15 @@ int main(int argc, char** argv) {
   }
 
   qm::app::TCADChild mainWindow(config);
-  qm::exchange::Engines().Register(qm::exchange::kSysSetup, 1, [&](const qm::exchange::EngineArgs&) {
+  // The window's workspace has the program's engines; the settings dialog
+  // is the window's own.
+  qm::exchange::EngineRegistry& engines = mainWindow.Workspace().Engines();
+  engines.Register(qm::exchange::kSysSetup, 1, [&](const qm::exchange::EngineArgs&) {
     return qm::platform::RunSettingsDialog(config.Profile(), &mainWindow);
   });
   // The format converter reads the configuration at every call.
-  qm::app::RegisterConverterEngine([&config] {
+  mainWindow.Workspace().Converter().SetSettings([&config] {
     return qm::app::ConverterSettings(config.Record(), config.Colors(), config.Record().MailDir);
-  });
-  // The engines read the configuration as it is at each call.
-  qm::exchange::RegisterStretchEngine(qm::exchange::Engines(), [&config] {
-    qm::exchange::TEngineContext c;
-    c.mailDir = config.Record().MailDir;
-    c.chainTolerance = config.Record().ChainTolerance;
-    c.unitFactor = config.Record().UnitFactor;
-    return c;
-  });
-  // The built-in engines read the mail box and the chain tolerance of the
-  // configuration as it is at each call (a reload applies at once).
-  qm::exchange::RegisterBuiltinEngines(qm::exchange::Engines(), [&config] {
-    const auto& r = config.Record();
-    return qm::exchange::TEngineContext{r.MailDir, r.ChainTolerance, r.UnitFactor};
   });
   qm::platform::InstallTerminationHandler(&app, [&] { mainWindow.close(); });
 

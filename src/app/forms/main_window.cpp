@@ -843,7 +843,7 @@ void TCADChild::WriteToolbars() {
 // ---- settings -----------------------------------------------------------------------------------
 
 void TCADChild::OptionsCommand() {
-  std::int32_t r = exchange::Engines().Call(exchange::kSysSetup, 1, exchange::NoArgs{});
+  std::int32_t r = ws_->Engines().Call(exchange::kSysSetup, 1, exchange::NoArgs{});
   if (r == exchange::kEngineNotAvailable) {
     prompts_->Tell("Quillmar", tr("The settings dialog is not available."), TNoteIcon::Information);
     return;
@@ -896,7 +896,8 @@ void TCADChild::FontEditorWantsMarked() {
   if (!Document().MarkingShown()) return;
   const std::string path = exchange::MailBoxFile(config_.Record().MailDir, exchange::kMailLet);
   const exchange::TExportReport r =
-      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false);
+      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false,
+                             ws_->Settings().chainTolerance);
   if (r.result != 0)
     prompts_->Tell("Quillmar", Q("Cannot write " + path + ": " + (r.message.empty() ? std::strerror(r.result) : r.message)),
                    TNoteIcon::Exclamation);

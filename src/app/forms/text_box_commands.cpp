@@ -207,7 +207,7 @@ bool TCADChild::ChooseTextFont() {
   catalogue.Rescan(options);
   const text::TTextLayout& t = Document().Text();
   const std::optional<fonts::TFontChoice> choice =
-      fonts::RunOpenFontForm(this, catalogue, t.Params.font.Name, MarkedFontSample(t),
+      fonts::RunOpenFontForm(this, catalogue, ws_->Kept().openFont, t.Params.font.Name, MarkedFontSample(t),
                              [this](std::string_view keyword) { ShowHelpTopic(keyword); });
   if (!choice) return false;
   ApplyChosenFont(*ws_, *choice);

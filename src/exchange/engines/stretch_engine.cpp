@@ -772,7 +772,7 @@ bool EntityInRange(const TCommonGraphObj& e, std::int32_t kind) {
 }  // namespace
 
 TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const TCommonSpline*, 4>& edges,
-                             double chainTolerance, std::int64_t maxVertices) {
+                             double chainTolerance, double unitFactor, std::int64_t maxVertices) {
   TStretchResult result;
   std::array<TPatchEdge, 4> e;
   for (int k = 0; k < 4; ++k)
@@ -780,7 +780,6 @@ TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const 
 
   // The exact extent of the entities (arcs by their own extent), and a check
   // of every coordinate.
-  const double unitFactor = CurrentModelSettings().unitFactor;
   const double least = LeastRadius(unitFactor);
   TExtent inputBox;
   std::int64_t entities = 0;
@@ -913,7 +912,7 @@ std::int32_t RunStretchEngine(const TEngineContext& context, const StretchArgs& 
     TCommonReadResult r = LoadCommonFile(in, true);
     if (!r.galaxy) return kEngineBadInput;
     if (r.result != 0) return r.error == TCommonFileError::NoEntity ? kEngineNothing : kEngineBadInput;
-    TStretchResult s = StretchGalaxy(*r.galaxy, args.edges, context.chainTolerance);
+    TStretchResult s = StretchGalaxy(*r.galaxy, args.edges, context.chainTolerance, context.unitFactor);
     if (s.status != kEngineOk) return s.status;
     const std::string out = platform::JoinPath(context.mailDir.string(), kMailSti);
     return SaveCommonFile(out, s.galaxy.get()) == 0 ? kEngineOk : kEngineLibraryFailure;

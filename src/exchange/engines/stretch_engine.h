@@ -91,13 +91,15 @@ struct TStretchResult {
 
 // Stretches every chain of `input` into the envelope of the four edges
 // (bottom, right, top, left). `chainTolerance` in drawing units bounds the
-// chord error. Groups keep their name, colour, tag, style, visibility and
+// chord error; `unitFactor` (millimetres per drawing unit) sets the
+// smallest arc radius. Groups keep their name, colour, tag, style, visibility and
 // parameter block; chains keep their entity order and closure. Status 2 for
 // a missing or non-finite edge, non-finite or out-of-range coordinates, or
 // a zero-size extent; 1 when the galaxy holds no entity; 3 beyond the
 // vertex budget.
 TStretchResult StretchGalaxy(const TCommonGalaxy& input, const std::array<const TCommonSpline*, 4>& edges,
-                             double chainTolerance, std::int64_t maxVertices = kStretchMaxVertices);
+                             double chainTolerance, double unitFactor,
+                             std::int64_t maxVertices = kStretchMaxVertices);
 
 // The engine entry: reads "mail.stc" of the context's mail box, stretches it
 // and writes "mail.sti" (whole or not at all). A failure writes nothing.

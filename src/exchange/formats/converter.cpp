@@ -444,21 +444,23 @@ std::int32_t TConverter::Call(int ordinal, const ConvertArgs& args) {
   return Convert(table_, ordinal, args, Settings(), last_);
 }
 
-TConverter& Converter() {
-  static TConverter converter{nullptr};
-  return converter;
-}
+namespace {
+constexpr int kConverterOrdinals[] = {kDxfImport, kRlfImport, kEpsImport, kHpglImport, kHpglExport,
+                                      kCncImport, kDxfExport, kSvgImport, kSvgExport};
+}  // namespace
 
-void RegisterConverter(EngineRegistry& registry, TConvertSettingsSupplier settings) {
-  Converter().SetSettings(std::move(settings));
-  for (int ordinal : {kDxfImport, kRlfImport, kEpsImport, kHpglImport, kHpglExport, kCncImport, kDxfExport,
-                      kSvgImport, kSvgExport}) {
-    registry.Register(kVekConv, ordinal, [ordinal](const EngineArgs& a) -> std::int32_t {
+void RegisterConverter(EngineRegistry& registry, TConverter& converter) {
+  for (int ordinal : kConverterOrdinals) {
+    registry.Register(kVekConv, ordinal, [ordinal, &converter](const EngineArgs& a) -> std::int32_t {
       const auto* args = std::get_if<ConvertArgs>(&a);
       if (!args) return kEngineNotAvailable;
-      return Converter().Call(ordinal, *args);
+      return converter.Call(ordinal, *args);
     });
   }
+}
+
+void UnregisterConverter(EngineRegistry& registry) {
+  for (int ordinal : kConverterOrdinals) registry.Unregister(kVekConv, ordinal);
 }
 
 }  // namespace qm::exchange::formats

@@ -95,10 +95,11 @@ class TConverter {
   TConvertReport last_;
 };
 
-// Registers every converter ordinal with `registry`, replacing the
-// process-wide converter's settings supplier.
-void RegisterConverter(EngineRegistry& registry, TConvertSettingsSupplier settings);
-// The process-wide converter (its report says why the last call failed).
-TConverter& Converter();
+// Registers every converter ordinal with `registry`, answered by
+// `converter` (which must outlive the registration; its report says why the
+// last call failed).
+void RegisterConverter(EngineRegistry& registry, TConverter& converter);
+// Takes the converter's ordinals away again.
+void UnregisterConverter(EngineRegistry& registry);
 
 }  // namespace qm::exchange::formats

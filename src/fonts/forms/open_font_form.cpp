@@ -208,9 +208,10 @@ void TOpenFontForm::reject() {
   QDialog::reject();
 }
 
-std::optional<TFontChoice> RunOpenFontForm(QWidget* parent, const TFontList& catalogue, const std::string& userFont,
-                                           const std::string& sample, const THelpRequest& help) {
-  TOpenFontController controller(catalogue, userFont, sample);
+std::optional<TFontChoice> RunOpenFontForm(QWidget* parent, const TFontList& catalogue, TOpenFontMemory& kept,
+                                           const std::string& userFont, const std::string& sample,
+                                           const THelpRequest& help) {
+  TOpenFontController controller(catalogue, kept, userFont, sample);
   TOpenFontForm form(controller, parent, help);
   if (form.exec() != QDialog::Accepted) return std::nullopt;
   return controller.Choice();

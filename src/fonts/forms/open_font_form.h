@@ -71,8 +71,10 @@ class TOpenFontForm : public QDialog {
 };
 
 // Modal: the chosen font on OK, none on Cancel. `userFont` is preselected;
-// `sample` holds the codes (below 256) to show, "" for the default sample.
-std::optional<TFontChoice> RunOpenFontForm(QWidget* parent, const TFontList& catalogue, const std::string& userFont,
-                                           const std::string& sample, const THelpRequest& help = {});
+// `sample` holds the codes (below 256) to show, "" for the default sample;
+// the controls start from `kept`, and OK keeps them there.
+std::optional<TFontChoice> RunOpenFontForm(QWidget* parent, const TFontList& catalogue, TOpenFontMemory& kept,
+                                           const std::string& userFont, const std::string& sample,
+                                           const THelpRequest& help = {});
 
 }  // namespace qm::fonts

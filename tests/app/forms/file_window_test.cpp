@@ -211,12 +211,6 @@ TEST_F(WindowTest, LoadsThatDoNotReadADrawingKeepTheDrawingAndItsName) {
 // A foreign file the converter cannot read: the message of its kind, with
 // the converter's reason below it, and the drawing kept.
 TEST_F(WindowTest, AFailedForeignOpenShowsTheConvertersReasonBelowItsMessage) {
-  struct Converter {
-    explicit Converter(app::Configuration& c) {
-      app::RegisterConverterEngine([&c] { return app::ConverterSettings(c.Record(), c.Colors(), c.Record().MailDir); });
-    }
-    ~Converter() { app::UnregisterConverterEngine(); }
-  } converter(*config);
   struct Case {
     const char* file;
     const char* bytes;
@@ -229,6 +223,10 @@ TEST_F(WindowTest, AFailedForeignOpenShowsTheConvertersReasonBelowItsMessage) {
       {"Mill.cnc", "G0 X0 Y0\n", "The CNC file could not be converted.", "CNC files are not supported"},
   };
   app::TCADChild& w = Start();
+  // The window's converter reads the configuration, as the program sets it.
+  app::Configuration& cfg = *config;
+  w.Workspace().Converter().SetSettings(
+      [&cfg] { return app::ConverterSettings(cfg.Record(), cfg.Colors(), cfg.Record().MailDir); });
   DrawLine({0, 0}, {2, 2});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -156,7 +156,6 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
 
   // The settings notice arrives through the family endpoint; the new chain
   // tolerance decides at once which ends meet.
-  const ModelSettings saved = CurrentModelSettings();
   w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
   w.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{10.1, 0}, TPointD{20, 0}));
   auto openEnds = [&] {
@@ -175,8 +174,7 @@ TEST_F(WindowTest, MessagesFromTheFontEditorAndTheFamily) {
   sender.join();
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(openEnds(), 2);
-  EXPECT_DOUBLE_EQ(CurrentModelSettings().unitFactor, 25.4);
-  CurrentModelSettings() = saved;
+  EXPECT_DOUBLE_EQ(w.Workspace().Settings().unitFactor, 25.4);
 }
 
 TEST_F(WindowTest, RecoversTheDrawingOfARunThatDidNotEnd) {

@@ -43,12 +43,8 @@ TEST_F(StretchWindowTest, TheDialogOpensTheEnvelopeAndItsHandlesStretchAgain) {
   app::TCADChild& w = Start();
   view::TOpenCanvas& v = w.Canvas().View();
   v.SetWindow({0, 0, 64, 64.0 * v.ViewHeight() / v.ViewWidth()});
+  // The window's workspace has the stretch engine, over its mail box.
   app::TWorkspace& ws = w.Workspace();
-  exchange::RegisterStretchEngine(exchange::Engines(), [&ws] {
-    exchange::TEngineContext c;
-    c.mailDir = ws.MailDir();
-    return c;
-  });
   ASSERT_FALSE(ws.MailDir().empty());
   const TPointD corners[] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
   for (int k = 0; k < 4; ++k)
@@ -90,7 +86,6 @@ TEST_F(StretchWindowTest, TheDialogOpensTheEnvelopeAndItsHandlesStretchAgain) {
   w.RunCommand(C::Undo);
   e = w.Layout().LayerExtents(0);
   EXPECT_NEAR(e.Max.x, 30, 1e-4);
-  exchange::Engines().Unregister(exchange::kVekStretch, 1);
 }
 
 }  // namespace

@@ -74,9 +74,8 @@ TEST_F(DraftingWindowTest, ParallelRunsThroughItsDialog) {
   for (int k = 0; k < 4; ++k) layer.InsertMember(std::make_unique<TCadLine>(corners[k], corners[(k + 1) % 4]));
   w.RedrawAll();
   Click({20, 10});
-  exchange::RegisterBuiltinEngines(exchange::Engines(), [&] {
-    return exchange::TEngineContext{configDir + "/mail-box", 0.001, 1};
-  });
+  // The window's workspace has the built-in engines, over its mail box.
+  ASSERT_EQ(w.Workspace().EngineContext().mailDir, configDir + "/mail-box");
   ASSERT_TRUE(w.Action(C::Parallel)->isEnabled());
   bool shown = false;
   QTimer::singleShot(0, [&] {
@@ -89,8 +88,6 @@ TEST_F(DraftingWindowTest, ParallelRunsThroughItsDialog) {
     d->accept();
   });
   w.RunCommand(C::Parallel);
-  for (auto lib : {exchange::kZovuz, exchange::kVekRidge, exchange::kVekShadow, exchange::kVekUni, exchange::kVekFill})
-    exchange::Engines().Unregister(lib, 1);
   EXPECT_TRUE(shown);
   // The outline and its offset: four lines and four quarter circles.
   EXPECT_EQ(w.Layout().EntityCount(), 12);
@@ -119,7 +116,6 @@ class PointAtTest : public TransformWindowTest, public ::testing::WithParamInter
 // undo step.
 TEST_P(PointAtTest, TheNextClickSuppliesThePointAndApplies) {
   const PickCase& c = GetParam();
-  gen::KeptTransformSettings() = gen::DefaultTransformSettings(1);
   app::TCADChild& w = Start();
   SquareView();
   DrawLine({10, 10}, {20, 10});
@@ -175,7 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a dialog shows comes from the last opening that was not cancelled.
 TEST_F(TransformWindowTest, TheTranslateDialogKeepsItsSettingsAcrossOpenings) {
-  gen::KeptTransformSettings() = gen::DefaultTransformSettings(1);
   app::TCADChild& w = Start();
   SquareView();
   DrawLine({10, 10}, {20, 10});
