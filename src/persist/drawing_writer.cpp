@@ -69,30 +69,38 @@ void WriteHeader(TDrawingWriter& w, const TPreviewSource& preview) {
   w.UInt32(0);
   w.UInt32(19200);
   w.Zeros(16);
+  // The palette as BGR0 quads, then the pixels, each written as one block.
   const auto& pal = PreviewPalette();
-  for (std::uint32_t c : pal) {
-    w.UInt8(static_cast<std::uint8_t>(c & 0xFF));
-    w.UInt8(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    w.UInt8(static_cast<std::uint8_t>((c >> 16) & 0xFF));
-    w.UInt8(0);
+  std::array<std::uint8_t, 1024> quads;
+  for (std::size_t i = 0; i < pal.size(); ++i) {
+    quads[4 * i] = static_cast<std::uint8_t>(pal[i] & 0xFF);
+    quads[4 * i + 1] = static_cast<std::uint8_t>((pal[i] >> 8) & 0xFF);
+    quads[4 * i + 2] = static_cast<std::uint8_t>((pal[i] >> 16) & 0xFF);
+    quads[4 * i + 3] = 0;
   }
+  w.Bytes(quads.data(), quads.size());
   // Pixels, bottom row first, the view stretched into 160 × 120. Many
-  // pixels share a colour, so the nearest-entry search is cached.
-  std::uint32_t lastRgb = 0xFFFFFFFFu;
-  std::uint8_t lastIndex = 0;
+  // pixels share a colour (a line and the background alternate along a
+  // row), so the nearest entries of the last few colours are kept.
+  struct Cached {
+    std::uint32_t rgb = 0xFFFFFFFFu;
+    std::uint8_t index = 0;
+  };
+  std::array<Cached, 16> cache{};
+  std::array<std::uint8_t, 160 * 120> pixels;
+  std::size_t out = 0;
   for (int row = 119; row >= 0; --row) {
     int sy = std::min(preview.height - 1, row * preview.height / 120);
     const std::uint32_t* src = preview.pixels + static_cast<std::ptrdiff_t>(sy) * preview.stride;
     for (int col = 0; col < 160; ++col) {
       int sx = std::min(preview.width - 1, col * preview.width / 160);
       std::uint32_t rgb = src[sx] & 0xFFFFFF;
-      if (rgb != lastRgb) {
-        lastRgb = rgb;
-        lastIndex = NearestIndex(rgb);
-      }
-      w.UInt8(lastIndex);
+      Cached& c = cache[(rgb ^ (rgb >> 8) ^ (rgb >> 16)) & 15];
+      if (c.rgb != rgb) c = {rgb, NearestIndex(rgb)};
+      pixels[out++] = c.index;
     }
   }
+  w.Bytes(pixels.data(), pixels.size());
 }
 
 // Pieces of this size go to a streaming writer while the next is made.
