@@ -23,6 +23,23 @@ constexpr const char* kPrelude[] = {
     "drag 0 -2 6 3",
 };
 
+// The view's width and height in pixels: small, so that painting the
+// drawing and copying it into the window on every refresh costs little;
+// at 1 pixel per unit of the prelude's window, picks still tell the
+// prelude's line from its circle.
+constexpr int kViewPixels = 64;
+
+// The session's private directory (undo snapshots, the mail box): in
+// memory where the system offers a directory there.
+const std::string& TempDir() {
+  static const std::string dir = [] {
+    std::error_code ec;
+    return std::filesystem::is_directory("/dev/shm", ec) ? std::string("/dev/shm")
+                                                         : std::filesystem::temp_directory_path(ec).string();
+  }();
+  return dir;
+}
+
 const qm::app::TScriptShared& Shared() {
   static const qm::app::TScriptShared shared = qm::app::ShareScriptResources(nullptr);
   return shared;
@@ -32,7 +49,7 @@ const qm::app::TScriptShared& Shared() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::ostringstream out, err;
-  qm::app::TScriptRunner runner(out, err, std::filesystem::temp_directory_path().string(), Shared());
+  qm::app::TScriptRunner runner(out, err, TempDir(), Shared(), kViewPixels);
   runner.SetCopyLimit(10'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);

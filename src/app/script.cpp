@@ -49,14 +49,14 @@ bool SplitScriptLine(std::string_view line, std::vector<std::string>& words, std
 }
 
 TScriptRunner::Session::Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
-                                std::shared_ptr<text::TFontSource> fonts)
+                                std::shared_ptr<text::TFontSource> fonts, int viewPixels)
     : out(o), err(e) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path base = tempDir.empty() ? fs::temp_directory_path(ec) : fs::path(tempDir);
   std::string tmpl = (base / "quillmar-script-XXXXXX").string();
   if (::mkdtemp(tmpl.data())) privateDir = tmpl;
-  view.SetViewBounds(0, 0, kViewPixels, kViewPixels);
+  view.SetViewBounds(0, 0, viewPixels, viewPixels);
   ws = std::make_unique<TWorkspace>(view, *this);
   ws->ApplyConfiguration(config ? *config : TConfig{}, std::move(fonts));
   // Undo snapshots and the mail box stay in the private directory: a
@@ -86,8 +86,9 @@ TScriptRunner::Session::~Session() {
 TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TConfig* config)
     : s_(std::make_unique<Session>(out, err, tempDir, config, nullptr)) {}
 
-TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared)
-    : s_(std::make_unique<Session>(out, err, tempDir, shared.config.get(), shared.fonts)) {}
+TScriptRunner::TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared,
+                             int viewPixels)
+    : s_(std::make_unique<Session>(out, err, tempDir, shared.config.get(), shared.fonts, viewPixels)) {}
 
 TScriptShared ShareScriptResources(const TConfig* config) {
   TScriptShared shared;

@@ -3,7 +3,8 @@
 // choose a tool by its hint, choose a snap mode, click at world points, type
 // into the input boxes, Escape, undo, save — run through the same drafting
 // controller the mouse drives in the program, over a virtual view of
-// 1024 × 1024 pixels. The language is described in docs/script.md.
+// 1024 × 1024 pixels (by default). The language is described in
+// docs/script.md.
 //
 // Refused constructions and picks print their message on the error stream
 // ("line 7: Cannot Blend Radius This Way") and the script goes on; an
@@ -36,6 +37,9 @@ inline constexpr int kScriptOk = 0;
 inline constexpr int kScriptFailed = 1;  // a command failed (a file could not be read or written)
 inline constexpr int kScriptUsage = 2;   // an unknown command or a bad argument
 
+// The width and height of a session's view in pixels, unless it is given.
+inline constexpr int kViewPixels = 1024;
+
 // One line split into words: blanks separate words, double quotes group
 // (with \" and \\ inside them), and "#" outside quotes starts a comment.
 // False with a message for an unterminated quote.
@@ -59,8 +63,13 @@ class TScriptRunner {
   // the end. `config` (none: the built-in defaults) gives the values the
   // drawing model takes from the configuration.
   TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir = {}, const TConfig* config = nullptr);
-  // The same over what several sessions share.
-  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared);
+  // The same over what several sessions share, on a view of `viewPixels`
+  // × `viewPixels` (at least 1). The size changes what a pixel is in the
+  // world (picks, snaps, the grid) and the preview saved with the drawing;
+  // a fuzzer takes a small view, which costs little to paint and to copy
+  // on every refresh.
+  TScriptRunner(std::ostream& out, std::ostream& err, std::string tempDir, const TScriptShared& shared,
+                int viewPixels = kViewPixels);
   ~TScriptRunner();
   TScriptRunner(const TScriptRunner&) = delete;
   TScriptRunner& operator=(const TScriptRunner&) = delete;

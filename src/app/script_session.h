@@ -18,11 +18,9 @@
 
 namespace qm::app {
 
-inline constexpr int kViewPixels = 1024;
-
 struct TScriptRunner::Session : TWorkspaceHost {
   Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
-          std::shared_ptr<text::TFontSource> fonts);
+          std::shared_ptr<text::TFontSource> fonts, int viewPixels = kViewPixels);
   ~Session() override;
 
   void ApplyView() {

@@ -40,8 +40,8 @@ bool Pixel(const Session& s, TPointD p, view::TPixelPoint& px) {
   const double fx = s.view.WorldToPixelX(p.x), fy = s.view.WorldToPixelY(p.y);
   // The view's edges count as inside, so the default view takes clicks
   // from 0 to 64 in both directions.
-  constexpr double kLimit = kViewPixels + 0.5;
-  if (!(fx >= -0.5 && fy >= -0.5 && fx <= kLimit && fy <= kLimit)) return false;
+  const double right = s.view.ViewWidth() + 0.5, bottom = s.view.ViewHeight() + 0.5;
+  if (!(fx >= -0.5 && fy >= -0.5 && fx <= right && fy <= bottom)) return false;
   px = s.view.WorldToPixel(p);
   return true;
 }

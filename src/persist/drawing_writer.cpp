@@ -2,6 +2,7 @@
 // layers with their entity records, the text and the stack block.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 
 #include "persist/drawing_file.h"
@@ -69,30 +70,58 @@ void WriteHeader(TDrawingWriter& w, const TPreviewSource& preview) {
   w.UInt32(0);
   w.UInt32(19200);
   w.Zeros(16);
+  // The palette as BGR0 quads, then the pixels, each written as one block.
   const auto& pal = PreviewPalette();
-  for (std::uint32_t c : pal) {
-    w.UInt8(static_cast<std::uint8_t>(c & 0xFF));
-    w.UInt8(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-    w.UInt8(static_cast<std::uint8_t>((c >> 16) & 0xFF));
-    w.UInt8(0);
+  std::array<std::uint8_t, 1024> quads;
+  for (std::size_t i = 0; i < pal.size(); ++i) {
+    quads[4 * i] = static_cast<std::uint8_t>(pal[i] & 0xFF);
+    quads[4 * i + 1] = static_cast<std::uint8_t>((pal[i] >> 8) & 0xFF);
+    quads[4 * i + 2] = static_cast<std::uint8_t>((pal[i] >> 16) & 0xFF);
+    quads[4 * i + 3] = 0;
   }
-  // Pixels, bottom row first, the view stretched into 160 × 120. Many
-  // pixels share a colour, so the nearest-entry search is cached.
-  std::uint32_t lastRgb = 0xFFFFFFFFu;
-  std::uint8_t lastIndex = 0;
-  for (int row = 119; row >= 0; --row) {
-    int sy = std::min(preview.height - 1, row * preview.height / 120);
+  w.Bytes(quads.data(), quads.size());
+  // Pixels, bottom row first, the view stretched into 160 × 120. A view
+  // smaller than that shows each of its pixels in a run of columns and in
+  // neighbouring rows, which are made once; many pixels share a colour (a
+  // line and the background alternate along a row), so the nearest entries
+  // of the last few colours are kept.
+  constexpr int kWidth = 160, kHeight = 120;
+  struct Run {
+    int sx, start, length;
+  };
+  std::array<Run, kWidth> runs;
+  std::size_t runCount = 0;
+  for (int col = 0; col < kWidth; ++col) {
+    const int sx = std::min(preview.width - 1, col * preview.width / kWidth);
+    if (runCount > 0 && runs[runCount - 1].sx == sx)
+      ++runs[runCount - 1].length;
+    else
+      runs[runCount++] = {sx, col, 1};
+  }
+  struct Cached {
+    std::uint32_t rgb = 0xFFFFFFFFu;
+    std::uint8_t index = 0;
+  };
+  std::array<Cached, 16> cache{};
+  std::array<std::uint8_t, kWidth * kHeight> pixels;
+  int lastSy = -2;  // no row made yet
+  for (int row = kHeight - 1; row >= 0; --row) {
+    std::uint8_t* line = pixels.data() + static_cast<std::size_t>(kHeight - 1 - row) * kWidth;
+    const int sy = std::min(preview.height - 1, row * preview.height / kHeight);
+    if (sy == lastSy) {
+      std::memcpy(line, line - kWidth, kWidth);
+      continue;
+    }
+    lastSy = sy;
     const std::uint32_t* src = preview.pixels + static_cast<std::ptrdiff_t>(sy) * preview.stride;
-    for (int col = 0; col < 160; ++col) {
-      int sx = std::min(preview.width - 1, col * preview.width / 160);
-      std::uint32_t rgb = src[sx] & 0xFFFFFF;
-      if (rgb != lastRgb) {
-        lastRgb = rgb;
-        lastIndex = NearestIndex(rgb);
-      }
-      w.UInt8(lastIndex);
+    for (std::size_t r = 0; r < runCount; ++r) {
+      const std::uint32_t rgb = src[runs[r].sx] & 0xFFFFFF;
+      Cached& c = cache[(rgb ^ (rgb >> 8) ^ (rgb >> 16)) & 15];
+      if (c.rgb != rgb) c = {rgb, NearestIndex(rgb)};
+      std::memset(line + runs[r].start, c.index, static_cast<std::size_t>(runs[r].length));
     }
   }
+  w.Bytes(pixels.data(), pixels.size());
 }
 
 // Pieces of this size go to a streaming writer while the next is made.
@@ -106,11 +135,11 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
   bytes.clear();
   std::size_t entities = 0;
   for (const TCadGroup* g : d.layers) entities += static_cast<std::size_t>(g->MemberCount());
-  if (sink)
-    bytes.reserve(kPieceBytes + 4096);
-  else
-    bytes.reserve(kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size() +
-                  (d.text ? d.text->CharacterCount() * 600 : 0));
+  // The expected size; a streamed drawing needs no more than a piece at a
+  // time (and a small one, an undo snapshot, no more than itself).
+  const std::size_t expected = kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size() +
+                               (d.text ? d.text->CharacterCount() * 600 : 0);
+  bytes.reserve(sink ? std::min(expected, kPieceBytes + 4096) : expected);
   TDrawingWriter w(bytes);
   WriteHeader(w, preview);
 

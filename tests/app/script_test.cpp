@@ -184,6 +184,27 @@ TEST_F(ScriptTest, UnknownCommandsAndBadArgumentsStopWithTheLine) {
   EXPECT_EQ(Run("open " + dir / "missing.qmd"), app::kScriptFailed);
 }
 
+TEST_F(ScriptTest, ASmallViewTakesClicksWithinItsOwnEdges) {
+  // 16 pixels over the 64 units of the first window: 4 units a pixel, and
+  // half a pixel beyond the edges still counts as inside.
+  const app::TScriptShared shared = app::ShareScriptResources(nullptr);
+  const struct {
+    const char* script;
+    int status;
+  } cases[] = {
+      {"click 64 64", app::kScriptOk},
+      {"click 65.9 -1.9", app::kScriptOk},
+      {"click 66.1 1", app::kScriptUsage},
+      {"click 1 -2.1", app::kScriptUsage},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream o, e;
+    TScriptRunner r(o, e, dir.path(), shared, 16);
+    std::istringstream in(c.script);
+    EXPECT_EQ(r.Run(in, "t.qms"), c.status) << c.script << ": " << e.str();
+  }
+}
+
 TEST_F(ScriptTest, TangentCircleChosenByAClick) {
   ASSERT_EQ(Run(R"(view 0 0 64 64
 tool "Diagonal Straight Line"
