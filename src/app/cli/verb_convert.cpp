@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -118,6 +120,131 @@ void MarkLayers(app::TDrawingDocument& doc, const std::vector<std::string>& name
 
 }  // namespace
 
+namespace {
+
+// What a conversion did: its result, the message of a failure and the
+// converter's reports of the reading and the writing.
+struct TConversion {
+  int result = 0;
+  std::string message;
+  fmt::TConvertReport inReport, outReport;
+};
+
+// The options that change the configuration and the converter's settings;
+// a usage message for a bad one.
+std::optional<std::string> ReadConvertOptions(const Options& opts, app::TConfig& record, fmt::TConvertSettings& extra) {
+  if (opts.values.count("units")) {
+    const std::string u = opts.Value("units");
+    if (u == "mm") record.UnitFactor = 1;
+    else if (u == "in") record.UnitFactor = 25.4;
+    else return "--units takes mm or in";
+  }
+  double number = 0;
+  if (opts.values.count("tolerance")) {
+    if (!PositiveNumber(opts.Value("tolerance"), number)) return "--tolerance wants a positive number";
+    record.ChainTolerance = number;
+  }
+  if (opts.values.count("curve-tolerance")) {
+    if (!PositiveNumber(opts.Value("curve-tolerance"), number)) return "--curve-tolerance wants a positive number";
+    extra.curveTolerance = number;
+  }
+  if (opts.values.count("svg-dpi")) {
+    if (!PositiveNumber(opts.Value("svg-dpi"), number)) return "--svg-dpi wants a positive number";
+    extra.svgDpi = number;
+  }
+  if (opts.values.count("timeout")) {
+    if (!PositiveNumber(opts.Value("timeout"), number) || number > 86400) return "--timeout wants seconds";
+    extra.timeoutSeconds = static_cast<int>(std::ceil(number));
+  }
+  extra.dxfUnits = opts.Value("dxf-units");
+  return std::nullopt;
+}
+
+// Open `in`, then Save (a drawing) or Save As to a foreign kind, as the
+// window does.
+TConversion Convert(app::TWorkspace& ws, const std::string& in, const std::string& inFormat, const std::string& target,
+                    const TFileFormat& outRow, const std::vector<std::string>& layers) {
+  app::TDrawingDocument& doc = ws.Document();
+  TConversion c;
+  c.result = doc.Load(in, app::LoadKindOf(in));
+  if (c.result != 0) {
+    c.message = doc.LastLoadReport().message;
+    if (c.message.empty()) c.message = "the file cannot be read";
+    return c;
+  }
+  if (inFormat != "qmd") c.inReport = doc.LastConvertReport();
+  if (std::string_view(outRow.name) == "qmd") {
+    ws.View().RebuildView();
+    doc.PrepareSave();
+    c.result = doc.Save(app::WithDrawingExtension(target), app::TFileKind::Native);
+    if (c.result != 0) {
+      const int e = doc.LastSaveError();
+      c.message = e ? std::strerror(e) : doc.LastSaveMessage();
+    }
+    return c;
+  }
+  MarkLayers(doc, inFormat == "qmd" ? layers : std::vector<std::string>{});
+  if (doc.MarkGroup().MemberCount() == 0) {
+    c.result = fmt::ExportRouteOf(outRow.kind).failure;
+    c.message = "nothing to export: no entity on the chosen layers";
+    return c;
+  }
+  c.result = doc.Save(target, app::TFileKind::Export);
+  c.outReport = doc.LastConvertReport();
+  if (c.result != 0) c.message = doc.LastSaveMessage();
+  return c;
+}
+
+// The report of --json.
+void WriteConvertJson(std::ostream& out, const TConversion& c, const std::string& in, const std::string& inFormat,
+                      const std::string& target, const std::string& outFormat, app::TDrawingDocument& doc) {
+  const std::vector<TLayerStats> stats = c.result == 0 ? LayerStats(doc) : std::vector<TLayerStats>{};
+  std::map<std::string, long long> written;
+  if (outFormat == "qmd") {
+    for (const auto& s : stats) {
+      written["lines"] += s.lines;
+      written["arcs"] += s.arcs;
+      if (s.circles) written["circles"] += s.circles;
+    }
+  } else {
+    written = c.outReport.written;
+  }
+  std::vector<std::string> warnings = c.inReport.warnings;
+  warnings.insert(warnings.end(), c.outReport.warnings.begin(), c.outReport.warnings.end());
+  app::TJsonWriter j(out);
+  j.BeginObject().Key("result").Integer(c.result).Key("message").String(c.message);
+  j.Break("\n ").Key("input").BeginObject().Key("path").String(in).Key("format").String(inFormat);
+  if (inFormat != "qmd") {
+    j.Key("version").String(c.inReport.version).Key("units").String(c.inReport.units);
+    j.Key("scale").Number(c.inReport.scale);
+  }
+  j.End().Break("\n ").Key("output").BeginObject().Key("path").String(target).Key("format").String(outFormat).End();
+  j.Break("\n ").Key("read");
+  Counts(j, c.inReport.read);
+  j.Key("skipped");
+  Counts(j, c.inReport.skipped);
+  j.Break("\n ").Key("written");
+  Counts(j, written);
+  j.Key("warnings").BeginArray();
+  for (const std::string& w : warnings) j.String(w);
+  j.End().Key("extent");
+  TBox box;
+  if (c.result == 0 && doc.Layout().RecalcExtents(false, box))
+    j.BeginArray().Number(box.Min.x).Number(box.Min.y).Number(box.Max.x).Number(box.Max.y).End();
+  else
+    j.Null();
+  j.Break("\n ").Key("layers").BeginArray("\n  ");
+  for (const TLayerStats& s : stats) {
+    j.BeginObject().Key("name").String(s.name).Key("colorIndex").Integer(s.colorIndex).Key("lines").Integer(s.lines);
+    j.Key("arcs").Integer(s.arcs).Key("circles").Integer(s.circles).Key("chains").Integer(s.chains);
+    j.Key("closedChains").Integer(s.closedChains).End();
+  }
+  j.End("\n ").End();
+  out << "\n";
+}
+
+}  // namespace
+
 int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
   const auto usage = [&](const std::string& why) {
     err << "quillmar-cli convert: " << why << "\n";
@@ -134,31 +261,8 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
 
   const TVerbConfiguration config = ReadVerbConfiguration(opts);
   app::TConfig& record = config.Record();
-  if (opts.values.count("units")) {
-    const std::string u = opts.Value("units");
-    if (u == "mm") record.UnitFactor = 1;
-    else if (u == "in") record.UnitFactor = 25.4;
-    else return usage("--units takes mm or in");
-  }
-  double number = 0;
-  if (opts.values.count("tolerance")) {
-    if (!PositiveNumber(opts.Value("tolerance"), number)) return usage("--tolerance wants a positive number");
-    record.ChainTolerance = number;
-  }
   fmt::TConvertSettings extra;
-  if (opts.values.count("curve-tolerance")) {
-    if (!PositiveNumber(opts.Value("curve-tolerance"), number)) return usage("--curve-tolerance wants a positive number");
-    extra.curveTolerance = number;
-  }
-  if (opts.values.count("svg-dpi")) {
-    if (!PositiveNumber(opts.Value("svg-dpi"), number)) return usage("--svg-dpi wants a positive number");
-    extra.svgDpi = number;
-  }
-  if (opts.values.count("timeout")) {
-    if (!PositiveNumber(opts.Value("timeout"), number) || number > 86400) return usage("--timeout wants seconds");
-    extra.timeoutSeconds = static_cast<int>(std::ceil(number));
-  }
-  extra.dxfUnits = opts.Value("dxf-units");
+  if (const std::optional<std::string> bad = ReadConvertOptions(opts, record, extra)) return usage(*bad);
   const std::vector<std::string> layers = opts.All("layer");
   if (inFormat != "qmd") extra.layers = layers;
 
@@ -182,96 +286,19 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
     }
     ws.SetMailDir(dir);
   }
-  app::TDrawingDocument& doc = ws.Document();
-
-  int result = 0;
-  std::string message;
-  fmt::TConvertReport inReport, outReport;
-  // Open.
-  result = doc.Load(in, app::LoadKindOf(in));
-  if (result != 0) {
-    message = doc.LastLoadReport().message;
-    if (message.empty()) message = "the file cannot be read";
-  } else if (inFormat != "qmd") {
-    inReport = doc.LastConvertReport();
-  }
-  // Save, or Save As to a foreign kind.
-  if (result == 0) {
-    if (outFormat == "qmd") {
-      ws.View().RebuildView();
-      doc.PrepareSave();
-      result = doc.Save(app::WithDrawingExtension(target), app::TFileKind::Native);
-      if (result != 0) {
-        const int e = doc.LastSaveError();
-        message = e ? std::strerror(e) : doc.LastSaveMessage();
-      }
-    } else {
-      MarkLayers(doc, inFormat == "qmd" ? layers : std::vector<std::string>{});
-      if (doc.MarkGroup().MemberCount() == 0) {
-        result = fmt::ExportRouteOf(outRow->kind).failure;
-        message = "nothing to export: no entity on the chosen layers";
-      } else {
-        result = doc.Save(target, app::TFileKind::Export);
-        outReport = doc.LastConvertReport();
-        if (result != 0) message = doc.LastSaveMessage();
-      }
-    }
-  }
-  if (result != 0) {
-    err << "quillmar-cli convert: " << message << "\n";
+  const TConversion c = Convert(ws, in, inFormat, target, *outRow, layers);
+  if (c.result != 0) {
+    err << "quillmar-cli convert: " << c.message << "\n";
     if (!opts.Has("json")) return kExitFailure;
   }
-
-  const std::vector<TLayerStats> stats = result == 0 ? LayerStats(doc) : std::vector<TLayerStats>{};
   if (!opts.Has("json")) {
-    for (const auto& w : inReport.warnings) err << "quillmar-cli convert: warning: " << w << "\n";
-    for (const auto& w : outReport.warnings) err << "quillmar-cli convert: warning: " << w << "\n";
-    for (const auto& [kind, n] : inReport.skipped) err << "quillmar-cli convert: skipped " << n << " " << kind << "\n";
+    for (const auto& w : c.inReport.warnings) err << "quillmar-cli convert: warning: " << w << "\n";
+    for (const auto& w : c.outReport.warnings) err << "quillmar-cli convert: warning: " << w << "\n";
+    for (const auto& [kind, n] : c.inReport.skipped) err << "quillmar-cli convert: skipped " << n << " " << kind << "\n";
     return kExitOk;
   }
-  std::map<std::string, long long> written;
-  if (outFormat == "qmd") {
-    for (const auto& s : stats) {
-      written["lines"] += s.lines;
-      written["arcs"] += s.arcs;
-      if (s.circles) written["circles"] += s.circles;
-    }
-  } else {
-    written = outReport.written;
-  }
-  std::vector<std::string> warnings = inReport.warnings;
-  warnings.insert(warnings.end(), outReport.warnings.begin(), outReport.warnings.end());
-  app::TJsonWriter j(out);
-  j.BeginObject().Key("result").Integer(result).Key("message").String(message);
-  j.Break("\n ").Key("input").BeginObject().Key("path").String(in).Key("format").String(inFormat);
-  if (inFormat != "qmd") {
-    j.Key("version").String(inReport.version).Key("units").String(inReport.units);
-    j.Key("scale").Number(inReport.scale);
-  }
-  j.End().Break("\n ").Key("output").BeginObject().Key("path").String(target).Key("format").String(outFormat).End();
-  j.Break("\n ").Key("read");
-  Counts(j, inReport.read);
-  j.Key("skipped");
-  Counts(j, inReport.skipped);
-  j.Break("\n ").Key("written");
-  Counts(j, written);
-  j.Key("warnings").BeginArray();
-  for (const std::string& w : warnings) j.String(w);
-  j.End().Key("extent");
-  TBox box;
-  if (result == 0 && doc.Layout().RecalcExtents(false, box))
-    j.BeginArray().Number(box.Min.x).Number(box.Min.y).Number(box.Max.x).Number(box.Max.y).End();
-  else
-    j.Null();
-  j.Break("\n ").Key("layers").BeginArray("\n  ");
-  for (const TLayerStats& s : stats) {
-    j.BeginObject().Key("name").String(s.name).Key("colorIndex").Integer(s.colorIndex).Key("lines").Integer(s.lines);
-    j.Key("arcs").Integer(s.arcs).Key("circles").Integer(s.circles).Key("chains").Integer(s.chains);
-    j.Key("closedChains").Integer(s.closedChains).End();
-  }
-  j.End("\n ").End();
-  out << "\n";
-  return result == 0 ? kExitOk : kExitFailure;
+  WriteConvertJson(out, c, in, inFormat, target, outFormat, ws.Document());
+  return c.result == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace qm::cli
