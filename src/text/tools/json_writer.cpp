@@ -11,8 +11,24 @@ namespace qm::text {
 
 namespace {
 
+// Printable ASCII without a quote or backslash: the same text in every
+// code page, with nothing to escape. Most keys and names are.
+bool PlainAscii(std::string_view text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (PlainAscii(text)) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   out += '"';
   for (char ch : platform::AnyTextToUtf8(text)) {
     switch (ch) {
