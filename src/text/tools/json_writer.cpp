@@ -87,19 +87,22 @@ std::string JsonNumber(double v, int digits) {
 }
 
 TJsonWriter::TJsonWriter(std::ostream& out, TJsonSpacing spacing)
-    : stream_(&out), compact_(spacing == TJsonSpacing::Compact) {}
+    : stream_(&out), out_(&buffer_), compact_(spacing == TJsonSpacing::Compact) {}
 
 TJsonWriter::TJsonWriter(std::string& out, TJsonSpacing spacing)
-    : string_(&out), compact_(spacing == TJsonSpacing::Compact) {}
+    : out_(&out), compact_(spacing == TJsonSpacing::Compact) {}
 
-void TJsonWriter::Put(std::string_view s) {
-  if (string_) string_->append(s);
-  else stream_->write(s.data(), static_cast<std::streamsize>(s.size()));
+TJsonWriter::~TJsonWriter() { Flush(); }
+
+void TJsonWriter::Flush() {
+  if (!stream_ || buffer_.empty()) return;
+  stream_->write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
 }
 
-void TJsonWriter::Put(char c) {
-  if (string_) string_->push_back(c);
-  else stream_->put(c);
+void TJsonWriter::Pass() {
+  constexpr std::size_t kPiece = 64 * 1024;
+  if (stream_ && ((levels_.empty() && !afterKey_) || buffer_.size() >= kPiece)) Flush();
 }
 
 void TJsonWriter::Item() {
@@ -135,6 +138,7 @@ TJsonWriter& TJsonWriter::End(std::string_view closeBreak) {
   Put(level.close);
   levels_.pop_back();
   nextBreak_.clear();
+  Pass();
   return *this;
 }
 
@@ -145,23 +149,16 @@ TJsonWriter& TJsonWriter::Break(std::string_view lineBreak) {
 
 TJsonWriter& TJsonWriter::Key(std::string_view key) {
   Item();
-  std::string s;
-  AppendJsonString(s, key);
-  s += compact_ ? ":" : ": ";
-  Put(s);
+  AppendJsonString(*out_, key);
+  Put(compact_ ? ":" : ": ");
   afterKey_ = true;
   return *this;
 }
 
 TJsonWriter& TJsonWriter::String(std::string_view text) {
   Item();
-  if (string_) {
-    AppendJsonString(*string_, text);
-  } else {
-    std::string s;
-    AppendJsonString(s, text);
-    Put(s);
-  }
+  AppendJsonString(*out_, text);
+  Pass();
   return *this;
 }
 
@@ -192,6 +189,7 @@ TJsonWriter& TJsonWriter::Null() { return Raw("null"); }
 TJsonWriter& TJsonWriter::Raw(std::string_view json) {
   Item();
   Put(json);
+  Pass();
   return *this;
 }
 

@@ -33,10 +33,18 @@ enum class TJsonSpacing { Spaced, Compact };
 // before each of its items (after the comma) and, when it has items, the
 // break given to End before its closing bracket; Break does the same for
 // the next item only.
+//
+// A writer into a stream gathers the text and hands it over in large
+// pieces: whenever the outermost value is complete, when 64 KiB are
+// waiting, and when the writer goes. Write to the stream yourself only
+// between whole values.
 class TJsonWriter {
  public:
   explicit TJsonWriter(std::ostream& out, TJsonSpacing spacing = TJsonSpacing::Spaced);
   explicit TJsonWriter(std::string& out, TJsonSpacing spacing = TJsonSpacing::Spaced);
+  ~TJsonWriter();
+  TJsonWriter(const TJsonWriter&) = delete;
+  TJsonWriter& operator=(const TJsonWriter&) = delete;
 
   TJsonWriter& BeginObject(std::string_view itemBreak = {});
   TJsonWriter& BeginArray(std::string_view itemBreak = {});
@@ -66,14 +74,19 @@ class TJsonWriter {
     char close;
     bool any;
   };
-  void Put(std::string_view s);
-  void Put(char c);
+  void Put(std::string_view s) { out_->append(s); }
+  void Put(char c) { out_->push_back(c); }
+  // Hands the gathered text to the stream once the outermost value is
+  // complete or enough is waiting.
+  void Pass();
+  void Flush();
   // The separator before a value or a key.
   void Item();
   TJsonWriter& Begin(char open, std::string_view itemBreak);
 
   std::ostream* stream_ = nullptr;
-  std::string* string_ = nullptr;
+  std::string buffer_;  // what waits for stream_
+  std::string* out_;    // buffer_, or the caller's string
   bool compact_;
   bool afterKey_ = false;
   std::string nextBreak_;

@@ -124,3 +124,31 @@ TEST(JsonWriter, NestsDeeply) {
   for (int i = 0; i < 10000; ++i) j.End();
   EXPECT_EQ(s, std::string(10000, '[') + std::string(10000, ']'));
 }
+
+// A stream gets the text in large pieces: a long array reaches it before it
+// is closed, a complete value at once, and an unfinished one when the
+// writer goes; what arrives is what a string gets.
+TEST(JsonWriter, AStreamGetsTheTextInPieces) {
+  std::string s;
+  std::ostringstream o;
+  {
+    TJsonWriter js(o);
+    TJsonWriter j(s);
+    js.BeginArray();
+    j.BeginArray();
+    for (int i = 0; i < 20000; ++i) {
+      js.String("item");
+      j.String("item");
+    }
+    EXPECT_GT(o.str().size(), 64u * 1024);
+    EXPECT_LT(o.str().size(), s.size());
+    js.End();
+    j.End();
+    EXPECT_EQ(o.str(), s);
+    js.Integer(7);
+    EXPECT_EQ(o.str(), s + "7");
+    js.BeginObject().Key("open");
+    EXPECT_EQ(o.str(), s + "7");
+  }
+  EXPECT_EQ(o.str(), s + "7{\"open\": ");
+}
