@@ -81,198 +81,168 @@ std::string RulerJson(const TRulerWizard& w) {
 }
 
 // ---------------------------------------------------------------------------
-// The script command
+// The script command: its sub-words and KEY VALUE pairs, checked by the verb
+// table's rows (app/script_verbs.cpp) before these run.
 // ---------------------------------------------------------------------------
 
 namespace {
 
-constexpr double kBig = 1e6;
-
-class TRulerWords {
+// The value of the KEY VALUE pair whose key is word i.
+class TRulerPair {
  public:
-  explicit TRulerWords(const std::vector<std::string>& w) : w_(w) {}
-
-  // "" or the message.
-  std::string Number(std::size_t i, const std::string& key, double lo, double hi, double& out) const {
-    if (i >= w_.size()) return key + " wants a value";
+  TRulerPair(const TScriptArgs& a, std::size_t i) : a_(a), i_(i) {}
+  bool Is(std::string_view key) const { return a_[i_] == key; }
+  double Number() const {
     double v = 0;
-    if (!platform::ReadNumber(w_[i], v) || v < lo || v > hi) return OutOfRange(key, lo, hi) + " (\"" + w_[i] + "\")";
-    out = v;
-    return {};
+    a_.Number(i_ + 1, v);
+    return v;
   }
-  std::string Count(std::size_t i, const std::string& key, int lo, int hi, int& out) const {
-    double v = 0;
-    std::string m = Number(i, key, lo, hi, v);
-    if (m.empty() && v != std::floor(v)) m = NotWhole(key, lo, hi);
-    if (m.empty()) out = static_cast<int>(v);
-    return m;
-  }
-  std::string Choice(std::size_t i, const std::string& key, const char* yes, const char* no, bool& out) const {
-    if (i < w_.size() && w_[i] == yes) out = true;
-    else if (i < w_.size() && w_[i] == no) out = false;
-    else return key + " wants " + yes + " or " + no;
-    return {};
-  }
-  std::string Text(std::size_t i, const std::string& key, std::string& out) const {
-    if (i >= w_.size()) return key + " wants a text";
-    if (w_[i].size() > text::kMaxLabelChars) return key + " holds at most 25 characters";
-    out = w_[i];
-    return {};
-  }
+  int Whole() const { return static_cast<int>(Number()); }
+  bool Yes(std::string_view yes) const { return a_[i_ + 1] == yes; }
+  const std::string& Text() const { return a_[i_ + 1]; }
 
  private:
-  const std::vector<std::string>& w_;
+  const TScriptArgs& a_;
+  std::size_t i_;
 };
 
-std::string LinearPage(const std::vector<std::string>& w, text::TLinearPage& page) {
-  TRulerWords r(w);
-  text::TLinearPage p = page;
-  for (std::size_t i = 2; i < w.size(); i += 2) {
-    const std::string& k = w[i];
-    std::string m;
-    if (k == "x") m = r.Number(i + 1, k, -kBig, kBig, p.x);
-    else if (k == "y") m = r.Number(i + 1, k, -kBig, kBig, p.y);
-    else if (k == "length") m = r.Number(i + 1, k, 0, kBig, p.length);
-    else if (k == "angle") m = r.Number(i + 1, k, -360, 360, p.angleDeg);
-    else if (k == "thickness") m = r.Number(i + 1, k, 0, kBig, p.thickness);
-    else if (k == "baseline") m = r.Choice(i + 1, k, "on", "off", p.showBaseline);
-    else if (k == "ticks") m = r.Choice(i + 1, k, "right", "left", p.ticksRight);
-    else m = "unknown key \"" + k + "\"";
-    if (!m.empty()) return "ruler linear: " + m;
-  }
-  page = p;
+void LinearPair(const TRulerPair& p, text::TLinearPage& l) {
+  if (p.Is("x")) l.x = p.Number();
+  else if (p.Is("y")) l.y = p.Number();
+  else if (p.Is("length")) l.length = p.Number();
+  else if (p.Is("angle")) l.angleDeg = p.Number();
+  else if (p.Is("thickness")) l.thickness = p.Number();
+  else if (p.Is("baseline")) l.showBaseline = p.Yes("on");
+  else if (p.Is("ticks")) l.ticksRight = p.Yes("right");
+}
+
+void CircularPair(const TRulerPair& p, text::TCircularPage& d) {
+  if (p.Is("x")) d.x = p.Number();
+  else if (p.Is("y")) d.y = p.Number();
+  else if (p.Is("radius")) d.radius = p.Number();
+  else if (p.Is("start")) d.startDeg = p.Number();
+  else if (p.Is("end")) d.endDeg = p.Number();
+  else if (p.Is("thickness")) d.thickness = p.Number();
+  else if (p.Is("baseline")) d.showBaseline = p.Yes("on");
+  else if (p.Is("ticks")) d.outward = p.Yes("out");
+  else if (p.Is("direction")) d.ccw = p.Yes("ccw");
+}
+
+void LevelPair(const TRulerPair& p, TRulerLevel& l, bool& active) {
+  if (p.Is("active")) active = p.Yes("on");
+  else if (p.Is("reps")) l.reps = p.Whole();
+  else if (p.Is("length")) l.length = p.Number();
+  else if (p.Is("thickness")) l.thickness = p.Number();
+  else if (p.Is("text")) l.setText = p.Yes("on");
+  else if (p.Is("textheight")) l.textHeight = p.Number();
+  else if (p.Is("distance")) l.textDistance = p.Number();
+  else if (p.Is("normal")) l.normalToTick = p.Yes("on");
+  else if (p.Is("anchor")) l.anchor = p.Whole();
+  else if (p.Is("mask")) l.mask = p.Text();
+  else if (p.Is("from")) l.from = p.Text();
+  else if (p.Is("to")) l.to = p.Text();
+  else if (p.Is("repeats")) l.repeats = p.Whole();
+  else if (p.Is("reverse")) l.reverse = p.Yes("on");
+}
+
+// The level N (1 to 3) of word 2.
+std::size_t LevelOf(const TScriptArgs& a) {
+  double n = 1;
+  a.Number(2, n);
+  return static_cast<std::size_t>(n - 1);
+}
+
+// Entry I (word 4, from 1) of level N's labels; "" or the message.
+std::string LabelEntry(const TScriptArgs& a, const TRulerLevel& l, std::size_t& out) {
+  const std::string what = "ruler labels " + std::to_string(LevelOf(a) + 1) + " " + a[3];
+  if (l.labels.empty()) return what + ": the list is empty";
+  const int hi = static_cast<int>(l.labels.size());
+  double v = 0;
+  if (!a.NumberIn(4, 1, hi, v)) return what + ": " + OutOfRange("the entry", 1, hi) + " (\"" + a[4] + "\")";
+  if (v != std::floor(v)) return what + ": " + NotWhole("the entry", 1, hi);
+  out = static_cast<std::size_t>(v - 1);
   return {};
 }
 
-std::string CircularPage(const std::vector<std::string>& w, text::TCircularPage& page) {
-  TRulerWords r(w);
-  text::TCircularPage p = page;
-  for (std::size_t i = 2; i < w.size(); i += 2) {
-    const std::string& k = w[i];
-    std::string m;
-    if (k == "x") m = r.Number(i + 1, k, -kBig, kBig, p.x);
-    else if (k == "y") m = r.Number(i + 1, k, -kBig, kBig, p.y);
-    else if (k == "radius") m = r.Number(i + 1, k, 0, kBig, p.radius);
-    else if (k == "start") m = r.Number(i + 1, k, -360, 360, p.startDeg);
-    else if (k == "end") m = r.Number(i + 1, k, -360, 360, p.endDeg);
-    else if (k == "thickness") m = r.Number(i + 1, k, 0, kBig, p.thickness);
-    else if (k == "baseline") m = r.Choice(i + 1, k, "on", "off", p.showBaseline);
-    else if (k == "ticks") m = r.Choice(i + 1, k, "out", "in", p.outward);
-    else if (k == "direction") m = r.Choice(i + 1, k, "ccw", "cw", p.ccw);
-    else m = "unknown key \"" + k + "\"";
-    if (!m.empty()) return "ruler circular: " + m;
-  }
-  page = p;
+}  // namespace
+
+TStop RulerType(TVerbTarget& t, const TScriptArgs& a) {
+  t.ws.RulerWizard().circular = a[2] == "circular";
   return {};
 }
 
-std::string LevelPage(const std::vector<std::string>& w, TRulerWizard& wizard) {
-  TRulerWords r(w);
-  int n = 0;
-  if (std::string m = r.Count(2, "ruler level N", 1, 3, n); !m.empty()) return m;
-  TRulerLevel l = wizard.levels[static_cast<std::size_t>(n - 1)];
-  bool active = wizard.active[static_cast<std::size_t>(n - 1)];
-  for (std::size_t i = 3; i < w.size(); i += 2) {
-    const std::string& k = w[i];
-    std::string m;
-    if (k == "active") m = r.Choice(i + 1, k, "on", "off", active);
-    else if (k == "reps") m = r.Count(i + 1, k, 1, 9999, l.reps);
-    else if (k == "length") m = r.Number(i + 1, k, 0, kBig, l.length);
-    else if (k == "thickness") m = r.Number(i + 1, k, 0, kBig, l.thickness);
-    else if (k == "text") m = r.Choice(i + 1, k, "on", "off", l.setText);
-    else if (k == "textheight") m = r.Number(i + 1, k, 0.0001, kBig, l.textHeight);
-    else if (k == "distance") m = r.Number(i + 1, k, -kBig, kBig, l.textDistance);
-    else if (k == "normal") m = r.Choice(i + 1, k, "on", "off", l.normalToTick);
-    else if (k == "anchor") m = r.Count(i + 1, k, 1, 9, l.anchor);
-    else if (k == "mask") m = r.Text(i + 1, k, l.mask);
-    else if (k == "from") m = r.Text(i + 1, k, l.from);
-    else if (k == "to") m = r.Text(i + 1, k, l.to);
-    else if (k == "repeats") m = r.Count(i + 1, k, text::MinRepeats(n), 9999, l.repeats);
-    else if (k == "reverse") m = r.Choice(i + 1, k, "on", "off", l.reverse);
-    else m = "unknown key \"" + k + "\"";
-    if (!m.empty()) return "ruler level " + std::to_string(n) + ": " + m;
-  }
-  wizard.levels[static_cast<std::size_t>(n - 1)] = std::move(l);
-  wizard.active[static_cast<std::size_t>(n - 1)] = active;
+TStop RulerLinear(TVerbTarget& t, const TScriptArgs& a) {
+  for (std::size_t i = 2; i + 1 < a.Words().size(); i += 2) LinearPair({a, i}, t.ws.RulerWizard().linear);
   return {};
 }
 
-std::string Labels(const std::vector<std::string>& w, TRulerWizard& wizard) {
-  TRulerWords r(w);
-  int n = 0;
-  if (std::string m = r.Count(2, "ruler labels N", 1, 3, n); !m.empty()) return m;
-  TRulerLevel& l = wizard.levels[static_cast<std::size_t>(n - 1)];
-  const std::string op = w.size() > 3 ? w[3] : std::string();
-  const std::string what = "ruler labels " + std::to_string(n) + " " + op;
-  const auto index = [&](std::size_t i, std::size_t& out) -> std::string {
-    int v = 0;
-    if (l.labels.empty()) return what + ": the list is empty";
-    std::string m = r.Count(i, "the entry", 1, static_cast<int>(l.labels.size()), v);
-    out = static_cast<std::size_t>(v - 1);
-    return m.empty() ? m : what + ": " + m;
-  };
+TStop RulerCircular(TVerbTarget& t, const TScriptArgs& a) {
+  for (std::size_t i = 2; i + 1 < a.Words().size(); i += 2) CircularPair({a, i}, t.ws.RulerWizard().dial);
+  return {};
+}
+
+void RulerLevelBounds(const std::vector<std::string>& words, std::string_view key, double& lo, double&) {
+  double n = 1;
+  if (key == "repeats" && words.size() > 2 && platform::ReadNumber(words[2], n)) lo = text::MinRepeats(static_cast<int>(n));
+}
+
+TStop RulerLevel(TVerbTarget& t, const TScriptArgs& a) {
+  TRulerWizard& wizard = t.ws.RulerWizard();
+  const std::size_t n = LevelOf(a);
+  TRulerLevel& l = wizard.levels[n];
+  bool active = wizard.active[n];
+  for (std::size_t i = 3; i + 1 < a.Words().size(); i += 2) LevelPair({a, i}, l, active);
+  wizard.active[n] = active;
+  return {};
+}
+
+TStop RulerSum(TVerbTarget& t, const TScriptArgs& a) {
+  t.ws.RulerWizard().sumValues = a[2] == "on";
+  return {};
+}
+
+TStop RulerLabelsGenerate(TVerbTarget& t, const TScriptArgs& a) {
+  text::GenerateLabels(t.ws.RulerWizard().levels[LevelOf(a)]);  // nothing to generate leaves the list
+  return {};
+}
+
+TStop RulerLabelsClear(TVerbTarget& t, const TScriptArgs& a) {
+  t.ws.RulerWizard().levels[LevelOf(a)].labels.clear();
+  return {};
+}
+
+TStop RulerLabelsAdd(TVerbTarget& t, const TScriptArgs& a) {
+  if (!text::AddLabel(t.ws.RulerWizard().levels[LevelOf(a)], a[4]))
+    return Bad("ruler labels " + std::to_string(LevelOf(a) + 1) + " add: the list is full");
+  return {};
+}
+
+TStop RulerLabelsReplace(TVerbTarget& t, const TScriptArgs& a) {
+  TRulerLevel& l = t.ws.RulerWizard().levels[LevelOf(a)];
   std::size_t i = 0;
-  if (op == "generate" && w.size() == 4) {
-    text::GenerateLabels(l);  // nothing to generate leaves the list
-  } else if (op == "clear" && w.size() == 4) {
-    l.labels.clear();
-  } else if (op == "add" && w.size() == 5) {
-    if (!text::AddLabel(l, w[4])) return what + ": the list is full";
-  } else if (op == "replace" && w.size() == 6) {
-    if (std::string m = index(4, i); !m.empty()) return m;
-    text::ReplaceLabel(l, i, w[5]);
-  } else if (op == "remove" && w.size() == 5) {
-    if (std::string m = index(4, i); !m.empty()) return m;
-    text::RemoveLabel(l, i);
-  } else {
-    return "ruler labels N wants generate, clear, add \"T\", replace I \"T\" or remove I";
-  }
+  if (std::string bad = LabelEntry(a, l, i); !bad.empty()) return Bad(std::move(bad));
+  text::ReplaceLabel(l, i, a[5]);
   return {};
 }
 
-}  // namespace
-
-namespace {
-
-// "" when carried out, else the bad-argument message (nothing changed).
-std::string RulerCommand(TWorkspace& ws, const std::vector<std::string>& w, std::ostream& out) {
-  TRulerWizard& wizard = ws.RulerWizard();
-  const std::string sub = w.size() > 1 ? w[1] : std::string();
-  const bool pairs = w.size() % 2 == 0;  // "ruler PAGE" and key-value pairs
-  if (sub == "type") {
-    if (w.size() != 3 || (w[2] != "linear" && w[2] != "circular")) return "ruler type wants linear or circular";
-    wizard.circular = w[2] == "circular";
-    return {};
-  }
-  if (sub == "linear") return pairs ? LinearPage(w, wizard.linear) : "ruler linear wants KEY VALUE pairs";
-  if (sub == "circular") return pairs ? CircularPage(w, wizard.dial) : "ruler circular wants KEY VALUE pairs";
-  if (sub == "level") return w.size() % 2 == 1 ? LevelPage(w, wizard) : "ruler level N wants KEY VALUE pairs";
-  if (sub == "sum") {
-    if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return "ruler sum wants on or off";
-    wizard.sumValues = w[2] == "on";
-    return {};
-  }
-  if (sub == "labels") return Labels(w, wizard);
-  if (sub == "show") {
-    if (w.size() != 2) return "ruler show takes no arguments";
-    out << RulerJson(wizard) << "\n";
-    return {};
-  }
-  if (sub == "make") {
-    if (w.size() != 2) return "ruler make takes no arguments";
-    ws.ResetActivity(false);
-    const TRulerMakeResult r = MakeRulerInDrawing(ws, wizard);
-    if (!r.made) ws.Host().ShowError(r.message);
-    return {};
-  }
-  return "ruler wants type, linear, circular, level, sum, labels, show or make";
+TStop RulerLabelsRemove(TVerbTarget& t, const TScriptArgs& a) {
+  TRulerLevel& l = t.ws.RulerWizard().levels[LevelOf(a)];
+  std::size_t i = 0;
+  if (std::string bad = LabelEntry(a, l, i); !bad.empty()) return Bad(std::move(bad));
+  text::RemoveLabel(l, i);
+  return {};
 }
 
-}  // namespace
+TStop RulerShow(TVerbTarget& t, const TScriptArgs&) {
+  t.out << RulerJson(t.ws.RulerWizard()) << "\n";
+  return {};
+}
 
-TStop VerbRuler(TVerbTarget& t, const TScriptArgs& a) {
-  std::string bad = RulerCommand(t.ws, a.Words(), t.out);
-  return bad.empty() ? TStop{} : Bad(std::move(bad));
+TStop RulerMake(TVerbTarget& t, const TScriptArgs&) {
+  t.ws.ResetActivity(false);
+  const TRulerMakeResult r = MakeRulerInDrawing(t.ws, t.ws.RulerWizard());
+  if (!r.made) t.ws.Host().ShowError(r.message);
+  return {};
 }
 
 }  // namespace qm::app

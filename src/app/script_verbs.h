@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/script.h"
 #include "app/script_args.h"
@@ -46,9 +47,28 @@ struct TVerb {
   std::string_view usage;   // a count of arguments that does not fit
   std::string_view fault;   // an argument of the wrong kind ("": usage)
   TVerbRun run;
+  // The messages of the other kinds of fault (their usage and fault are the row's).
+  const TArgMessages* more = nullptr;
+  // Whether the verb can run now, asked after its own arguments and before
+  // its sub-words and KEY VALUE pairs; a status other than kScriptOk stops.
+  TVerbRun ready = nullptr;
+};
+
+// A sub-word of a verb (`ruler linear`) or of a sub-word (`ruler labels N
+// add`): it follows the arguments of the row it belongs to, and its own
+// arguments follow it. A verb or sub-word with sub-word rows takes one of
+// their words; another says the row's `word` message.
+struct TSubVerb {
+  std::string_view path;  // the verb and sub-words it follows: "ruler", "ruler labels"
+  std::string_view word;
+  std::string_view schema;
+  TArgMessages messages;
+  TVerbRun run = nullptr;  // none: the function of the row it belongs to
+  TBoundsOf bounds = nullptr;
 };
 
 std::span<const TVerb> ScriptVerbs();
+std::span<const TSubVerb> ScriptSubVerbs();
 // The row of a verb; none for an unknown one.
 const TVerb* FindVerb(std::string_view name);
 // Checks the arguments against the row's schema and runs the verb.
@@ -94,17 +114,32 @@ TStop VerbImport(TVerbTarget&, const TScriptArgs&);
 TStop VerbFrame(TVerbTarget&, const TScriptArgs&);
 TStop VerbAnchor(TVerbTarget&, const TScriptArgs&);
 TStop VerbTransform(TVerbTarget&, const TScriptArgs&);
+// Something marked and, but for translate, the frame shown.
+TStop TransformReady(TVerbTarget&, const TScriptArgs&);
 
 // script_verbs_process.cpp: the stretch envelope and the processing engines.
 TStop VerbStretch(TVerbTarget&, const TScriptArgs&);
+TStop StretchReady(TVerbTarget&, const TScriptArgs&);
 TStop VerbEnvelope(TVerbTarget&, const TScriptArgs&);
 TStop VerbParallel(TVerbTarget&, const TScriptArgs&);
 TStop VerbRidge(TVerbTarget&, const TScriptArgs&);
 TStop VerbShadow(TVerbTarget&, const TScriptArgs&);
 TStop VerbCombine(TVerbTarget&, const TScriptArgs&);
 
-// ruler_commands.cpp
-TStop VerbRuler(TVerbTarget&, const TScriptArgs&);
+// ruler_commands.cpp: the sub-words of `ruler`.
+TStop RulerType(TVerbTarget&, const TScriptArgs&);
+TStop RulerLinear(TVerbTarget&, const TScriptArgs&);
+TStop RulerCircular(TVerbTarget&, const TScriptArgs&);
+TStop RulerLevel(TVerbTarget&, const TScriptArgs&);
+void RulerLevelBounds(const std::vector<std::string>& words, std::string_view key, double& lo, double& hi);
+TStop RulerSum(TVerbTarget&, const TScriptArgs&);
+TStop RulerLabelsGenerate(TVerbTarget&, const TScriptArgs&);
+TStop RulerLabelsClear(TVerbTarget&, const TScriptArgs&);
+TStop RulerLabelsAdd(TVerbTarget&, const TScriptArgs&);
+TStop RulerLabelsReplace(TVerbTarget&, const TScriptArgs&);
+TStop RulerLabelsRemove(TVerbTarget&, const TScriptArgs&);
+TStop RulerShow(TVerbTarget&, const TScriptArgs&);
+TStop RulerMake(TVerbTarget&, const TScriptArgs&);
 
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);

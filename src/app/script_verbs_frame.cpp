@@ -40,15 +40,23 @@ TStop FrameInfo(TWorkspace& ws, std::ostream& o) {
 // ---- the transformations ----
 // The values follow the dialogs' fields; anything else is a bad argument.
 
+// Something marked and, but for translate, the frame shown.
+TStop Ready(TWorkspace& ws, const std::string& c) {
+  TBox text;
+  if (ws.Document().MarkGroup().MemberCount() == 0 && !ws.Layout().Text().Extents(true, text))
+    return Bad(c + ": nothing is marked");
+  if (c != "translate" && !ws.Frame().Shown()) return Bad(c + ": the marking frame is not shown");
+  return {};
+}
+
 class TTransformWords {
  public:
   TTransformWords(TWorkspace& ws, const TScriptArgs& a) : ws_(ws), a_(a), c_(a.Verb()), sub_(a[1]) {}
 
   TStop Run(const gen::TApplyLimits& limits) {
-    TBox text;
-    if (ws_.Document().MarkGroup().MemberCount() == 0 && !ws_.Layout().Text().Extents(true, text))
-      return Bad(c_ + ": nothing is marked");
-    if (c_ != "translate" && !ws_.Frame().Shown()) return Bad(c_ + ": the marking frame is not shown");
+    if (c_ == "mirror") {
+      if (TStop st = Ready(ws_, c_); st.status) return st;
+    }
     TStop st = c_ == "translate" ? Translate() : c_ == "rotate" ? Rotate() : c_ == "scale" ? Scale() : Mirror();
     if (st.status) return st;
     for (; i_ < a_.Words().size(); ++i_)
@@ -75,30 +83,37 @@ class TTransformWords {
   bool RefAt(std::size_t i, int& k) const { return a_.Whole(i, 1, 10, k); }
   TPointD FramePointOf(int k) const { return gen::FramePoint(ws_.Frame().Marker(), k); }
 
+  // The pages' values, as the verb table's sub-word rows checked them.
+  double Value(std::size_t i) const {
+    double v = 0;
+    a_.Number(i, v);
+    return v;
+  }
+  int Count(std::size_t i) const { return static_cast<int>(Value(i)); }
+
   TStop Translate() {
     using P = gen::TTranslateRequest::Page;
     if (sub_ == "to") {
       tr_.page = P::Absolute;
-      if (!CoordPoint(2, tr_.to)) return Said("wants X Y within ±9999");
+      tr_.to = {Value(2), Value(3)};
       i_ = 4;
     } else if (sub_ == "by" || sub_ == "polar") {
       tr_.page = sub_ == "by" ? P::RelativeXY : P::RelativeLA;
-      if (sub_ == "by" ? !Coord(2, tr_.dx) || !Coord(3, tr_.dy)
-                       : !Coord(2, tr_.distance) || !InRange(3, -360, 360, tr_.angleDeg))
-        return Said(sub_ == "by" ? "wants DX DY within ±9999" : "wants D within ±9999 and A within ±360");
+      (sub_ == "by" ? tr_.dx : tr_.distance) = Value(2);
+      (sub_ == "by" ? tr_.dy : tr_.angleDeg) = Value(3);
       i_ = 4;
       double v = 0;
       if (a_.Number(i_, v)) {
         if (!CountAt(i_, tr_.copies)) return Said("a count lies between 1 and 9999");
         ++i_;
       }
-    } else if (sub_ == "matrix") {
-      tr_.page = P::MatrixXY;
-      if (!Coord(2, tr_.mx) || !Coord(3, tr_.my) || !CountAt(4, tr_.columns) || !CountAt(5, tr_.rows))
-        return Said("wants MX MY within ±9999 and counts NX NY of 1 to 9999");
-      i_ = 6;
     } else {
-      return Bad("translate wants to, by, polar or matrix");
+      tr_.page = P::MatrixXY;
+      tr_.mx = Value(2);
+      tr_.my = Value(3);
+      tr_.columns = Count(4);
+      tr_.rows = Count(5);
+      i_ = 6;
     }
     return {};
   }
@@ -108,20 +123,20 @@ class TTransformWords {
     needCentre_ = true;
     if (sub_ == "limited") {
       ro_.page = P::LimitedAngle;
-      if (!InRange(2, -360, 360, ro_.angleDeg) || !CountAt(3, ro_.copies)) return Said("wants A within ±360 and N");
+      ro_.angleDeg = Value(2);
+      ro_.copies = Count(3);
       i_ = 4;
     } else if (sub_ == "circle") {
       ro_.page = P::FullCircle;
-      if (!CountAt(2, ro_.copies)) return Said("wants N of 1 to 9999");
+      ro_.copies = Count(2);
       i_ = 3;
-    } else if (sub_ == "rings") {
-      ro_.page = P::RotMatrix;
-      if (!InRange(2, 0.0001, 9999, ro_.ringL) || !InRange(3, -360, 360, ro_.ringADeg) || !CountAt(4, ro_.rings) ||
-          !CountAt(5, ro_.perRing))
-        return Said("wants L of 0.0001 to 9999, A within ±360, NL and NA");
-      i_ = 6;
     } else {
-      return Bad("rotate wants limited, circle or rings");
+      ro_.page = P::RotMatrix;
+      ro_.ringL = Value(2);
+      ro_.ringADeg = Value(3);
+      ro_.rings = Count(4);
+      ro_.perRing = Count(5);
+      i_ = 6;
     }
     return {};
   }
@@ -129,19 +144,11 @@ class TTransformWords {
   TStop Scale() {
     needFixed_ = true;
     sc_.multiple = sub_ == "stages";
-    if (sub_ != "single" && sub_ != "stages") return Bad("scale wants single or stages");
-    if (!InRange(2, 0.0001, 9999, sc_.value)) return Said("a scale value lies between 0.0001 and 9999");
+    sc_.value = Value(2);
     i_ = 3;
-    if (sc_.multiple) {
-      if (!CountAt(3, sc_.stages)) return Said("wants a count of stages of 1 to 9999");
-      i_ = 4;
-    }
-    const std::string& kind = a_[i_];
-    if (kind == "height") sc_.kind = gen::TScaleKind::Height;
-    else if (kind == "width") sc_.kind = gen::TScaleKind::Width;
-    else if (kind == "percent") sc_.kind = gen::TScaleKind::Percent;
-    else return Said("wants height, width or percent");
-    ++i_;
+    if (sc_.multiple) sc_.stages = Count(i_++);
+    constexpr gen::TScaleKind kKinds[] = {gen::TScaleKind::Height, gen::TScaleKind::Width, gen::TScaleKind::Percent};
+    sc_.kind = kKinds[a_.OneOf(i_++, "height|width|percent")];
     return {};
   }
 
@@ -272,6 +279,8 @@ TStop VerbAnchor(TVerbTarget& t, const TScriptArgs& a) {
   ws.Frame().SetAnchorManually(p);
   return {};
 }
+
+TStop TransformReady(TVerbTarget& t, const TScriptArgs& a) { return Ready(t.ws, a.Verb()); }
 
 TStop VerbTransform(TVerbTarget& t, const TScriptArgs& a) {
   return TTransformWords(t.ws, a).Run(t.session->limits);

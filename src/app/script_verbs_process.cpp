@@ -20,55 +20,44 @@ TStop Processed(TWorkspace& ws, const exchange::TProcessResult& r, const char* n
   return {};
 }
 
-// A FIELD VALUE pair of `stretch`; "" when it was taken.
-// The value is word i.
-std::string StretchField(exchange::TStretchSettings& st, const std::string& f, const TScriptArgs& a, std::size_t i) {
+// A FIELD VALUE pair of `stretch`, as the verb table's row checked it; the
+// value is word i.
+void StretchField(exchange::TStretchSettings& st, const std::string& f, const TScriptArgs& a, std::size_t i) {
   using namespace exchange;
   if (f == "handles") {
     constexpr THandleMode kModes[] = {THandleMode::Free, THandleMode::Follow, THandleMode::Mirror};
-    const int k = a.OneOf(i, "free|follow|mirror");
-    if (k < 0) return "stretch: handles wants free, follow or mirror";
-    st.handleMode = kModes[k];
-    return {};
+    st.handleMode = kModes[a.OneOf(i, "free|follow|mirror")];
+    return;
   }
   if (f == "edges") {
     constexpr TEdgeMode kModes[] = {TEdgeMode::ArcsXY, TEdgeMode::ArcsX, TEdgeMode::ArcsY, TEdgeMode::Lines};
-    const int k = a.OneOf(i, "arcs-xy|arcs-x|arcs-y|lines");
-    if (k < 0) return "stretch: edges wants arcs-xy, arcs-x, arcs-y or lines";
-    st.edgeMode = kModes[k];
-    return {};
+    st.edgeMode = kModes[a.OneOf(i, "arcs-xy|arcs-x|arcs-y|lines")];
+    return;
   }
   const std::pair<std::string_view, double*> kFields[] = {
       {"w", &st.w},   {"h", &st.h},   {"r", &st.r},   {"h1", &st.h1},     {"h2", &st.h2},
       {"d1", &st.d1}, {"d2", &st.d2}, {"sa", &st.sa}, {"ea", &st.ea},     {"angle", &st.angle},
       {"cx", &st.cx}, {"cy", &st.cy}, {"rotation", &st.rotation}};
-  const auto* field = std::find_if(std::begin(kFields), std::end(kFields), [&](const auto& k) { return k.first == f; });
-  if (field == std::end(kFields)) return "stretch: unknown field \"" + f + "\"";
-  double value = 0;
-  if (!a.Number(i, value) || std::fabs(value) > 1e8) return "stretch: " + f + " wants a number";
-  // Sizes are positive.
-  if ((f == "w" || f == "h" || f == "r" || f == "h1" || f == "h2") && !(value > 0))
-    return "stretch: " + f + " wants a value above 0";
-  *field->second = value;
-  return {};
+  for (const auto& [name, value] : kFields)
+    if (name == f) a.Number(i, *value);
 }
 
 }  // namespace
+
+TStop StretchReady(TVerbTarget& t, const TScriptArgs&) {
+  if (!t.ws.Document().MarkingShown()) return Bad("stretch is disabled now: nothing is marked");
+  return {};
+}
 
 TStop VerbStretch(TVerbTarget& t, const TScriptArgs& a) {
   using namespace exchange;
   constexpr TEnvelopeShape kShapes[] = {TEnvelopeShape::Box,   TEnvelopeShape::Circle,  TEnvelopeShape::Section,
                                         TEnvelopeShape::Skew,  TEnvelopeShape::Trapeze, TEnvelopeShape::Banner};
   const int shape = a.OneOf(1, "box|circle|section|skew|trapeze|banner");
-  if (shape < 0) return Bad("stretch wants box, circle, section, skew, trapeze or banner");
-  if (!t.ws.Document().MarkingShown()) return Bad("stretch is disabled now: nothing is marked");
   TStretchTool& tool = t.ws.Stretch();
   TStretchSettings st = tool.Defaults(kShapes[shape]);
   const std::vector<std::string>& w = a.Words();
-  for (std::size_t i = 2; i < w.size(); i += 2) {
-    if (i + 1 >= w.size()) return Bad("stretch: " + w[i] + " wants a value");
-    if (std::string bad = StretchField(st, w[i], a, i + 1); !bad.empty()) return Bad(std::move(bad));
-  }
+  for (std::size_t i = 2; i + 1 < w.size(); i += 2) StretchField(st, w[i], a, i + 1);
   switch (tool.Run(st)) {
     case TStretchStart::Started: return {};
     case TStretchStart::NothingMarked: return Bad("stretch is disabled now: nothing is marked");

@@ -110,50 +110,37 @@ text::TTextLayout* TextOf(TWorkspace& ws) { return dynamic_cast<text::TTextLayou
 
 TStop NoText(const TScriptArgs& a) { return Bad("unknown command \"" + a.Verb() + "\""); }
 
-// A KEY VALUE pair of `textellipse` (the key is word i); "" when taken.
-std::string EllipseKey(const TScriptArgs& a, std::size_t& i, text::TEllipseSettings& e) {
+// A KEY VALUE pair of `textellipse` (the key is word i), as the verb
+// table's row checked it.
+void EllipseKey(const TScriptArgs& a, std::size_t i, text::TEllipseSettings& e) {
   const std::string& k = a[i];
-  const auto num = [&](double lo, double hi, double& v) -> std::string {
-    ++i;
-    if (!a.NumberIn(i, lo, hi, v)) return "textellipse " + OutOfRange(k, lo, hi);
-    return {};
-  };
-  const std::size_t n = a.Words().size();
-  if (k == "anchor" && i + 1 < n) {
-    static const char* const kAnchors[] = {"free",        "lower-left", "bottom",     "lower-right", "right",
-                                           "upper-right", "top",        "upper-left", "left",        "center"};
-    int found = -1;
-    for (int k2 = 0; k2 < 10; ++k2)
-      if (a[i + 1] == kAnchors[k2] || (k2 == 9 && a[i + 1] == "centre")) found = k2;
-    e.anchor = found;
-    ++i;
-    if (found < 0)
-      return "textellipse anchor wants lower-left, bottom, lower-right, right, upper-right, top, upper-left, left, "
-             "center or free";
-    return {};
-  }
-  if (k == "x" || k == "y") return num(-1e6, 1e6, k == "x" ? e.x : e.y);
-  if (k == "width" || k == "height") return num(0.001, 999, k == "width" ? e.width : e.height);
-  if (k == "angle") return num(-360, 360, e.angleDeg);
-  if (k == "length" || k == "included") {
-    std::string bad = num(0.001, 9999, k == "length" ? e.length : e.includedDeg);
-    if (bad.empty()) {
-      e.forceLength = k == "length";
-      e.forceAngle = k == "included";
-    }
-    return bad;
-  }
-  if (k == "force" && i + 1 < n && a[i + 1] == "none") {
+  double v = 0;
+  a.Number(i + 1, v);
+  if (k == "anchor") {
+    // The words' places are the anchors 1 to 9, then free (0).
+    e.anchor = (a.OneOf(i + 1, "lower-left|bottom|lower-right|right|upper-right|top|upper-left|left|center/centre|free") +
+                1) % 10;
+  } else if (k == "x") {
+    e.x = v;
+  } else if (k == "y") {
+    e.y = v;
+  } else if (k == "width") {
+    e.width = v;
+  } else if (k == "height") {
+    e.height = v;
+  } else if (k == "angle") {
+    e.angleDeg = v;
+  } else if (k == "length" || k == "included") {
+    (k == "length" ? e.length : e.includedDeg) = v;
+    e.forceLength = k == "length";
+    e.forceAngle = k == "included";
+  } else if (k == "force") {
     e.forceLength = e.forceAngle = false;
-    ++i;
-  } else if (k == "side" && i + 1 < n && (a[i + 1] == "in" || a[i + 1] == "out")) {
-    e.inward = a[++i] == "in";
-  } else if (k == "stretch" && i + 1 < n && (a[i + 1] == "on" || a[i + 1] == "off")) {
-    e.stretch = a[++i] == "on";
-  } else {
-    return "textellipse: unknown key \"" + k + "\"";
+  } else if (k == "side") {
+    e.inward = a[i + 1] == "in";
+  } else if (k == "stretch") {
+    e.stretch = a[i + 1] == "on";
   }
-  return {};
 }
 
 // Two numbers from word i, their sum finite.
@@ -239,20 +226,15 @@ TStop VerbTextEllipse(TVerbTarget& t, const TScriptArgs& a) {
   std::string end = "ok";
   TPointD at{e.x, e.y};
   const std::size_t n = a.Words().size();
-  for (std::size_t i = 1; i < n; ++i) {
+  for (std::size_t i = 1; i < n; i += 2) {
     const std::string& k = a[i];
-    std::string bad;
-    if (k == "ok" || k == "cancel") {
+    if (k == "ok" || k == "cancel" || k == "point-at") {
       end = k;
-      if (i + 1 != n) bad = "textellipse: " + k + " comes last";
-    } else if (k == "point-at") {
-      end = k;
-      if (i + 3 != n || !FinitePoint(a, i + 1, at)) bad = "textellipse point-at wants X Y, last";
-      i += 2;
-    } else {
-      bad = EllipseKey(a, i, e);
+      // Each number is finite; their sum may not be.
+      if (k == "point-at" && !FinitePoint(a, i + 1, at)) return Bad("textellipse point-at wants X Y, last");
+      break;
     }
-    if (!bad.empty()) return Bad(std::move(bad));
+    EllipseKey(a, i, e);
   }
   if (end == "cancel") return {};
   if (!text::TTextToolBox(*text).AnyMarked()) return Bad("textellipse: no text is marked");

@@ -135,6 +135,93 @@ TEST(ScriptVerbs, TheArgumentReaderReadsPlacesAndRanges) {
   EXPECT_EQ(app::NotWhole("reps", 1, 9999), "reps is a whole number between 1 and 9999");
 }
 
+// KEY VALUE pairs and closers after the positional arguments: each kind of
+// fault says its own message, naming the key, the word and the bounds.
+TEST(ScriptVerbs, PairsAndClosersSayOneMessagePerKindOfFault) {
+  app::TArgMessages m;
+  m.usage = "usage";
+  m.keyNumber = "{k} lies between {lo} and {hi} (\"{w}\")";
+  m.keyWhole = "{k} is whole";
+  m.keyPositive = "{k} above 0";
+  m.keyWord = "{k} wants {set}";
+  m.keyText = "{k} holds at most {hi}";
+  m.unknownKey = "unknown \"{k}\" after {1}";
+  m.notLast = "{k} comes last";
+  m.closerArgs = "{k} wants {args}";
+  const char* schema =
+      "%N[1,3] x=#[-5,5] n=%[1,9] w=#[-1,100]+ side=in|out/inside s=~on|off t=TEXT[0,3] !ok !at(#X,#Y)";
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"v", "2", "x", "5", "n", "9", "w", "1e-3", "side", "inside", "s", "on", "t", "abc"}, ""},
+      {{"v", "2"}, ""},
+      {{"v"}, "usage"},
+      {{"v", "2", "x"}, "x lies between -5 and 5 (\"\")"},  // closers make the count no usage fault
+      {{"v", "2", "x", "5.5"}, "x lies between -5 and 5 (\"5.5\")"},
+      {{"v", "2", "x", "1,5"}, "x lies between -5 and 5 (\"1,5\")"},
+      {{"v", "2", "n", "2.5"}, "n is whole"},
+      {{"v", "2", "n", "10"}, "n lies between 1 and 9 (\"10\")"},
+      {{"v", "2", "w", "0"}, "w above 0"},
+      {{"v", "2", "side", "up"}, "side wants in or out"},
+      {{"v", "2", "s", "maybe"}, "unknown \"s\" after 2"},
+      {{"v", "0x2", "y", "1"}, "unknown \"y\" after 2"},
+      {{"v", "2", "t", "abcd"}, "t holds at most 3"},
+      {{"v", "2", "x", "1", "ok"}, ""},
+      {{"v", "2", "ok", "x", "1"}, "ok comes last"},
+      {{"v", "2", "at", "1", "2"}, ""},
+      {{"v", "2", "at", "1"}, "at wants X Y"},
+      {{"v", "2", "at", "1", "b"}, "at wants X Y"},
+  };
+  for (const auto& c : cases) {
+    const TScriptArgs args(c.words);
+    EXPECT_EQ(args.Check(1, schema, m), c.message) << c.words.size();
+  }
+  // Without closers an odd count of pair words is a count fault.
+  EXPECT_EQ(TScriptArgs(std::vector<std::string>{"v", "2", "x"}).Check(1, "%N x=#[-5,5]", m), "usage");
+  // Without a message for a key at the end, and no usage: a number key
+  // reads an empty value, another key is unknown.
+  m.usage = {};
+  for (const auto& [words, message] : {std::pair<std::vector<std::string>, std::string>{{"v", "2", "x"}, "x lies between -5 and 5 (\"\")"},
+                                       {{"v", "2", "side"}, "unknown \"side\" after 2"}})
+    EXPECT_EQ(TScriptArgs(words).Check(1, schema, m), message);
+  m.noValue = "{k} wants a value";
+  EXPECT_EQ(TScriptArgs(std::vector<std::string>{"v", "2", "zz"}).Check(1, schema, m), "zz wants a value");
+}
+
+// Sub-word rows follow their verb (or sub-word); a verb's sub-word that is
+// missing or not a row says the verb's message, and each row's arguments
+// are checked before the verb runs.
+TEST(ScriptVerbs, SubWordsAreRowsOfTheirOwn) {
+  std::set<std::string> paths;
+  for (const app::TVerb& v : app::ScriptVerbs()) paths.insert(std::string(v.name));
+  for (const app::TSubVerb& s : app::ScriptSubVerbs()) {
+    EXPECT_TRUE(paths.count(std::string(s.path))) << s.path << " " << s.word << " follows no row";
+    paths.insert(std::string(s.path) + " " + std::string(s.word));
+  }
+  TempDir dir;
+  const struct {
+    const char* line;
+    const char* err;
+  } cases[] = {
+      {"ruler", "ruler wants type, linear, circular, level, sum, labels, show or make"},
+      {"ruler level 2 reps 2.5", "ruler level 2: reps is a whole number between 1 and 9999"},
+      {"ruler level 0x1 repeats 1", "ruler level 1: repeats lies between 2 and 9999 (\"1\")"},
+      {"ruler labels 1", "ruler labels N wants generate, clear, add \"T\", replace I \"T\" or remove I"},
+      {"ruler labels", "ruler labels N wants a value"},
+      {"ruler labels 1 replace 1 a", "ruler labels 1 replace: the list is empty"},
+      {"scale stages 2 0 height", "scale: nothing is marked"},
+      {"stretch box w 0", "stretch is disabled now: nothing is marked"},
+      {"stretch round", "stretch wants box, circle, section, skew, trapeze or banner"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    app::TScriptRunner runner(out, err, dir.path());
+    EXPECT_EQ(runner.RunLine(c.line, 1), app::kScriptUsage) << c.line;
+    EXPECT_EQ(err.str(), "script:1: " + std::string(c.err) + "\n") << c.line;
+  }
+}
+
 // Records the lines it is given.
 class TRecordingDialog : public app::TScriptDialog {
  public:
