@@ -389,6 +389,43 @@ TStop VerbGrid(TVerbTarget& t, const TScriptArgs& a) {
   return {};
 }
 
+TStop VerbPrint(TVerbTarget& t, const TScriptArgs& a) {
+  Session& s = *t.session;
+  if (a.Count() < 1) return Bad("print wants a PDF file name");
+  TScriptPrintRequest r;
+  r.path = s.Resolve(a[1]);
+  // Words left out take the dialog's defaults.
+  for (std::size_t i = 2; i <= a.Count(); i += 2) {
+    std::string error;
+    const std::string& value = a[i + 1];
+    if (i + 1 > a.Count()) return Bad("print wants a value after " + a[i]);
+    if (a[i] == "page") {
+      if (!view::ParsePage(value, r.page, error)) return Bad(error.substr(2));
+    } else if (a[i] == "orientation") {
+      if (value != "portrait" && value != "landscape") return Bad("orientation wants portrait or landscape");
+      r.landscape = value == "landscape";
+    } else if (a[i] == "margins") {
+      if (!view::ParseMargins(value, r.margins, error)) return Bad(error.substr(2));
+    } else {
+      return Bad("print knows page, orientation and margins, not \"" + a[i] + "\"");
+    }
+  }
+  std::string error;
+  const double w = r.landscape ? r.page.heightMm : r.page.widthMm, h = r.landscape ? r.page.widthMm : r.page.heightMm;
+  if (!view::MarginsFit(r.margins, w, h, error)) return Bad(error);
+  if (!s.pdfPrinter) return {kScriptFailed, "printing is not available here"};
+  r.unitFactor = s.ws->Settings().unitFactor;
+  r.screenColorIndex = s.view.BackgroundIndex();
+  const TScriptPrintOutcome o = s.pdfPrinter(s.ws->Layout(), r);
+  if (o.kind == TScriptPrintOutcome::Kind::Failed) return {kScriptFailed, o.message};
+  if (o.kind == TScriptPrintOutcome::Kind::Empty) {
+    s.ShowError(o.message);
+    return {};
+  }
+  t.out << o.json;
+  return {};
+}
+
 TStop VerbEcho(TVerbTarget& t, const TScriptArgs& a) {
   for (std::size_t i = 1; i <= a.Count(); ++i) t.out << (i > 1 ? " " : "") << a[i];
   t.out << "\n";
