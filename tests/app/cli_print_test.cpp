@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -208,4 +211,45 @@ TEST(CliPrint, ScriptsPrintWithTheSameWriter) {
                            "\"left\":5,\"bottom\":5,\"width\":200,\"height\":138}"),
             std::string::npos)
       << out.str();
+}
+
+namespace {
+
+// The page rasterised by Ghostscript at 72 dpi (one pixel per point):
+// whether the pixel (x, y) points from the lower-left corner is dark.
+// Empty without Ghostscript.
+std::optional<std::function<bool(int, int)>> DarkAt(const std::string& pdf, const std::string& pgm) {
+  const std::string command =
+      "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pgmraw -r72 -sOutputFile='" + pgm + "' '" + pdf + "' 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  QImage image(QString::fromStdString(pgm));
+  if (image.isNull()) return std::nullopt;
+  return [image](int x, int y) { return qGray(image.pixel(x, image.height() - 1 - y)) < 128; };
+}
+
+}  // namespace
+
+TEST(CliPrint, FilledTextPrintsItsRingAndLeavesItsCounter) {
+  TempDir dir;
+  qm::test::WriteFile(dir / "o.qms", "font \"Arial\"\ntextparam height 20\ntext 10 10\ntype \"O\"\nescape\nsave " +
+                                         dir / "o.qmd\n");
+  cli::Options script;
+  script.positional = {dir / "o.qms"};
+  std::ostringstream so, se;
+  if (cli::RunScript(script, so, se) != cli::kExitOk) GTEST_SKIP() << "no Arial here: " << se.str();
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill);
+    const std::string pdf = dir / (fill ? "filled.pdf" : "outline.pdf");
+    std::set<std::string> flags = {"json"};
+    if (fill) flags.insert("fill");
+    const PrintRun r = Print(dir / "o.qmd", {{"pdf", pdf}}, flags);
+    ASSERT_EQ(r.status, cli::kExitOk) << r.err;
+    EXPECT_NE(r.out.find(fill ? "\"fills\":1}" : "\"fills\":0}"), std::string::npos) << r.out;
+    const auto dark = DarkAt(pdf, pdf + ".pgm");
+    if (!dark) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+    // The "O" is about 56 points wide from the corner: its ring on the
+    // left at 4 points, its counter in the middle.
+    EXPECT_EQ((*dark)(4, 30), fill);
+    EXPECT_FALSE((*dark)(28, 30));
+  }
 }
