@@ -109,6 +109,8 @@ void TScriptRunner::SetConvertOptions(std::function<void(exchange::formats::TCon
   s_->convertOptions = std::move(options);
 }
 
+void TScriptRunner::SetPdfPrinter(TScriptPdfPrinter printer) { s_->pdfPrinter = std::move(printer); }
+
 void TScriptRunner::SetCopyLimit(std::int64_t limit) { s_->limits.maxNewEntities = limit; }
 
 void TScriptRunner::OpenDialog(std::unique_ptr<TScriptDialog> dialog) {

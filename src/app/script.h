@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "exchange/formats/converter.h"
+#include "view/page_options.h"
 
 namespace qm {
 class TCadLayout;
@@ -55,6 +56,25 @@ struct TScriptShared {
 // The configuration (none: the built-in defaults) with its font catalogue.
 TScriptShared ShareScriptResources(const TConfig* config);
 
+// What the print verb asks for: "print FILE.pdf [page P] [orientation O]
+// [margins M]", the drawing as it is (visible layers, text, fill mode).
+struct TScriptPrintRequest {
+  std::string path;
+  view::TPagePick page;
+  bool landscape = false;
+  view::TMarginsMm margins;
+  double unitFactor = 1;
+  int screenColorIndex = 0;
+};
+// What came of it: printed (the verb's JSON line), empty (nothing printed,
+// the script goes on) or failed with a message (the script stops).
+struct TScriptPrintOutcome {
+  enum class Kind { Printed, Empty, Failed } kind = Kind::Failed;
+  std::string json, message;
+};
+// The front end's PDF writer; without one the print verb refuses.
+using TScriptPdfPrinter = std::function<TScriptPrintOutcome(TCadLayout&, const TScriptPrintRequest&)>;
+
 class TScriptRunner {
  public:
   // `out` receives what the script asks to print, `err` the messages.
@@ -89,6 +109,8 @@ class TScriptRunner {
   TWorkspace& Workspace();
   // Adjusts the converter's settings at each call (a front end's options).
   void SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options);
+  // Writes PDFs for the print verb.
+  void SetPdfPrinter(TScriptPdfPrinter printer);
   // The most entities one transformation may make (the fuzzer lowers it).
   void SetCopyLimit(std::int64_t limit);
   // A modal verb's dialog (app/script_verbs.h): it takes the following

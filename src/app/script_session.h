@@ -59,6 +59,7 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::string privateDir;
   TConfig convertConfig;
   std::function<void(exchange::formats::TConvertSettings&)> convertOptions;
+  TScriptPdfPrinter pdfPrinter;
   view::TOpenCanvas view;
   view::TWindowRect window{0, 0, 64, 64};
   std::unique_ptr<TWorkspace> ws;

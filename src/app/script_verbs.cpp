@@ -99,6 +99,7 @@ constexpr TVerb kVerbs[] = {
     {"type",           "TEXT",                      "type wants one text in quotes",             "", VerbType},
     {"key",            "NAME %COUNT[1,100000]?",    "key wants a name and a count",              "key wants a whole count from 1", VerbKey},
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
+    {"print",          "FILE ...",                  "print wants a PDF file name",               "", VerbPrint},
 };
 
 // The ruler's pages: bounds within ±1e6.

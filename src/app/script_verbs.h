@@ -100,6 +100,7 @@ TStop VerbMarkMode(TVerbTarget&, const TScriptArgs&);
 TStop VerbMarkLayers(TVerbTarget&, const TScriptArgs&);
 TStop VerbCheck(TVerbTarget&, const TScriptArgs&);
 TStop VerbGrid(TVerbTarget&, const TScriptArgs&);
+TStop VerbPrint(TVerbTarget&, const TScriptArgs&);
 TStop VerbEcho(TVerbTarget&, const TScriptArgs&);
 TStop VerbOpenEnds(TVerbTarget&, const TScriptArgs&);
 TStop VerbMailDir(TVerbTarget&, const TScriptArgs&);

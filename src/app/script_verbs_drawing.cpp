@@ -1,11 +1,13 @@
 // Script verbs on the drawing: files, tools and the mouse, the input boxes,
 // layers and marking, the grid, the mail box.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ostream>
 
 #include "app/exchange_commands.h"
 #include "app/file_commands.h"
+#include "app/json.h"
 #include "app/script_session.h"
 #include "app/script_verbs.h"
 #include "drafting/draft_toolbox.h"
@@ -309,31 +311,118 @@ TStop VerbCheck(TVerbTarget& t, const TScriptArgs& a) {
   return {};
 }
 
+namespace {
+
+// "grid info": the grid's settings as one JSON line.
+void GridInfo(const view::TGridSettings& g, std::ostream& o) {
+  TJsonWriter j(o, TJsonSpacing::Compact);
+  j.BeginObject().Key("show").Bool(g.show).Key("isometric").Bool(g.isometric).Key("net").Bool(g.net);
+  j.Key("origin").BeginArray().Number(g.xOrigin).Number(g.yOrigin).End();
+  j.Key("spacing").BeginArray().Number(g.xSpacing).Number(g.ySpacing).End();
+  j.Key("colorIndex").Integer(g.colorIndex).End();
+  o << "\n";
+}
+
+// Reads "SPACING | SX SY [X0 Y0] | iso SX [X0 Y0]" then "crosses" and
+// "color N" into `g`, which holds the dialog's defaults.
+TStop ReadGridWords(const TScriptArgs& a, int colorCount, view::TGridSettings& g) {
+  std::size_t i = 1;
+  const bool iso = a.Is(1, "iso");
+  if (iso) ++i;
+  std::vector<double> numbers;
+  double v = 0;
+  while (i <= a.Count() && a.Number(i, v)) {
+    numbers.push_back(v);
+    ++i;
+  }
+  const std::size_t n = numbers.size();
+  const bool shapeOk = iso ? (n == 1 || n == 3) : (n == 1 || n == 2 || n == 4);
+  if (!shapeOk) return Bad("grid wants SPACING, SX SY [X0 Y0], iso SX [X0 Y0], off or info");
+  g.isometric = iso;
+  g.xSpacing = numbers[0];
+  g.ySpacing = !iso && n >= 2 ? numbers[1] : numbers[0];
+  const std::size_t o = iso ? 1 : 2;
+  if (n > o) {
+    g.xOrigin = numbers[o];
+    g.yOrigin = numbers[o + 1];
+  }
+  for (const double s : {g.xSpacing, g.ySpacing})
+    if (!(s >= view::kGridMinSpacing && s <= view::kGridMaxSpacing))
+      return Bad("a grid spacing lies between 1e-05 and 10000000");
+  if (!std::isfinite(g.xOrigin) || !std::isfinite(g.yOrigin)) return Bad("a grid origin is two finite numbers");
+  while (i <= a.Count()) {
+    if (a.Is(i, "crosses")) {
+      g.net = false;
+      ++i;
+    } else if (a.Is(i, "color") || a.Is(i, "colour")) {
+      if (!a.Whole(i + 1, 0, colorCount - 1, g.colorIndex)) return Bad(NotWhole("the grid colour", 0, colorCount - 1));
+      i += 2;
+    } else {
+      return Bad("grid knows crosses and color N after its numbers, not \"" + a[i] + "\"");
+    }
+  }
+  g.show = true;
+  return {};
+}
+
+}  // namespace
+
 TStop VerbGrid(TVerbTarget& t, const TScriptArgs& a) {
   Session& s = *t.session;
   view::TGridSettings& g = s.ws->Grid();
-  const std::size_t n = a.Count();
-  if (n == 1 && a[1] == "off") {
+  if (a.Count() == 1 && a[1] == "info") {
+    GridInfo(g, t.out);
+    return {};
+  }
+  if (a.Count() == 1 && a[1] == "off") {
     g.show = false;
-  } else if (n == 1 || n == 2 || n == 4) {
-    double sx = 0, sy = 0;
-    if (!a.Number(1, sx) || (n >= 2 && !a.Number(2, sy))) return Bad("grid wants a spacing (or off)");
-    if (n < 2) sy = sx;
-    if (sx < view::kGridMinSpacing || sy < view::kGridMinSpacing || sx > view::kGridMaxSpacing ||
-        sy > view::kGridMaxSpacing)
-      return Bad("a grid spacing lies between 1e-05 and 10000000");
-    TPointD origin{0, 0};
-    if (n == 4 && !a.Point(3, origin)) return Bad("grid wants SX SY X0 Y0");
-    g.show = true;
-    g.xSpacing = sx;
-    g.ySpacing = sy;
-    g.xOrigin = origin.x;
-    g.yOrigin = origin.y;
   } else {
-    return Bad("grid wants SPACING, SX SY, SX SY X0 Y0 or off");
+    // Words left out take the dialog's defaults, never an earlier line's.
+    const int colors = s.view.Colors().Count();
+    view::TGridSettings fresh =
+        view::DefaultGridSettings(s.ws->Settings().unitFactor, s.view.BackgroundIndex(), colors);
+    if (TStop stop = ReadGridWords(a, colors, fresh); stop.status != 0) return stop;
+    g = fresh;
   }
   s.ToolBox().UpdateSnapButtons();
   s.view.Refresh();
+  return {};
+}
+
+TStop VerbPrint(TVerbTarget& t, const TScriptArgs& a) {
+  Session& s = *t.session;
+  if (a.Count() < 1) return Bad("print wants a PDF file name");
+  TScriptPrintRequest r;
+  r.path = s.Resolve(a[1]);
+  // Words left out take the dialog's defaults.
+  for (std::size_t i = 2; i <= a.Count(); i += 2) {
+    std::string error;
+    const std::string& value = a[i + 1];
+    if (i + 1 > a.Count()) return Bad("print wants a value after " + a[i]);
+    if (a[i] == "page") {
+      if (!view::ParsePage(value, r.page, error)) return Bad(error.substr(2));
+    } else if (a[i] == "orientation") {
+      if (value != "portrait" && value != "landscape") return Bad("orientation wants portrait or landscape");
+      r.landscape = value == "landscape";
+    } else if (a[i] == "margins") {
+      if (!view::ParseMargins(value, r.margins, error)) return Bad(error.substr(2));
+    } else {
+      return Bad("print knows page, orientation and margins, not \"" + a[i] + "\"");
+    }
+  }
+  std::string error;
+  const double w = r.landscape ? r.page.heightMm : r.page.widthMm, h = r.landscape ? r.page.widthMm : r.page.heightMm;
+  if (!view::MarginsFit(r.margins, w, h, error)) return Bad(error);
+  if (!s.pdfPrinter) return {kScriptFailed, "printing is not available here"};
+  r.unitFactor = s.ws->Settings().unitFactor;
+  r.screenColorIndex = s.view.BackgroundIndex();
+  const TScriptPrintOutcome o = s.pdfPrinter(s.ws->Layout(), r);
+  if (o.kind == TScriptPrintOutcome::Kind::Failed) return {kScriptFailed, o.message};
+  if (o.kind == TScriptPrintOutcome::Kind::Empty) {
+    s.ShowError(o.message);
+    return {};
+  }
+  t.out << o.json;
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/marker_rect.h"
+#include "platform/palette.h"
 
 namespace qm::view {
 
@@ -21,6 +22,10 @@ class TLabelText : public TLabelMeasure {
  public:
   // Black text centred on the pixel.
   virtual void Draw(TRaster& /*target*/, std::string_view /*text*/, std::int32_t /*cx*/, std::int32_t /*cy*/) const {}
+  // Text in a colour, turned counter-clockwise by `angleDegrees`, centred
+  // on the pixel (the rulers' labels).
+  virtual void DrawTurned(TRaster& /*target*/, std::string_view /*text*/, std::int32_t /*cx*/, std::int32_t /*cy*/,
+                          platform::Rgb /*color*/, int /*angleDegrees*/) const {}
 };
 
 // Every character 7 pixels wide, the line 13 pixels high.

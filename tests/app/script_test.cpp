@@ -361,6 +361,39 @@ click 21 19.5
   EXPECT_EQ(m[0]->P2(), (TPointD{20, 20}));
 }
 
+TEST_F(ScriptTest, IsometricGridAndItsWords) {
+  ASSERT_EQ(Run("grid iso 10\ntool \"Diagonal Straight Line\"\nsnap grid\nclick 4 8\nclick 30 0"), app::kScriptOk)
+      << err.str();
+  ASSERT_EQ(Members().size(), 1u);
+  EXPECT_EQ(Members()[0]->P1().x, 5);
+  EXPECT_NEAR(Members()[0]->P1().y, 8.660254, 1e-6);
+  out.str("");
+  ASSERT_EQ(Run("escape\ngrid info"), app::kScriptOk) << err.str();
+  EXPECT_EQ(out.str(),
+            "{\"show\":true,\"isometric\":true,\"net\":true,\"origin\":[0,0],\"spacing\":[10,10],\"colorIndex\":19}\n");
+  // Words left out take the dialog's defaults, not the earlier line's.
+  const struct {
+    const char* line;
+    const char* info;
+  } cases[] = {
+      {"grid 2 3 1 1 crosses color 4",
+       "{\"show\":true,\"isometric\":false,\"net\":false,\"origin\":[1,1],\"spacing\":[2,3],\"colorIndex\":4}"},
+      {"grid 5", "{\"show\":true,\"isometric\":false,\"net\":true,\"origin\":[0,0],\"spacing\":[5,5],\"colorIndex\":19}"},
+      {"grid iso 4 1 2 crosses",
+       "{\"show\":true,\"isometric\":true,\"net\":false,\"origin\":[1,2],\"spacing\":[4,4],\"colorIndex\":19}"},
+      {"grid off", "{\"show\":false,\"isometric\":true,\"net\":false,\"origin\":[1,2],\"spacing\":[4,4],\"colorIndex\":19}"},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    ASSERT_EQ(Run(std::string(c.line) + "\ngrid info"), app::kScriptOk) << c.line << err.str();
+    EXPECT_EQ(out.str(), std::string(c.info) + "\n") << c.line;
+  }
+  // Bad arguments stop with status 2.
+  for (const char* bad : {"grid 0", "grid 1e8", "grid iso 1 2", "grid 5 color 99", "grid 5 dotted", "grid 1 2 3",
+                          "grid iso", "grid"})
+    EXPECT_EQ(Run(bad), app::kScriptUsage) << bad;
+}
+
 TEST_F(ScriptTest, TheCommandLineVerbRunsAFile) {
   WriteFile(dir / "s.qms", "tool \"Circle by Center and Point on Edge\"\nclick 1 1\nclick 1 2\nsave " +
                                dir / "c.qmd\nfrobnicate\n");

@@ -1,17 +1,30 @@
-// quillmar-cli render: a drawing zoomed to all, as the view draws it, saved
+// quillmar-cli render: a drawing zoomed to all (or to --view), as the view
+// draws it, with the grid and the scales as the window shows them, saved
 // as PNG.
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/cli/drawing_summary.h"
+#include "view/page_options.h"
 #include "app/cli/text_summary.h"
 #include "app/cli/verbs.h"
+#include "app/json.h"
 #include "model/layout.h"
+#include "platform/number_text.h"
+#include "view/forms/frame_label_text.h"
+#include "view/forms/offscreen_app.h"
 #include "view/forms/raster_image.h"
+#include "view/grid.h"
 #include "view/open_canvas.h"
 #include "view/screen_color.h"
+#include "view/screen_scale.h"
 
 namespace qm::cli {
+
+using view::TScaleSides;
 
 namespace {
 
@@ -22,7 +35,7 @@ class LayersContent : public view::TViewContent {
   void DrawInto(TCanvas& canvas) override {
     for (int i = 0; i < layout_.LayerCount(); ++i) {
       layout_.LayerAt(i)->SetLayer(static_cast<std::int16_t>(i));
-      layout_.LayerAt(i)->Draw(canvas, 1, 0);
+      layout_.LayerAt(i)->Draw(canvas, 1, fill_ ? 1 : 0);
     }
     // The text over the layers, as the view draws it.
     text_.Draw(canvas, 1, fill_ ? 1 : 0);
@@ -34,6 +47,173 @@ class LayersContent : public view::TViewContent {
   bool fill_;
 };
 
+constexpr int kThick = view::TScreenScale::kThickness;
+
+struct TRenderArgs {
+  int width = 800, height = 600;
+  std::optional<std::array<double, 4>> window;
+  std::optional<TScaleSides> scales;
+  std::optional<view::TGridSettings> grid;
+};
+
+bool Fail(std::ostream& err, const std::string& message) {
+  err << "quillmar-cli render: " << message << "\n";
+  return false;
+}
+
+bool ReadPoint(const std::string& text, double& x, double& y) {
+  const std::size_t comma = text.find(',');
+  return comma != std::string::npos && platform::ReadNumber(std::string_view(text).substr(0, comma), x) &&
+         platform::ReadNumber(std::string_view(text).substr(comma + 1), y);
+}
+
+// The grid options over the grid dialog's defaults.
+bool ReadGrid(const Options& opts, view::TGridSettings g, int colorCount, TRenderArgs& a, std::ostream& err) {
+  const std::string spacing = opts.Value("grid");
+  double sx = 0, sy = 0;
+  if (spacing.find(',') != std::string::npos ? !ReadPoint(spacing, sx, sy)
+                                              : !platform::ReadNumber(spacing, sx))
+    return Fail(err, "--grid wants SX or SX,SY");
+  if (spacing.find(',') == std::string::npos) sy = sx;
+  for (double s : {sx, sy})
+    if (!(s >= view::kGridMinSpacing && s <= view::kGridMaxSpacing))
+      return Fail(err, "a grid spacing lies between 1e-05 and 10000000");
+  g.xSpacing = sx;
+  g.ySpacing = sy;
+  if (opts.Has("grid-origin") && !ReadPoint(opts.Value("grid-origin"), g.xOrigin, g.yOrigin))
+    return Fail(err, "--grid-origin wants X,Y");
+  g.isometric = opts.Has("grid-iso");
+  g.net = !opts.Has("grid-crosses");
+  if (opts.Has("grid-color")) {
+    double c = -1;
+    if (!platform::ReadNumber(opts.Value("grid-color"), c) || c != std::floor(c) || c < 0 || c >= colorCount)
+      return Fail(err, "--grid-color is a whole number between 0 and " + std::to_string(colorCount - 1));
+    g.colorIndex = static_cast<int>(c);
+  }
+  g.show = true;
+  a.grid = g;
+  return true;
+}
+
+bool ReadRenderArgs(const Options& opts, const app::TConfig& config, TRenderArgs& a, std::ostream& err) {
+  if (opts.Has("size")) {
+    char x = 0, tail = 0;
+    if (std::sscanf(opts.Value("size").c_str(), "%d%c%d%c", &a.width, &x, &a.height, &tail) != 3 ||
+        (x != 'x' && x != 'X') || a.width < 1 || a.height < 1 || a.width > 16384 || a.height > 16384)
+      return Fail(err, "--size wants WIDTHxHEIGHT, each 1 to 16384");
+  }
+  std::string error;
+  if (opts.Has("view")) {
+    std::array<double, 4> w{};
+    if (!view::ParseViewWindow(opts.Value("view"), w.data(), error)) return Fail(err, error);
+    a.window = w;
+  }
+  if (opts.Has("scales")) {
+    TScaleSides s;
+    if (!view::ParseScaleSides(opts.Value("scales"), s, error)) return Fail(err, error);
+    if (s.fromConfig) {
+      s.left = config.ScaleVisible[0];
+      s.top = config.ScaleVisible[1];
+      s.right = config.ScaleVisible[2];
+      s.bottom = config.ScaleVisible[3];
+    }
+    a.scales = s;
+    const int across = (s.left + s.right) * kThick, down = (s.top + s.bottom) * kThick;
+    if (a.width <= across || a.height <= down) return Fail(err, "--size leaves no room for the view within the scales");
+  }
+  const platform::ColorTable colors = platform::ColorTable::FromDefaultPalette();
+  if (opts.Has("grid")) {
+    const view::TGridSettings g = view::DefaultGridSettings(config.UnitFactor, config.ScreenColorIndex, colors.Count());
+    if (!ReadGrid(opts, g, colors.Count(), a, err)) return false;
+  } else if (opts.Has("grid-origin") || opts.Has("grid-iso") || opts.Has("grid-crosses") || opts.Has("grid-color")) {
+    return Fail(err, "the grid options go with --grid SX[,SY]");
+  }
+  return true;
+}
+
+// One scale of the picture, placed as the window places it: the top and
+// bottom ones across the whole width, the left and right ones between.
+struct TPlacedScale {
+  const char* side;
+  view::TScreenScale scale;
+  int x = 0, y = 0;
+};
+
+std::vector<TPlacedScale> PlaceScales(const TScaleSides& s, const TRenderArgs& a, const view::TOpenCanvas& v) {
+  std::vector<TPlacedScale> out;
+  const view::TWindowRect& w = v.Window();
+  auto add = [&](const char* side, view::TScaleType type, int x, int y, int width, int height) {
+    TPlacedScale p{side, {}, x, y};
+    p.scale.SetScaleType(type);
+    p.scale.SetSize(width, height);
+    if (p.scale.Vertical())
+      p.scale.SetRange(w.y1, w.y2, v.Top() - y, v.ViewHeight());
+    else
+      p.scale.SetRange(w.x1, w.x2, v.Left() - x, v.ViewWidth());
+    out.push_back(std::move(p));
+  };
+  const int top = s.top ? kThick : 0, bottom = s.bottom ? kThick : 0;
+  if (s.bottom) add("bottom", view::TScaleType::Bottom, 0, a.height - kThick, a.width, kThick);
+  if (s.right) add("right", view::TScaleType::Right, a.width - kThick, top, kThick, a.height - top - bottom);
+  if (s.top) add("top", view::TScaleType::Top, 0, 0, a.width, kThick);
+  if (s.left) add("left", view::TScaleType::Left, 0, top, kThick, a.height - top - bottom);
+  return out;
+}
+
+const char* KindName(view::TTickKind k) {
+  return k == view::TTickKind::Decade ? "decade" : k == view::TTickKind::Half ? "half" : "minor";
+}
+
+void WriteRenderJson(std::ostream& out, const std::string& png, const TRenderArgs& a, const view::TOpenCanvas& v,
+                     const std::vector<TPlacedScale>& scales, bool gridDrawn) {
+  app::TJsonWriter j(out, app::TJsonSpacing::Compact);
+  j.BeginObject().Key("png").String(png).Key("size").BeginArray().Integer(a.width).Integer(a.height).End();
+  j.Key("view").BeginObject().Key("left").Integer(v.Left()).Key("top").Integer(v.Top());
+  j.Key("width").Integer(v.ViewWidth()).Key("height").Integer(v.ViewHeight()).End();
+  const view::TWindowRect& w = v.Window();
+  j.Key("window").BeginArray().Number(w.x1).Number(w.y1).Number(w.x2).Number(w.y2).End();
+  if (a.grid) {
+    view::TGridLattice l[2];
+    const int n = view::GridLattices(*a.grid, w.x1, w.y1, w.x2, w.y2, l);
+    j.Key("grid").BeginObject().Key("lattices").BeginArray();
+    for (int i = 0; i < n; ++i) {
+      j.BeginObject().Key("x0").Number(l[i].x0).Key("y0").Number(l[i].y0).Key("sx").Number(l[i].sx);
+      j.Key("sy").Number(l[i].sy).Key("nx").Integer(l[i].nx).Key("ny").Integer(l[i].ny).End();
+    }
+    j.End().Key("drawn").Bool(gridDrawn).End();
+  }
+  if (a.scales) {
+    j.Key("scales").BeginArray();
+    for (const TPlacedScale& p : scales) {
+      const view::TScaleStep step = p.scale.Step();
+      j.BeginObject().Key("side").String(p.side).Key("scaleType").Integer(static_cast<int>(p.scale.ScaleType()));
+      j.Key("range").BeginArray().Number(p.scale.RangeMin()).Number(p.scale.RangeMax()).End();
+      j.Key("step").Number(step.step).Key("decimals").Integer(step.decimals).Key("ticks").BeginArray();
+      for (const view::TScaleTick& t : p.scale.Ticks()) {
+        j.BeginObject().Key("value").Number(t.value);
+        j.Key(p.scale.Vertical() ? "y" : "x").Integer((p.scale.Vertical() ? p.y : p.x) + t.pos);
+        j.Key("kind").String(KindName(t.kind));
+        if (!t.label.empty()) j.Key("label").String(t.label);
+        j.End();
+      }
+      j.End().End();
+    }
+    j.End();
+  }
+  j.End();
+  out << "\n";
+}
+
+// Whether DrawGrid draws anything of these settings over that window.
+bool GridDrawn(const view::TGridSettings& g, const view::TWindowRect& w) {
+  view::TGridLattice l[2];
+  const int n = view::GridLattices(g, w.x1, w.y1, w.x2, w.y2, l);
+  const long long first = g.net ? -1 : 0;
+  for (int i = 0; i < n; ++i)
+    if (l[i].nx >= first && l[i].ny >= first && (l[i].nx + 2) * (l[i].ny + 2) <= 400000) return true;
+  return false;
+}
+
 }  // namespace
 
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
@@ -41,16 +221,10 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
     err << "quillmar-cli render: expected a drawing file and --png OUT\n";
     return kExitUsage;
   }
-  int w = 800, h = 600;
-  if (opts.Has("size")) {
-    char x = 0, tail = 0;
-    if (std::sscanf(opts.Value("size").c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') ||
-        w < 1 || h < 1 || w > 16384 || h > 16384) {
-      err << "quillmar-cli render: --size wants WIDTHxHEIGHT, each 1 to 16384\n";
-      return kExitUsage;
-    }
-  }
   const TVerbConfiguration config = ReadVerbConfiguration(opts);
+  TRenderArgs a;
+  if (!ReadRenderArgs(opts, config.Record(), a, err)) return kExitUsage;
+  const int w = a.width, h = a.height;
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
   const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);
@@ -62,26 +236,60 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   LayersContent content(layout, *text.text, opts.Has("fill"));
   canvas.SetContent(&content);
   view::SetScreenColor(canvas, config.Record().ScreenColorIndex);
-  canvas.SetViewBounds(0, 0, h, w);
-  TBox box;
-  const bool layers = VisibleExtents(layout, box);
-  TBox textBox;
-  if (text.text->Extents(false, textBox)) {
-    box = layers ? TBox{{std::min(box.Min.x, textBox.Min.x), std::min(box.Min.y, textBox.Min.y)},
-                        {std::max(box.Max.x, textBox.Max.x), std::max(box.Max.y, textBox.Max.y)}}
-                 : textBox;
-  }
-  if (layers || text.text->CharacterCount() > 0) {
-    canvas.SetContentExtents(box.Min, box.Max);
-    canvas.FitToExtents(1.2);
+  const TScaleSides sides = a.scales.value_or(TScaleSides{});
+  const int left = sides.left ? kThick : 0, top = sides.top ? kThick : 0;
+  canvas.SetViewBounds(left, top, h - top - (sides.bottom ? kThick : 0), w - left - (sides.right ? kThick : 0));
+  if (a.window) {
+    const auto& v = *a.window;
+    canvas.SetContentExtents({v[0], v[1]}, {v[2], v[3]});
+    canvas.FitToExtents(1);
+  } else {
+    TBox box;
+    const bool layers = VisibleExtents(layout, box);
+    TBox textBox;
+    if (text.text->Extents(false, textBox)) {
+      box = layers ? TBox{{std::min(box.Min.x, textBox.Min.x), std::min(box.Min.y, textBox.Min.y)},
+                          {std::max(box.Max.x, textBox.Max.x), std::max(box.Max.y, textBox.Max.y)}}
+                   : textBox;
+    }
+    if (layers || text.text->CharacterCount() > 0) {
+      canvas.SetContentExtents(box.Min, box.Max);
+      canvas.FitToExtents(1.2);
+    }
   }
   canvas.RebuildView();
   canvas.SetContent(nullptr);
-  if (int e = view::SaveRasterPng(canvas.BufferImage(), opts.Value("png"))) {
+  if (a.grid) {
+    const view::TGridSettings grid = *a.grid;
+    canvas.SetOverlay(view::Overlay::Grid, [grid](view::TOpenCanvas& v) { view::DrawGrid(grid, v); });
+    canvas.Refresh();
+  }
+  const view::TRaster& drawn = a.grid ? canvas.WindowImage() : canvas.BufferImage();
+  std::vector<TPlacedScale> scales;
+  view::TRaster picture;
+  if (a.scales) {
+    // The labels are drawn by Qt.
+    const view::TOffscreenApp app;
+    const view::TQtLabelText labels(view::ScaleLabelFont());
+    picture.Resize(w, h, view::PackRgb({192, 192, 192}));
+    picture.StretchFrom(drawn, canvas.Left(), canvas.Top(), canvas.Left() + canvas.ViewWidth(),
+                        canvas.Top() + canvas.ViewHeight());
+    scales = PlaceScales(sides, a, canvas);
+    view::TRaster strip;
+    for (const TPlacedScale& p : scales) {
+      p.scale.Paint(strip, labels);
+      picture.StretchFrom(strip, p.x, p.y, p.x + strip.Width(), p.y + strip.Height());
+    }
+  }
+  const view::TRaster& image = a.scales ? picture : drawn;
+  if (int e = view::SaveRasterPng(image, opts.Value("png"))) {
     err << "quillmar-cli render: cannot write " << opts.Value("png") << ": " << std::strerror(e) << "\n";
     return kExitFailure;
   }
-  out << opts.Value("png") << ": " << w << "x" << h << "\n";
+  if (opts.Has("json"))
+    WriteRenderJson(out, opts.Value("png"), a, canvas, scales, a.grid && GridDrawn(*a.grid, canvas.Window()));
+  else
+    out << opts.Value("png") << ": " << w << "x" << h << "\n";
   return kExitOk;
 }
 

@@ -17,6 +17,7 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err) {
   const TVerbConfiguration config = ReadVerbConfiguration(opts);
   if (opts.Has("fonts-dir")) config.Record().FontsDir = opts.Value("fonts-dir");
   app::TScriptRunner runner(out, err, {}, &config.Record());
+  runner.SetPdfPrinter(PdfPrinter());
   if (name == "-") return runner.Run(std::cin, "-");
   std::ifstream in(name);
   if (!in) {

@@ -39,11 +39,41 @@ const std::vector<Verb>& Verbs() {
        "with --json every field; --rewrite writes it again in the current layout (version 6 when older).",
        {{"json", false, "print JSON instead of the dump text"}, {"rewrite", true, "write the file read to OUT"}},
        RunMailbox},
-      {"render", "render FILE --png OUT [--size WxH] [--fill] [--config-dir DIR] [--fonts-dir DIR]",
-       "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG.",
+      {"render",
+       "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
+       "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] [--config-dir DIR] "
+       "[--fonts-dir DIR]",
+       "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
+       "800x600) saved as PNG, with the grid and the scales as the window shows them.",
        {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}, kConfigDir,
-        kFontsDir, {"fill", false, "fill the closed outlines of characters (the filled view)"}},
+        kFontsDir, {"fill", false, "fill the closed outlines of layers and characters (the filled view)"},
+        {"view", true, "the window X1,Y1,X2,Y2, widened about its centre to the view's shape"},
+        {"scales", true, "config (the configuration's), all, or a comma list of left, top, right, bottom; each "
+                         "takes a 24-pixel strip of the picture"},
+        {"grid", true, "show the grid with spacing SX (and SY)"},
+        {"grid-origin", true, "the grid's origin X,Y (default 0,0)"},
+        {"grid-iso", false, "the isometric grid (rows sqrt(3)*SX apart)"},
+        {"grid-crosses", false, "crosses instead of the net"},
+        {"grid-color", true, "the grid's entry of the colour table (default as the grid dialog's)"},
+        {"json", false, "print the picture, view, window, grid and scales (ticks in picture pixels) as JSON"}},
        RunRender},
+      {"print",
+       "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "
+       "[--resolution DPI] [--units mm|in] [--fill] [--printer NAME] [--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Print the drawing as \"&Print ...\" does, at true size on one page, into a PDF file (or onto a CUPS "
+       "printer): its lower-left corner 0.1 mm inside the printable area, what lies beyond the page cut off. "
+       "Exit status 0 printed, 1 failed (an empty drawing prints nothing), 2 usage.",
+       {{"pdf", true, "the PDF file to write"},
+        {"page", true, "the paper: A4 (default), A3, A5, Letter, Legal or WxH in millimetres (1 to 5000)"},
+        {"orientation", true, "portrait (default) or landscape"},
+        {"margins", true, "the margins in millimetres: M, or L,B,R,T (default 0)"},
+        {"resolution", true, "device pixels per inch, 72 to 9600 (default 1200)"},
+        {"units", true, "the drawing unit: mm or in (default: the configuration's unit factor)"},
+        {"fill", false, "fill closed outlines of layers and characters (the filled view)"},
+        {"printer", true, "print on the CUPS printer NAME instead of writing a PDF"},
+        {"json", false, "print the page, the printable area, the window and the counts as JSON"}, kConfigDir,
+        kFontsDir},
+       RunPrint},
       {"script", "script FILE [--config-dir DIR] [--fonts-dir DIR]",
        "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
        "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "

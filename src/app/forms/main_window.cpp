@@ -14,6 +14,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
+#include <QGridLayout>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
+#include "view/forms/print_page.h"
 #include "view/layout_content.h"
 #include "view/screen_color.h"
 #include "fonts/vek_file.h"
@@ -100,13 +103,32 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   column->setSpacing(0);
   alignPanel_ = new QWidget(central);
   alignPanel_->setObjectName("AlignPanel");
-  auto* inset = new QVBoxLayout(alignPanel_);
+  auto* inset = new QGridLayout(alignPanel_);
   inset->setContentsMargins(2, 2, 2, 2);
+  inset->setSpacing(0);
   canvas_ = new view::TOpenCanvasWidget(alignPanel_);
   canvas_->setObjectName("ChildOpenGL");
   canvas_->setFocusPolicy(Qt::StrongFocus);
   canvas_->installEventFilter(this);
-  inset->addWidget(canvas_);
+  inset->addWidget(canvas_, 1, 1);
+  inset->setColumnStretch(1, 1);
+  inset->setRowStretch(1, 1);
+  // The scales frame the view: the top and bottom ones across the whole
+  // width, the left and right ones between them.
+  using view::TScaleType;
+  static constexpr struct {
+    TScaleType type;
+    const char* name;
+    int row, column, columns;
+  } kScales[] = {{TScaleType::Left, "LeftScale", 1, 0, 1},
+                 {TScaleType::Top, "TopScale", 0, 0, 3},
+                 {TScaleType::Right, "RightScale", 1, 2, 1},
+                 {TScaleType::Bottom, "BottomScale", 2, 0, 3}};
+  for (std::size_t i = 0; i < scales_.size(); ++i) {
+    scales_[i] = new view::TScreenScaleWidget(kScales[i].type, canvas_->View(), *canvas_, alignPanel_);
+    scales_[i]->setObjectName(kScales[i].name);
+    inset->addWidget(scales_[i], kScales[i].row, kScales[i].column, 1, kScales[i].columns);
+  }
   tabs_ = new TLayerTabBar(central);
   column->addWidget(alignPanel_, 1);
   column->addWidget(tabs_, 0, Qt::AlignLeft);
@@ -492,6 +514,11 @@ void TCADChild::keyPressEvent(QKeyEvent* e) {
 
 bool TCADChild::eventFilter(QObject* watched, QEvent* e) {
   if (watched == canvas_ && e->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(e))) return true;
+  // Every window the view paints, whichever command changed it, reaches
+  // the scales.
+  if (watched == canvas_ && e->type() == QEvent::Paint)
+    for (view::TScreenScaleWidget* s : scales_)
+      if (s && s->isVisible()) s->Follow();
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -563,7 +590,8 @@ void TCADChild::UpdateCommands() {
   TCommandFacts f;
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
-               FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text);
+               FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
+               FeatureBit(TFeature::Printing);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -612,7 +640,27 @@ void TCADChild::ApplyBackground() {
 }
 
 void TCADChild::SetScaleVisible(int which, bool visible) {
-  if (which >= 0 && which < 4) scaleVisible_[static_cast<std::size_t>(which)] = visible;
+  if (which < 0 || which >= 4) return;
+  scaleVisible_[static_cast<std::size_t>(which)] = visible;
+  if (view::TScreenScaleWidget* s = scales_[static_cast<std::size_t>(which)]) s->setVisible(visible);
+}
+
+void TCADChild::PrinterSetupCommand() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  prompts_->PrinterSetup(*printer_);
+}
+
+void TCADChild::PrintCommand() {
+  // An empty drawing (nothing visible) prints nothing and shows no dialog.
+  TBox box;
+  if (!view::PrintExtents(Layout(), box)) return;
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!prompts_->PrintDialog(*printer_)) return;
+  view::TPrintColors colors;
+  colors.table = config_.Colors();
+  colors.backgroundIndex = config_.Record().ScreenColorIndex;
+  const view::TPrintJobResult r = view::PrintToPrinter(Layout(), *printer_, config_.Record().UnitFactor, colors);
+  if (r.Failed()) prompts_->Tell("Print", QString::fromStdString(r.error), TNoteIcon::Error);
 }
 
 // ---- the operations -----------------------------------------------------------------------------
@@ -643,6 +691,8 @@ void TCADChild::RegisterWindowCommands() {
   w.RegisterCommand(C::FileOpen, [this] { OpenCommand(); });
   w.RegisterCommand(C::FileSave, [this] { SaveCommand(); });
   w.RegisterCommand(C::FileSaveAs, [this] { SaveAsCommand(); });
+  w.RegisterCommand(C::FilePrint, [this] { PrintCommand(); });
+  w.RegisterCommand(C::FilePrinterSetup, [this] { PrinterSetupCommand(); });
   w.RegisterCommand(C::FileExit, [this] { close(); });
   for (C id : {C::RecentFile1, C::RecentFile2, C::RecentFile3, C::RecentFile4, C::RecentFile5})
     w.RegisterCommand(id, [this, id] { OpenRecentCommand(RecentIndex(id)); });

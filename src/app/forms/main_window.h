@@ -30,8 +30,10 @@
 #include "persist/forms/qt_picture_decoder.h"
 #include "platform/qt/family_listener.h"
 #include "view/grid.h"
+#include "view/forms/screen_scale_widget.h"
 
 class QMenu;
+class QPrinter;
 
 namespace qm {
 class TDraftToolBoxForm;
@@ -76,6 +78,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // Created when the window is first shown.
   TUndoList* UndoList() { return ws_->UndoList(); }
   view::TOpenCanvasWidget& Canvas() { return *canvas_; }
+  // The scale of one side (0 left, 1 top, 2 right, 3 bottom).
+  view::TScreenScaleWidget& ScaleWidget(int which) { return *scales_[static_cast<std::size_t>(which & 3)]; }
   TLayerTabBar& LayerTabs() { return *tabs_; }
   TToolbars& Toolbars() { return *toolbars_; }
   QMenu& LayerMenu() { return *layerMenu_; }
@@ -194,6 +198,9 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void AfterLoad(const TFileOutcome& outcome);
   void SaveCommand();
   void SaveAsCommand();
+  // "&Print ..." and "Print Setup..." on the window's printer.
+  void PrintCommand();
+  void PrinterSetupCommand();
   void UndoCommand();
   void EmptyLayerCommand();
   void LayerVisibleCommand();
@@ -282,6 +289,10 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   int cursorShape_ = 0, previousCursorShape_ = 0;
   std::string lastPath_;    // the file the current file command works on
   std::array<bool, 4> scaleVisible_{true, true, true, true};
+  // The scales around the view: left, top, right, bottom.
+  std::array<view::TScreenScaleWidget*, 4> scales_{};
+  // The printer of the run: the setup dialog's choices reach the next print.
+  std::unique_ptr<QPrinter> printer_;
   int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 

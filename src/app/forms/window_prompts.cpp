@@ -7,8 +7,11 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -123,6 +126,16 @@ std::optional<QString> TQtPrompts::ChooseHelpKeyword(const QStringList& keywords
   const QString k = QInputDialog::getItem(parent_, "Search for Help On", "Keyword:", keywords, 0, true, &ok);
   if (!ok || k.trimmed().isEmpty()) return std::nullopt;
   return k.trimmed();
+}
+
+bool TQtPrompts::PrinterSetup(QPrinter& printer) {
+  QPageSetupDialog d(&printer, parent_);
+  return d.exec() == QDialog::Accepted;
+}
+
+bool TQtPrompts::PrintDialog(QPrinter& printer) {
+  QPrintDialog d(&printer, parent_);
+  return d.exec() == QDialog::Accepted;
 }
 
 }  // namespace qm::app

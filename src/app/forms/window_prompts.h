@@ -10,6 +10,7 @@
 #include "app/file_commands.h"
 #include "platform/palette.h"
 
+class QPrinter;
 class QWidget;
 
 namespace qm::app {
@@ -33,6 +34,10 @@ class TWindowPrompts {
   virtual std::optional<int> ChooseColorIndex(int current, const platform::ColorTable& colors, QPoint at) = 0;
   // The keyword search of the help: one of `keywords` or a typed word.
   virtual std::optional<QString> ChooseHelpKeyword(const QStringList& keywords) = 0;
+  // The printer setup and print dialogs on the window's printer; false
+  // when cancelled (a prompt without printing cancels).
+  virtual bool PrinterSetup(QPrinter& /*printer*/) { return false; }
+  virtual bool PrintDialog(QPrinter& /*printer*/) { return false; }
 };
 
 // The file types of the open and save dialogs, in the order they are offered.
@@ -50,6 +55,8 @@ class TQtPrompts : public TWindowPrompts {
   std::optional<std::string> ChooseSaveFile(bool drawingTypeOnly) override;
   std::optional<int> ChooseColorIndex(int current, const platform::ColorTable& colors, QPoint at) override;
   std::optional<QString> ChooseHelpKeyword(const QStringList& keywords) override;
+  bool PrinterSetup(QPrinter& printer) override;
+  bool PrintDialog(QPrinter& printer) override;
 
  private:
   QWidget* parent_;

@@ -7,9 +7,12 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 #include <thread>
 
 #include "app/converter_setup.h"
@@ -23,6 +26,7 @@
 #include "drafting/forms/draft_toolbox_form.h"
 #include "text/text_fixtures.h"
 #include "view/forms/open_canvas_widget.h"
+#include "view/screen_scale.h"
 #include "window_fixture.h"
 
 namespace qm::test {
@@ -62,12 +66,12 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands without an implementation are shown, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::FilePrint, C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
+  for (C id : {C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
                C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste,
-               C::ViewTextToolBox})
+               C::ViewTextToolBox, C::FilePrint, C::FilePrinterSetup})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 
@@ -212,6 +216,83 @@ TEST_F(WindowTest, HelpCommandsOpenTheirPages) {
   EXPECT_EQ(opened, (std::vector<std::string>{dir + "/index.html", dir + "/commands.html#zoom", dir + "/keywords.html",
                                               dir + "/using-help.html", dir + "/commands.html#recent"}));
   EXPECT_EQ(config->Record().HelpFilePath, app::HelpDirectory() + "/index.html");
+}
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+// The PDF's drawn box in points (Ghostscript's bbox device); false without
+// Ghostscript.
+bool PdfBox(const std::string& pdf, double box[4]) {
+  const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox '" + pdf + "' 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, p))
+    if (std::sscanf(line, "%%%%HiResBoundingBox: %lf %lf %lf %lf", &box[0], &box[1], &box[2], &box[3]) == 4)
+      found = true;
+  return pclose(p) == 0 && found;
+}
+
+TEST_F(WindowTest, PrintRunsItsDialogsOnTheWindowsPrinter) {
+  app::TCADChild& w = Start();
+  // An empty drawing shows no dialog.
+  w.RunCommand(C::FilePrint);
+  EXPECT_EQ(prompts.printDialogs, 0);
+  DrawLine({10, 20}, {110, 20});
+  const std::string pdf = tmp / "print.pdf";
+  // Cancel prints nothing.
+  w.RunCommand(C::FilePrint);
+  EXPECT_EQ(prompts.printDialogs, 1);
+  EXPECT_FALSE(platform::FileExists(pdf));
+  // The setup's page reaches the next print.
+  prompts.setupAnswer = [](QPrinter& p) {
+    return p.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+  };
+  w.RunCommand(C::FilePrinterSetup);
+  QSizeF paper;
+  prompts.printAnswer = [&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    paper = p.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    return true;
+  };
+  w.RunCommand(C::FilePrint);
+  EXPECT_NEAR(paper.width(), 210, 0.5);
+  EXPECT_NEAR(paper.height(), 148, 0.5);
+  ASSERT_TRUE(platform::FileExists(pdf));
+  double box[4];
+  if (!PdfBox(pdf, box)) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  // The bbox device rounds outwards to its own pixels (0.018 pt).
+  EXPECT_NEAR(box[2] - box[0], 283.465, 0.04);
+}
+
+TEST_F(WindowTest, ScalesFrameTheViewAndFollowIt) {
+  app::TCADChild& w = Start();
+  DrawLine({0, 0}, {100, 50});
+  w.RunCommand(C::ZoomAll);
+  QCoreApplication::processEvents();
+  view::TOpenCanvas& v = w.Canvas().View();
+  const view::TScreenScale bottom = w.ScaleWidget(3).Scale();
+  EXPECT_EQ(bottom.RangeMin(), v.Window().x1);
+  EXPECT_EQ(bottom.RangeMax(), v.Window().x2);
+  const int offset = w.Canvas().mapTo(&w, QPoint(0, 0)).x() - w.ScaleWidget(3).mapTo(&w, QPoint(0, 0)).x();
+  int decades = 0;
+  for (const view::TScaleTick& t : bottom.Ticks()) {
+    if (t.kind != view::TTickKind::Decade) continue;
+    ++decades;
+    EXPECT_EQ(t.pos, offset + v.WorldToPixel(t.value, 0).x) << t.value;
+  }
+  EXPECT_GT(decades, 0);
+  // Hiding the left scale widens the view by its thickness.
+  const int width = w.Canvas().width();
+  w.SetScaleVisible(0, false);
+  EXPECT_TRUE(WaitFor([&] { return w.Canvas().width() == width + view::TScreenScale::kThickness; }, 2000))
+      << w.Canvas().width() << " after " << width;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QPrinter>
 #include <functional>
 #include <deque>
 #include <memory>
@@ -56,11 +57,19 @@ class ScriptedPrompts : public app::TWindowPrompts {
   }
   std::optional<int> ChooseColorIndex(int, const platform::ColorTable&, QPoint) override { return color; }
   std::optional<QString> ChooseHelpKeyword(const QStringList&) override { return keyword; }
+  bool PrintDialog(QPrinter& printer) override {
+    ++printDialogs;
+    return printAnswer && printAnswer(printer);
+  }
+  bool PrinterSetup(QPrinter& printer) override { return setupAnswer && setupAnswer(printer); }
 
   std::deque<app::TAnswer> answers;
   std::deque<std::optional<std::string>> openFiles, saveFiles;
   std::optional<int> color;
   std::optional<QString> keyword;
+  // The print and printer setup dialogs: none answers Cancel.
+  std::function<bool(QPrinter&)> printAnswer, setupAnswer;
+  int printDialogs = 0;
   std::vector<std::string> asked, askedCaptions, told;
   std::vector<bool> askedWithCancel, saveDrawingTypeOnly;
 
