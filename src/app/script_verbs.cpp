@@ -88,6 +88,8 @@ const TVerb* FindVerb(std::string_view name) {
   return v == std::end(kVerbs) ? nullptr : v;
 }
 
+const TVerb* CommandVerb(const TCommand& command) { return command.verb.empty() ? nullptr : FindVerb(command.verb); }
+
 TStop RunVerb(const TVerb& verb, TVerbTarget& target, const TScriptArgs& args) {
   if (std::string bad = args.Check(verb.schema, verb.usage, verb.fault); !bad.empty()) return Bad(std::move(bad));
   return verb.run(target, args);
