@@ -64,11 +64,13 @@ std::optional<exchange::TProcessResult> RunProcessingCommand(TWorkspace& ws, TCo
   exchange::TProcessing& p = ws.Processing();
   switch (id) {
     case C::Parallel:
-      return RunWithSettings(ws, id, p.KeptParallel(), [&p](const exchange::TParallelSettings& s) { return p.Parallel(s); });
+      return RunWithSettings(ws, id, p.KeptParallel(),
+                             [&p](const exchange::TParallelSettings& s) { return p.Parallel(s); });
     case C::Shadow:
       return RunWithSettings(ws, id, p.KeptShadow(), [&p](const exchange::TShadowSettings& s) { return p.Shadow(s); });
     case C::Combine:
-      return RunWithSettings(ws, id, p.KeptCombine(), [&p](const exchange::TCombineSettings& s) { return p.Combine(s); });
+      return RunWithSettings(ws, id, p.KeptCombine(),
+                             [&p](const exchange::TCombineSettings& s) { return p.Combine(s); });
     default: {
       // Ridge has no settings.
       exchange::TProcessResult result = p.Ridge();

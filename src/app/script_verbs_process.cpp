@@ -26,8 +26,7 @@ TStop Outcome(const exchange::TProcessResult& r, const char* name) {
 // The command's core (it draws the drawing again) with the verb's words as
 // its settings.
 template <class TSettings>
-TStop RunEngine(TWorkspace& ws, TCommandId id, const char* name,
-                typename TScriptWordsSource<TSettings>::TParse parse) {
+TStop RunEngine(TWorkspace& ws, TCommandId id, const char* name, typename TScriptWordsSource<TSettings>::TParse parse) {
   std::optional<exchange::TProcessResult> r;
   TStop stop = RunWithWords<TSettings>(ws, id, std::move(parse), [&] { r = RunProcessingCommand(ws, id); });
   if (stop.status || !r) return stop;
@@ -109,7 +108,8 @@ TStop VerbEnvelope(TVerbTarget& t, const TScriptArgs&) {
 }
 
 TStop VerbParallel(TVerbTarget& t, const TScriptArgs& a) {
-  return RunEngine<exchange::TParallelSettings>(t.ws, TCommandId::Parallel, "parallel", [&](exchange::TParallelSettings& st) {
+  using exchange::TParallelSettings;
+  return RunEngine<TParallelSettings>(t.ws, TCommandId::Parallel, "parallel", [&](TParallelSettings& st) {
     const std::vector<std::string>& w = a.Words();
     if (w.size() < 2) return Bad("parallel wants DISTANCE [left|right|both] [sharp|round]");
     if (!a.Number(1, st.distance) || !(st.distance > 0)) return Bad("parallel wants a distance greater than 0");

@@ -138,7 +138,8 @@ TEST_F(WorkspaceTest, AVerbsWordsAnswerForTheCommandWhileItsCoreRuns) {
     EXPECT_TRUE(asked);
     return stop;
   };
-  EXPECT_EQ(run({2, "translate wants to, by, polar or matrix"}, false).message, "translate wants to, by, polar or matrix");
+  EXPECT_EQ(run({2, "translate wants to, by, polar or matrix"}, false).message,
+            "translate wants to, by, polar or matrix");
   EXPECT_DOUBLE_EQ(left(), 0);
   EXPECT_EQ(run({}, true).status, 0);
   EXPECT_DOUBLE_EQ(left(), 5);
