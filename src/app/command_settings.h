@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/commands.h"
+#include "generators/transform.h"
 #include "model/tool_state.h"
 
 namespace qm::gen {
@@ -46,6 +48,10 @@ struct TSettingsAnswer {
 class TAnySettingsSource {
  public:
   virtual ~TAnySettingsSource() = default;
+  // A dialog takes the user from the view: what the drafting tool was doing
+  // ends (one level back) and a pick left over from an earlier dialog goes
+  // before it opens. A script's words leave the tools as they are.
+  virtual bool OpensDialog() const { return true; }
 };
 
 // The source of one settings type. `settings` comes in with the kept values
@@ -72,10 +78,14 @@ std::unique_ptr<TAnySettingsSource> SettingsSource(std::function<TSettingsAnswer
 
 // The settings of Translate, Rotate, Scale and Mirror: the dialog's model
 // of the command (over the kept values and the marking frame), which takes
-// the points picked in the view.
+// the points picked in the view. A source that answers the whole request
+// at once (a script's words) fills `request` instead, with its limits; the
+// kept values then stay as they were.
 struct TTransformSettings {
   TCommandId command = TCommandId::Translate;
   gen::TTransformDialog* dialog = nullptr;
+  std::optional<gen::TTransformRequest> request;
+  gen::TApplyLimits limits;
 };
 
 // The sources a front end registered, by command.
@@ -84,7 +94,15 @@ class TSettingsSources {
   void Register(TCommandId id, std::unique_ptr<TAnySettingsSource> source) {
     sources_[static_cast<std::size_t>(id)] = std::move(source);
   }
+  // The source of `id`, no longer registered.
+  std::unique_ptr<TAnySettingsSource> Take(TCommandId id) { return std::move(sources_[static_cast<std::size_t>(id)]); }
   bool Has(TCommandId id) const { return sources_[static_cast<std::size_t>(id)] != nullptr; }
+  // Whether asking `id` opens a dialog (so without a source: the kept
+  // settings are the window's).
+  bool OpensDialog(TCommandId id) const {
+    const TAnySettingsSource* s = sources_[static_cast<std::size_t>(id)].get();
+    return !s || s->OpensDialog();
+  }
   // The source of `id` for settings of type TSettings; null when none (or
   // one of another type) is registered.
   template <class TSettings>

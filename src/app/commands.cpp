@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/actions.h"
+#include "drafting/draft_toolbox.h"
+#include "text/tools/text_buttons.h"
 
 namespace qm::app {
 
@@ -186,6 +188,71 @@ constexpr std::array<std::int32_t, 50> CollectTags() {
 }
 constexpr std::array<std::int32_t, 50> kButtonTags = CollectTags();
 
+// The tool boxes' buttons: box, button, feature; enabled when.
+constexpr std::uint8_t D(TDraftButton b) { return static_cast<std::uint8_t>(b); }
+constexpr std::uint8_t T(text::TTextButton b) { return static_cast<std::uint8_t>(b); }
+using DB = TDraftButton;
+using TB = text::TTextButton;
+constexpr TToolBox kDraft = TToolBox::Draft, kText = TToolBox::Text;
+constexpr std::array<TToolButtonRow, kToolButtonCount> kToolButtons{{
+    // The snap modes and their modifiers.
+    {kDraft, D(DB::SBFree), F::DraftTools, E::Always},    {kDraft, D(DB::SBEnd), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBMid), F::DraftTools, E::Always},     {kDraft, D(DB::SBInter), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBCtr), F::DraftTools, E::Always},     {kDraft, D(DB::SBTangent), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBNormal), F::DraftTools, E::Always},  {kDraft, D(DB::SBXY), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBGrid), F::DraftTools, E::Always},    {kDraft, D(DB::SBdeltaXY), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBpolar), F::DraftTools, E::Always},   {kDraft, D(DB::SBMidDist), F::DraftTools, E::Always},
+    // The tools.
+    {kDraft, D(DB::LineDiag), F::DraftTools, E::Always},  {kDraft, D(DB::LineHorz), F::DraftTools, E::Always},
+    {kDraft, D(DB::LineVert), F::DraftTools, E::Always},  {kDraft, D(DB::LineAngL), F::DraftTools, E::Always},
+    {kDraft, D(DB::Arc3Pnts), F::DraftTools, E::Always},  {kDraft, D(DB::Arc2PntR), F::DraftTools, E::Always},
+    {kDraft, D(DB::ArcC2Pnt), F::DraftTools, E::Always},  {kDraft, D(DB::ArcC2PtR), F::DraftTools, E::Always},
+    {kDraft, D(DB::Circ3Pnts), F::DraftTools, E::Always}, {kDraft, D(DB::Circ2PntR), F::DraftTools, E::Always},
+    {kDraft, D(DB::CircCtrRad), F::DraftTools, E::Always}, {kDraft, D(DB::CircCtrEdge), F::DraftTools, E::Always},
+    {kDraft, D(DB::Trim1), F::DraftTools, E::Always},     {kDraft, D(DB::Trim2), F::DraftTools, E::Always},
+    {kDraft, D(DB::Blend), F::DraftTools, E::Always},     {kDraft, D(DB::Chamfer), F::DraftTools, E::Always},
+    {kDraft, D(DB::TrimBreak), F::DraftTools, E::Always}, {kDraft, D(DB::btnTrash), F::DraftTools, E::Always},
+    {kDraft, D(DB::btnMark), F::DraftTools, E::Always},
+    // Entities are not edited while text is written.
+    {kDraft, D(DB::btnEdit), F::DraftTools, E::NoText},
+    {kDraft, D(DB::Polygons), F::DraftTools, E::Always},
+    // The anchor belongs to the marking frame; text is not written while
+    // the font editor is open.
+    {kDraft, D(DB::btnAnchor), F::DraftTools, E::Marked}, {kDraft, D(DB::btnText), F::Text, E::NoFontEditor},
+    {kDraft, D(DB::Holes), F::DraftTools, E::Always},     {kDraft, D(DB::SmartSearch), F::DraftTools, E::Always},
+    {kDraft, D(DB::SBSketcher), F::DraftTools, E::Always}, {kDraft, D(DB::BitBtn1), F::DraftTools, E::Always},
+
+    // The text tool box: the apply buttons of the fields and the font.
+    {kText, T(TB::ApplyHeight), F::Text, E::Always},      {kText, T(TB::ApplyAspect), F::Text, E::Always},
+    {kText, T(TB::ApplyCharSpace), F::Text, E::Always},   {kText, T(TB::ApplyKern), F::Text, E::Always},
+    {kText, T(TB::ApplySlant), F::Text, E::Always},       {kText, T(TB::ApplyRotate), F::Text, E::Always},
+    {kText, T(TB::ApplyWordSpace), F::Text, E::Always},   {kText, T(TB::ApplyDirection), F::Text, E::Always},
+    {kText, T(TB::ApplyLineDist), F::Text, E::Always},    {kText, T(TB::Font), F::Text, E::Always},
+    {kText, T(TB::Fetch), F::Text, E::TextCurrentChar},
+    // Aligning and arranging work on the marked text.
+    {kText, T(TB::AlignLeft), F::Text, E::TextMarked},    {kText, T(TB::AlignCenter), F::Text, E::TextMarked},
+    {kText, T(TB::AlignRight), F::Text, E::TextMarked},   {kText, T(TB::AlignBox), F::Text, E::TextMarked},
+    {kText, T(TB::AlignTop), F::Text, E::TextMarked},     {kText, T(TB::AlignMiddle), F::Text, E::TextMarked},
+    {kText, T(TB::AlignBottom), F::Text, E::TextMarked},  {kText, T(TB::TextOnLine), F::Text, E::TextMarked},
+    {kText, T(TB::TextOnEllipse), F::Text, E::TextMarked}, {kText, T(TB::TextAlongCurve), F::Text, E::TextMarked},
+    {kText, T(TB::TextPositionFrame), F::Text, E::TextMarked},
+    {kText, T(TB::Rulers), F::Text, E::Always},
+    {kText, T(TB::Stack), F::TextWizards, E::Always},     {kText, T(TB::Charmap), F::TextWizards, E::Always},
+    {kText, T(TB::ApplyAll), F::Text, E::Always},
+}};
+static_assert(kDraftButtonRows == kDraftButtonCount && kTextButtonRows == text::kTextButtonCount,
+              "a row for each button of the tool boxes");
+
+constexpr bool ToolButtonsInOrder() {
+  for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
+    const TToolButtonRow& r = kToolButtons[i];
+    const std::size_t place = r.box == kDraft ? r.button : kDraftButtonRows + r.button;
+    if ((r.box == kDraft) != (i < kDraftButtonRows) || place != i) return false;
+  }
+  return true;
+}
+static_assert(ToolButtonsInOrder(), "the drafting tool box's rows, then the text tool box's, each in its order");
+
 constexpr bool IsRecentFile(TCommandId id) { return id >= C::RecentFile1 && id <= C::RecentFile5; }
 
 }  // namespace
@@ -223,6 +290,18 @@ const TCommand* FindCommandByVerb(std::string_view verb) {
 
 const std::array<std::int32_t, 50>& ButtonTags() { return kButtonTags; }
 
+const std::array<TToolButtonRow, kToolButtonCount>& ToolButtonTable() { return kToolButtons; }
+
+const TToolButtonRow& ToolButton(TDraftButton b) { return kToolButtons[static_cast<std::size_t>(b)]; }
+
+const TToolButtonRow& ToolButton(text::TTextButton b) {
+  return kToolButtons[kDraftButtonRows + static_cast<std::size_t>(b)];
+}
+
+std::size_t ToolButtonIndex(const TToolButtonRow& row) {
+  return static_cast<std::size_t>(&row - kToolButtons.data());
+}
+
 std::string ButtonHint(const TCommand& command, std::string_view caption) {
   if (!command.fixedHint.empty()) return std::string(command.fixedHint);
   return ReduceCaption(caption.empty() ? command.caption : caption);
@@ -255,6 +334,9 @@ bool Enabled(TEnableRule rule, const TCommandFacts& f, std::size_t row) {
       const std::size_t k = row - static_cast<std::size_t>(C::RecentFile1);
       return k < f.recentFileShown.size() && f.recentFileShown[k];
     }
+    case E::NoFontEditor: return !f.fontEditorShown;
+    case E::TextMarked: return f.textMarked;
+    case E::TextCurrentChar: return f.textCurrentChar;
   }
   return false;
 }
@@ -286,8 +368,10 @@ TCommandStates ComputeCommandStates(const TCommandFacts& f) {
     if (c.enable == TEnableRule::RecentShown) st.visible = Enabled(c.enable, f, row);
     if (c.flags & kKeyOnly) st.visible = false;
   }
-  s.anchorButtonEnabled = !f.closing && f.marked && (f.features & FeatureBit(F::DraftTools)) != 0;
-  s.draftTextButtonEnabled = !f.closing && !f.fontEditorShown && (f.features & FeatureBit(F::Text)) != 0;
+  for (std::size_t i = 0; i < kToolButtons.size(); ++i) {
+    const TToolButtonRow& b = kToolButtons[i];
+    s.toolButtons[i] = !f.closing && (f.features & FeatureBit(b.feature)) != 0 && Enabled(b.enable, f, 0);
+  }
   return s;
 }
 

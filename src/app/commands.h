@@ -12,6 +12,13 @@
 #include <string>
 #include <string_view>
 
+namespace qm {
+enum class TDraftButton : std::uint8_t;  // drafting/draft_toolbox.h
+namespace text {
+enum class TTextButton : std::uint8_t;  // text/tools/text_buttons.h
+}
+}  // namespace qm
+
 namespace qm::app {
 
 enum class TCommandId : std::uint8_t {
@@ -56,13 +63,14 @@ enum class TFeature : std::uint8_t {
   Transforms,  // translate, rotate, scale, mirror
   Processing,  // the external engines: combine, parallel, ridge, shadow
   Stretch,     // the stretch envelope
+  TextWizards, // the text tool box's stack wizard and extended keyboard
 };
 using TFeatureSet = std::uint32_t;
 constexpr TFeatureSet FeatureBit(TFeature f) { return TFeatureSet{1} << static_cast<unsigned>(f); }
 // What works once the main window exists: the window itself and the view's
 // background picture.
 inline constexpr TFeatureSet kShellFeatures = FeatureBit(TFeature::Shell) | FeatureBit(TFeature::Picture);
-inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::Stretch) << 1) - 1;
+inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::TextWizards) << 1) - 1;
 
 // When a command is enabled, besides its feature and the window not closing.
 enum class TEnableRule : std::uint8_t {
@@ -79,6 +87,9 @@ enum class TEnableRule : std::uint8_t {
   NoText,             // the text tool box is not shown
   Picture,            // the view has a background picture
   RecentShown,        // the recent file's item has a name
+  NoFontEditor,       // the font editor is not shown
+  TextMarked,         // text is marked
+  TextCurrentChar,    // the text has a current character
 };
 // What shows a checkable command checked; None: the command is not checkable.
 enum class TCheckRule : std::uint8_t { None, FontEditorShown, TextOpen, Filled, Arrows, PictureShown, ActiveLayerVisible };
@@ -102,7 +113,8 @@ struct TCommand {
   TEnableRule enable;
   TCheckRule check;
   std::uint8_t flags;           // kSeparatorAfter, kKeyOnly, kHasSettings
-  std::string_view verb;        // the script verb that runs the same core, "" for none
+  std::string_view verb;        // the script verb that runs the same core, "" for none; its row in the
+                                // verb table holds the argument schema (CommandVerb, app/script_verbs.h)
 };
 
 constexpr bool Checkable(const TCommand& c) { return c.check != TCheckRule::None; }
@@ -126,6 +138,29 @@ std::string ButtonHint(const TCommand& command, std::string_view caption = {});
 // the recent files record "Open").
 std::string ActionName(const TCommand& command);
 
+// The buttons of the two tool boxes as rows: the box, the button (its
+// TDraftButton or TTextButton; the tool boxes' own tables, DraftButtons()
+// and TextButtons(), hold its component name, hint and caption), what it
+// needs of the program and what enables it. The drafting tool box's rows
+// come first, in TDraftButton's order, then the text tool box's. A tool box
+// adds rules of its own over the drawing's tools (a snap mode while
+// editing, the grid's button while the grid is hidden), and the drafting
+// tools the program does not have stay disabled (UnavailableTools).
+enum class TToolBox : std::uint8_t { Draft, Text };
+struct TToolButtonRow {
+  TToolBox box;
+  std::uint8_t button;  // TDraftButton or TTextButton
+  TFeature feature;
+  TEnableRule enable;
+};
+inline constexpr std::size_t kDraftButtonRows = 39, kTextButtonRows = 26;
+inline constexpr std::size_t kToolButtonCount = kDraftButtonRows + kTextButtonRows;
+const std::array<TToolButtonRow, kToolButtonCount>& ToolButtonTable();
+const TToolButtonRow& ToolButton(TDraftButton b);
+const TToolButtonRow& ToolButton(text::TTextButton b);
+// The row's place in ToolButtonTable().
+std::size_t ToolButtonIndex(const TToolButtonRow& row);
+
 // Facts about the drawing and the window that the states depend on.
 struct TCommandFacts {
   TFeatureSet features = kShellFeatures;
@@ -142,6 +177,8 @@ struct TCommandFacts {
   bool showArrows = false;
   bool pictureExists = false, pictureShown = false;
   std::array<bool, 5> recentFileShown{};  // the recent item has a name
+  bool textMarked = false;         // text is marked
+  bool textCurrentChar = false;    // the text has a current character
 };
 
 struct TCommandState {
@@ -152,13 +189,14 @@ struct TCommandState {
 
 struct TCommandStates {
   std::array<TCommandState, kCommandCount> commands{};
-  bool anchorButtonEnabled = false;     // the drafting tool box's anchor button
-  bool draftTextButtonEnabled = false;  // the drafting tool box's text button
+  std::array<bool, kToolButtonCount> toolButtons{};  // enabled, by ToolButtonTable()'s rows
   const TCommandState& operator[](TCommandId id) const { return commands[static_cast<std::size_t>(id)]; }
+  bool Enabled(TDraftButton b) const { return toolButtons[ToolButtonIndex(ToolButton(b))]; }
+  bool Enabled(text::TTextButton b) const { return toolButtons[ToolButtonIndex(ToolButton(b))]; }
 };
 
-// The command states of UpdateCommands. Tool buttons take the state of
-// their command.
+// The command states of UpdateCommands. Tool-bar buttons take the state of
+// their command; the tool boxes' buttons have rows of their own.
 TCommandStates ComputeCommandStates(const TCommandFacts& facts);
 
 // Status panel 3: "W: 10.0000 H: 5.0000" for a drawing of 10 by 5 units,

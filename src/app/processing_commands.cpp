@@ -48,46 +48,56 @@ namespace {
 // The settings asked; Ready runs the engine (synchronously, under the wait
 // cursor) and the drawing is drawn again.
 template <class TSettings, class TRun>
-void RunWithSettings(TWorkspace& ws, TCommandId id, TSettings settings, TRun run) {
-  if (ws.AskSettings(id, settings).reply != TSettingsReply::Ready) return;
+std::optional<exchange::TProcessResult> RunWithSettings(TWorkspace& ws, TCommandId id, TSettings settings, TRun run) {
+  if (ws.AskSettings(id, settings).reply != TSettingsReply::Ready) return std::nullopt;
   ws.Host().Busy(true);
-  run(settings);
+  exchange::TProcessResult result = run(settings);
   ws.Host().Busy(false);
   ws.Redraw();
+  return result;
 }
 
 }  // namespace
 
+std::optional<exchange::TProcessResult> RunProcessingCommand(TWorkspace& ws, TCommandId id) {
+  using C = TCommandId;
+  exchange::TProcessing& p = ws.Processing();
+  switch (id) {
+    case C::Parallel:
+      return RunWithSettings(ws, id, p.KeptParallel(),
+                             [&p](const exchange::TParallelSettings& s) { return p.Parallel(s); });
+    case C::Shadow:
+      return RunWithSettings(ws, id, p.KeptShadow(), [&p](const exchange::TShadowSettings& s) { return p.Shadow(s); });
+    case C::Combine:
+      return RunWithSettings(ws, id, p.KeptCombine(),
+                             [&p](const exchange::TCombineSettings& s) { return p.Combine(s); });
+    default: {
+      // Ridge has no settings.
+      exchange::TProcessResult result = p.Ridge();
+      ws.Redraw();
+      return result;
+    }
+  }
+}
+
+std::optional<exchange::TStretchStart> RunStretchCommand(TWorkspace& ws) {
+  // An open edit ends (its step is recorded) before the settings are asked.
+  TStretchTool& stretch = ws.Stretch();
+  stretch.End();
+  if (!ws.Document().MarkingShown()) return std::nullopt;
+  exchange::TStretchSettings settings = stretch.Defaults();
+  if (ws.AskSettings(TCommandId::Stretch, settings).reply != TSettingsReply::Ready) return std::nullopt;
+  ws.Host().Busy(true);
+  const exchange::TStretchStart started = stretch.Run(settings);
+  ws.Host().Busy(false);
+  return started;
+}
+
 void RegisterProcessingCommands(TWorkspace& ws) {
   using C = TCommandId;
-  ws.RegisterCommand(C::Parallel, [&ws] {
-    exchange::TProcessing& p = ws.Processing();
-    RunWithSettings(ws, C::Parallel, p.KeptParallel(), [&p](const exchange::TParallelSettings& s) { p.Parallel(s); });
-  });
-  ws.RegisterCommand(C::Ridge, [&ws] {
-    exchange::TProcessing& p = ws.Processing();
-    p.Ridge();
-    ws.Redraw();
-  });
-  ws.RegisterCommand(C::Shadow, [&ws] {
-    exchange::TProcessing& p = ws.Processing();
-    RunWithSettings(ws, C::Shadow, p.KeptShadow(), [&p](const exchange::TShadowSettings& s) { p.Shadow(s); });
-  });
-  ws.RegisterCommand(C::Combine, [&ws] {
-    exchange::TProcessing& p = ws.Processing();
-    RunWithSettings(ws, C::Combine, p.KeptCombine(), [&p](const exchange::TCombineSettings& s) { p.Combine(s); });
-  });
-  ws.RegisterCommand(C::Stretch, [&ws] {
-    // An open edit ends (its step is recorded) before the settings are asked.
-    TStretchTool& stretch = ws.Stretch();
-    stretch.End();
-    if (!ws.Document().MarkingShown()) return;
-    exchange::TStretchSettings settings = stretch.Defaults();
-    if (ws.AskSettings(C::Stretch, settings).reply != TSettingsReply::Ready) return;
-    ws.Host().Busy(true);
-    stretch.Run(settings);
-    ws.Host().Busy(false);
-  });
+  for (C id : {C::Parallel, C::Ridge, C::Shadow, C::Combine})
+    ws.RegisterCommand(id, [&ws, id] { RunProcessingCommand(ws, id); });
+  ws.RegisterCommand(C::Stretch, [&ws] { RunStretchCommand(ws); });
 }
 
 }  // namespace qm::app

@@ -194,6 +194,8 @@ const TVerb* FindVerb(std::string_view name) {
 
 std::span<const TSubVerb> ScriptSubVerbs() { return kSubVerbs; }
 
+const TVerb* CommandVerb(const TCommand& command) { return command.verb.empty() ? nullptr : FindVerb(command.verb); }
+
 TStop RunVerb(const TVerb& verb, TVerbTarget& target, const TScriptArgs& args) {
   TArgMessages says = verb.more ? *verb.more : TArgMessages{};
   says.usage = verb.usage;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/script.h"
 #include "app/script_args.h"
 
@@ -71,6 +72,9 @@ std::span<const TVerb> ScriptVerbs();
 std::span<const TSubVerb> ScriptSubVerbs();
 // The row of a verb; none for an unknown one.
 const TVerb* FindVerb(std::string_view name);
+// The verb a command's row names, with its argument schema; none when the
+// row names no verb.
+const TVerb* CommandVerb(const TCommand& command);
 // Checks the arguments against the row's schema and runs the verb.
 TStop RunVerb(const TVerb& verb, TVerbTarget& target, const TScriptArgs& args);
 

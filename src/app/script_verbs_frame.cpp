@@ -4,7 +4,9 @@
 
 #include "app/json.h"
 #include "app/script_session.h"
+#include "app/script_settings.h"
 #include "app/script_verbs.h"
+#include "app/transform_command.h"
 #include "generators/transform.h"
 
 namespace qm::app {
@@ -53,10 +55,8 @@ class TTransformWords {
  public:
   TTransformWords(TWorkspace& ws, const TScriptArgs& a) : ws_(ws), a_(a), c_(a.Verb()), sub_(a[1]) {}
 
-  TStop Run(const gen::TApplyLimits& limits) {
-    if (c_ == "mirror") {
-      if (TStop st = Ready(ws_, c_); st.status) return st;
-    }
+  // The words as the command's request.
+  TStop Parse(gen::TTransformRequest& request) {
     TStop st = c_ == "translate" ? Translate() : c_ == "rotate" ? Rotate() : c_ == "scale" ? Scale() : Mirror();
     if (st.status) return st;
     for (; i_ < a_.Words().size(); ++i_)
@@ -69,8 +69,7 @@ class TTransformWords {
     else if (c_ == "rotate") req_.op = ro_;
     else if (c_ == "scale") req_.op = sc_;
     else req_.op = mi_;
-    // A refusal is said on the error stream and the script goes on.
-    ws_.RunTransform(req_, limits);
+    request = req_;
     return {};
   }
 
@@ -283,7 +282,26 @@ TStop VerbAnchor(TVerbTarget& t, const TScriptArgs& a) {
 TStop TransformReady(TVerbTarget& t, const TScriptArgs& a) { return Ready(t.ws, a.Verb()); }
 
 TStop VerbTransform(TVerbTarget& t, const TScriptArgs& a) {
-  return TTransformWords(t.ws, a).Run(t.session->limits);
+  TWorkspace& ws = t.ws;
+  const std::string& c = a.Verb();
+  // (The rows of translate, rotate and scale asked before their pages.)
+  if (TStop st = Ready(ws, c); st.status) return st;
+  // The command's core runs with the words as its settings; a refusal is
+  // said on the error stream and the script goes on.
+  const TCommandId id = FindCommandByVerb(c)->id;
+  const gen::TApplyLimits limits = t.session->limits;
+  return RunWithWords<TTransformSettings>(
+      ws, id,
+      [&](TTransformSettings& s) {
+        gen::TTransformRequest request;
+        TStop st = TTransformWords(ws, a).Parse(request);
+        if (st.status == 0) {
+          s.request = request;
+          s.limits = limits;
+        }
+        return st;
+      },
+      [&] { RunTransformCommand(ws, id); });
 }
 
 }  // namespace qm::app

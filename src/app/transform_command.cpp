@@ -22,27 +22,36 @@ std::shared_ptr<gen::TTransformDialog> MakeModel(TCommandId id, const TMarkerRec
 }  // namespace
 
 void RunTransformCommand(TWorkspace& ws, TCommandId id) {
-  ws.ResetActivity(true);
-  ws.DropPicking();
+  if (ws.SettingsOpenDialog(id)) {
+    ws.ResetActivity(true);
+    ws.DropPicking();
+  }
   const TMarkerRect& frame = ws.Frame().Marker();
   if (id != TCommandId::Translate && !gen::DialogMayOpen(frame)) return;
   std::shared_ptr<gen::TTransformDialog> model = MakeModel(id, frame, ws.Kept().transform);
-  TTransformSettings settings{id, model.get()};
+  TTransformSettings settings;
+  settings.command = id;
+  settings.dialog = model.get();
   const TSettingsAnswer answer = ws.AskSettings(id, settings);
   if (answer.reply == TSettingsReply::Cancelled) return;
+  if (settings.request) {
+    // The whole request at once; the kept values are the dialog's.
+    ws.RunTransform(*settings.request, settings.limits);
+    return;
+  }
   model->StoreKept(ws.Kept().transform);
   if (answer.reply == TSettingsReply::Ready) {
-    ws.RunTransform(model->Request());
+    ws.RunTransform(model->Request(), settings.limits);
     ws.Drafting().SetToolState(TToolState::Normal);
     return;
   }
-  ws.StartPicking(answer.pickState, [&ws, model](TToolState state, TPointD p) {
+  ws.StartPicking(answer.pickState, [&ws, model, limits = settings.limits](TToolState state, TPointD p) {
     if (state < TToolState::PickTranslate || state > TToolState::PickMirror2) return false;
     model->SetPickedPoint(state, p);
     // Mirror's first point waits for the second.
     if (state == TToolState::PickMirror1) return false;
     model->StoreKept(ws.Kept().transform);
-    ws.RunTransform(model->Request());
+    ws.RunTransform(model->Request(), limits);
     return true;
   });
 }

@@ -9,9 +9,11 @@ namespace qm::app {
 
 class TWorkspace;
 
-// One level back, a pick left over from an earlier dialog dropped, the
-// settings asked; Ready applies (one undo step), Picking waits for the
-// point, then applies. The kept settings are stored unless cancelled.
+// One level back and a pick left over from an earlier dialog dropped (when
+// the source is a dialog), the settings asked; Ready applies (one undo
+// step), Picking waits for the point, then applies. The dialog's fields are
+// kept unless cancelled; a request answered whole (a script's) is applied
+// as it is.
 void RunTransformCommand(TWorkspace& ws, TCommandId id);
 void RegisterTransformCommands(TWorkspace& ws);
 

@@ -200,6 +200,9 @@ class TWorkspace {
   // earlier one.
   void RegisterSettingsSource(TCommandId id, std::unique_ptr<TAnySettingsSource> source);
   bool HasSettingsSource(TCommandId id) const { return sources_.Has(id); }
+  // The source of `id` taken back (none registered after).
+  std::unique_ptr<TAnySettingsSource> TakeSettingsSource(TCommandId id) { return sources_.Take(id); }
+  bool SettingsOpenDialog(TCommandId id) const { return sources_.OpensDialog(id); }
   // The settings of a command's core: `settings` holds the kept values; the
   // registered source's answer, or Ready with them when there is none.
   template <class TSettings>

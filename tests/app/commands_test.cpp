@@ -3,6 +3,8 @@
 #include <set>
 
 #include "app/commands.h"
+#include "drafting/draft_toolbox.h"
+#include "text/tools/text_buttons.h"
 
 using namespace qm::app;
 using C = TCommandId;
@@ -141,8 +143,8 @@ TEST(CommandStates, CommandsOfPartsNotBuiltAreDisabled) {
       C::LayerRemove};
   TCommandStates s = ComputeCommandStates(f);
   EXPECT_EQ(Enabled(s), shell);
-  EXPECT_FALSE(s.anchorButtonEnabled);
-  EXPECT_FALSE(s.draftTextButtonEnabled);
+  EXPECT_FALSE(s.Enabled(qm::TDraftButton::btnAnchor));
+  EXPECT_FALSE(s.Enabled(qm::TDraftButton::btnText));
   f.features |= FeatureBit(TFeature::Printing);
   EXPECT_TRUE(ComputeCommandStates(f)[C::FilePrint].enabled);
 }
@@ -198,10 +200,72 @@ TEST(CommandStates, ChecksAndVisibility) {
   EXPECT_TRUE(s[C::ShowPicture].checked);
   EXPECT_FALSE(s[C::LayerVisible].checked);
   EXPECT_TRUE(s[C::ViewFontEditor].checked);
-  EXPECT_TRUE(s.anchorButtonEnabled);
-  EXPECT_FALSE(s.draftTextButtonEnabled);  // the font editor is shown
+  EXPECT_TRUE(s.Enabled(qm::TDraftButton::btnAnchor));
+  EXPECT_FALSE(s.Enabled(qm::TDraftButton::btnText));  // the font editor is shown
   f.pictureExists = false;
   EXPECT_FALSE(ComputeCommandStates(f)[C::ShowPicture].checked);
+}
+
+// Each button of both tool boxes is a row; its name, hint and caption are
+// its tool box's.
+TEST(ToolButtonRows, OneRowForEachButtonOfBothToolBoxes) {
+  std::set<std::string_view> names;
+  for (const TToolButtonRow& r : ToolButtonTable()) {
+    const std::string_view name = r.box == TToolBox::Draft
+                                      ? qm::DraftButtons()[r.button].name
+                                      : qm::text::TextButtons()[r.button].name;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_EQ(&ToolButtonTable()[ToolButtonIndex(r)], &r);
+  }
+  EXPECT_EQ(names.size(), qm::kDraftButtonCount + qm::text::kTextButtonCount);
+  EXPECT_EQ(ToolButton(qm::TDraftButton::btnAnchor).box, TToolBox::Draft);
+  EXPECT_EQ(qm::DraftButtons()[ToolButton(qm::TDraftButton::btnAnchor).button].name, "btnAnchor");
+  EXPECT_EQ(qm::text::TextButtons()[ToolButton(qm::text::TTextButton::AlignBox).button].name, "SBAlignBox");
+}
+
+TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
+  using DB = qm::TDraftButton;
+  using TB = qm::text::TTextButton;
+  const auto disabled = [](const TCommandFacts& f) {
+    const TCommandStates s = ComputeCommandStates(f);
+    std::set<std::size_t> off;
+    for (std::size_t i = 0; i < kToolButtonCount; ++i)
+      if (!s.toolButtons[i]) off.insert(i);
+    return off;
+  };
+  const auto rows = [](std::initializer_list<const TToolButtonRow*> list) {
+    std::set<std::size_t> out;
+    for (const TToolButtonRow* r : list) out.insert(ToolButtonIndex(*r));
+    return out;
+  };
+  TCommandFacts f = Favourable();
+  f.textMarked = f.textCurrentChar = true;
+  EXPECT_TRUE(disabled(f).empty());
+  const struct {
+    const char* what;
+    void (*change)(TCommandFacts&);
+    std::set<std::size_t> off;
+  } cases[] = {
+      {"nothing marked", [](TCommandFacts& x) { x.marked = false; }, rows({&ToolButton(DB::btnAnchor)})},
+      {"font editor shown", [](TCommandFacts& x) { x.fontEditorShown = true; }, rows({&ToolButton(DB::btnText)})},
+      {"text open", [](TCommandFacts& x) { x.textOpen = true; }, rows({&ToolButton(DB::btnEdit)})},
+      {"no current character", [](TCommandFacts& x) { x.textCurrentChar = false; }, rows({&ToolButton(TB::Fetch)})},
+      {"no text marked", [](TCommandFacts& x) { x.textMarked = false; },
+       rows({&ToolButton(TB::AlignLeft), &ToolButton(TB::AlignCenter), &ToolButton(TB::AlignRight),
+             &ToolButton(TB::AlignBox), &ToolButton(TB::AlignTop), &ToolButton(TB::AlignMiddle),
+             &ToolButton(TB::AlignBottom), &ToolButton(TB::TextOnLine), &ToolButton(TB::TextOnEllipse),
+             &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame)})},
+      // The stack wizard and the extended keyboard are not there yet.
+      {"without the text wizards", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::TextWizards); },
+       rows({&ToolButton(TB::Stack), &ToolButton(TB::Charmap)})},
+  };
+  for (const auto& c : cases) {
+    TCommandFacts g = f;
+    c.change(g);
+    EXPECT_EQ(disabled(g), c.off) << c.what;
+  }
+  f.closing = true;
+  EXPECT_EQ(disabled(f).size(), kToolButtonCount);
 }
 
 TEST(StatusLine, SizePanel) {

@@ -79,6 +79,23 @@ TEST(ScriptVerbs, TheDocumentationHasARowForEachVerbAndNoOther) {
   EXPECT_EQ(documented, table);
 }
 
+// A command's row names its verb; the verb table's row holds the argument
+// schema, declared there only.
+TEST(ScriptVerbs, EveryVerbACommandNamesIsARowOfTheTable) {
+  for (const app::TCommand& c : app::CommandTable()) {
+    const app::TVerb* v = app::CommandVerb(c);
+    if (c.verb.empty()) {
+      EXPECT_EQ(v, nullptr) << c.item;
+      continue;
+    }
+    ASSERT_NE(v, nullptr) << c.verb;
+    EXPECT_EQ(v->name, c.verb);
+  }
+  EXPECT_EQ(app::CommandVerb(app::Command(app::TCommandId::Rotate))->schema,
+            app::FindVerb("rotate")->schema);
+  EXPECT_EQ(app::CommandVerb(app::Command(app::TCommandId::ZoomAll)), nullptr);
+}
+
 TEST(ScriptVerbs, SchemasSayTheRowsMessages) {
   const struct {
     const char* schema;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/script_settings.h"
+#include "app/transform_command.h"
 #include "common/settings.h"
 #include "model/line.h"
 #include "test_support.h"
@@ -96,6 +98,56 @@ TEST_F(WorkspaceTest, ACommandAsksItsSettingsSourceWhichMayAnswerAPickingState) 
                                              [&](app::TTransformSettings&) { return app::TSettingsAnswer::Cancel(); }));
   exchange::TParallelSettings parallel;
   EXPECT_EQ(ws.AskSettings(C::Parallel, parallel).reply, app::TSettingsReply::Ready);
+}
+
+// While a verb runs its command's core, the verb's words are the source; the
+// source registered before is back afterwards. Words that do not fit cancel
+// the core, and a source that is no dialog leaves the tools alone.
+TEST_F(WorkspaceTest, AVerbsWordsAnswerForTheCommandWhileItsCoreRuns) {
+  int windowAsked = 0;
+  ws.RegisterSettingsSource(C::Translate, app::SettingsSource<app::TTransformSettings>([&](app::TTransformSettings&) {
+                              ++windowAsked;
+                              return app::TSettingsAnswer::Cancel();
+                            }));
+  EXPECT_TRUE(ws.SettingsOpenDialog(C::Translate));
+  TCadObj* line = ws.Layout().CurrentLayer()->InsertMember(std::make_unique<TCadLine>(TPointD{0, 0}, TPointD{10, 0}));
+  line->Mark();
+  ws.Document().MarkGroup().AddMarked(line);
+  const auto left = [&] {
+    ws.Layout().UpdateExtents();
+    return ws.Layout().GetExtents().Min.x;
+  };
+  const auto run = [&](app::TStop said, bool fill) {
+    bool asked = false;
+    const app::TStop stop = app::RunWithWords<app::TTransformSettings>(
+        ws, C::Translate,
+        [&](app::TTransformSettings& s) {
+          EXPECT_FALSE(ws.SettingsOpenDialog(C::Translate));
+          if (fill) {
+            gen::TTranslateRequest by;
+            by.page = gen::TTranslateRequest::Page::RelativeXY;
+            by.dx = 5;
+            gen::TTransformRequest request;
+            request.op = by;
+            request.mode = gen::TTransformMode::Move;
+            s.request = request;
+          }
+          return said;
+        },
+        [&] { app::RunTransformCommand(ws, C::Translate); }, &asked);
+    EXPECT_TRUE(asked);
+    return stop;
+  };
+  EXPECT_EQ(run({2, "translate wants to, by, polar or matrix"}, false).message,
+            "translate wants to, by, polar or matrix");
+  EXPECT_DOUBLE_EQ(left(), 0);
+  EXPECT_EQ(run({}, true).status, 0);
+  EXPECT_DOUBLE_EQ(left(), 5);
+  EXPECT_EQ(windowAsked, 0);
+  // The window's dialog answers again.
+  EXPECT_TRUE(ws.SettingsOpenDialog(C::Translate));
+  ASSERT_TRUE(ws.RunCommand(C::Translate));
+  EXPECT_EQ(windowAsked, 1);
 }
 
 // F6 does the same to the drawing for the window and for scripts: shown,

@@ -20,6 +20,7 @@
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
 #include "platform/registry.h"
+#include "text/tools/text_buttons.h"
 
 namespace qm::text {
 
@@ -27,22 +28,22 @@ namespace {
 
 // The fields in the tool box's order, with their components; the kerning
 // combo sits between the char space and the slant.
+// A field's hint is its apply button's.
 struct TFieldRow {
   TToolField field;
   const char* edit;
-  const char* apply;
+  TTextButton apply;
   const char* label;
-  const char* hint;
 };
 constexpr TFieldRow kRows[] = {
-    {TToolField::Height, "CEHeight", "ApplyHeight", "Height", "Character Height"},
-    {TToolField::Aspect, "CEAspect", "ApplyAspect", "Aspect", "Character Width Factor"},
-    {TToolField::CharSpace, "CECharSpace", "ApplyCharSpace", "Char space %", "Character Spacing"},
-    {TToolField::Slant, "CESlant", "ApplySlant", "Slant", "Character Slant"},
-    {TToolField::Rotation, "CERotate", "ApplyRotate", "Rotation", "Character Rotation"},
-    {TToolField::WordSpace, "CEWordSpace", "ApplyWordSpace", "Word space %", "Word Spacing"},
-    {TToolField::Direction, "CEDirection", "ApplyDirection", "Direction", "Line Direction"},
-    {TToolField::LineSpace, "CELineSpace", "ApplyLineDist", "Line space", "Line Spacing"},
+    {TToolField::Height, "CEHeight", TTextButton::ApplyHeight, "Height"},
+    {TToolField::Aspect, "CEAspect", TTextButton::ApplyAspect, "Aspect"},
+    {TToolField::CharSpace, "CECharSpace", TTextButton::ApplyCharSpace, "Char space %"},
+    {TToolField::Slant, "CESlant", TTextButton::ApplySlant, "Slant"},
+    {TToolField::Rotation, "CERotate", TTextButton::ApplyRotate, "Rotation"},
+    {TToolField::WordSpace, "CEWordSpace", TTextButton::ApplyWordSpace, "Word space %"},
+    {TToolField::Direction, "CEDirection", TTextButton::ApplyDirection, "Direction"},
+    {TToolField::LineSpace, "CELineSpace", TTextButton::ApplyLineDist, "Line space"},
 };
 constexpr int kKernRow = 3;  // the combo's row, before the slant
 
@@ -53,6 +54,8 @@ const TFieldInfo& InfoOf(TToolField f) {
     if (all[i].field == f) return all[i];
   return all[0];
 }
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int KernIndex(std::uint8_t mode) { return mode == 'W' ? 1 : mode == 'C' ? 2 : 0; }
 
@@ -113,7 +116,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
       kern_ = new QComboBox(this);
       kern_->setObjectName("CBKern");
       kern_->addItems({QStringLiteral("Kern"), QStringLiteral("Width"), QStringLiteral("Constant")});
-      kern_->setToolTip(QStringLiteral("Text Kerning Values"));
+      kern_->setToolTip(Q(TextButton(TTextButton::ApplyKern).hint));
       kern_->setStatusTip(kern_->toolTip());
       connect(kern_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (syncing_) return;
@@ -121,7 +124,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
       });
       grid->addWidget(new QLabel(QStringLiteral("Spacing"), this), gridRow, 0);
       grid->addWidget(kern_, gridRow, 1);
-      QToolButton* apply = Button("ApplyKern", kern_->toolTip(), QStringLiteral("\u2713"));
+      QToolButton* apply = Button(TTextButton::ApplyKern);
       connect(apply, &QToolButton::clicked, this, [this] { RequestApply(kParamKernMode); });
       grid->addWidget(apply, gridRow, 2);
       ++gridRow;
@@ -136,7 +139,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
     row.field = fields_[i].get();
     row.widget = new TCalcEditWidget(*row.field, this);
     row.widget->setObjectName(r.edit);
-    row.widget->setToolTip(QString::fromUtf8(r.hint));
+    row.widget->setToolTip(Q(TextButton(r.apply).hint));
     row.widget->setStatusTip(row.widget->toolTip());
     connect(row.widget, &TCalcEditWidget::fieldChanged, this, [this, &row](unsigned changes) {
       if (changes & kCalcValueChanged) FieldChanged(row);
@@ -145,7 +148,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
     label->setBuddy(row.widget);
     grid->addWidget(label, gridRow, 0);
     grid->addWidget(row.widget, gridRow, 1);
-    QToolButton* apply = Button(r.apply, row.widget->toolTip(), QStringLiteral("\u2713"));
+    QToolButton* apply = Button(r.apply);
     const int bit = info.bit;
     connect(apply, &QToolButton::clicked, this, [this, bit] { RequestApply(bit); });
     grid->addWidget(apply, gridRow, 2);
@@ -154,11 +157,11 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
 
   // Font and fetch.
   auto* fontRow = new QHBoxLayout;
-  font_ = Button("SBFont", QStringLiteral("Font"));
+  font_ = Button(TTextButton::Font);
   font_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   font_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(font_, &QToolButton::clicked, this, [this] { emit fontRequested(); });
-  fetch_ = Button("SBFetch", QStringLiteral("Get active character's parameters"), QStringLiteral("Fetch"));
+  fetch_ = Button(TTextButton::Fetch);
   connect(fetch_, &QToolButton::clicked, this, [this] {
     if (toolBox_.Fetch()) {
       // The fetched values replace whatever was being typed.
@@ -173,31 +176,19 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
 
   // Alignment and arrangement: enabled while text is marked.
   struct TAct {
-    const char* name;
-    const char* hint;
-    const char* caption;
+    TTextButton button;
     int align;  // the alignment kind, or 100 + the arrangement
   };
-  static constexpr TAct kAlignRow[] = {
-      {"SBAlignLeft", "Align to Left", "L", -1},     {"SBAlignCenter", "Align to Center", "C", 0},
-      {"SBAlignRight", "Align to Right", "R", 1},    {"SBAlignBox", "Align to Box", "B", 2},
-  };
-  static constexpr TAct kVerticalRow[] = {
-      {"SBAlignTop", "Align to Character Top", "T", 10},
-      {"SBAlignMiddle", "Align to Character Middle", "M", 11},
-      {"SBAlignBottom", "Align to Character Bottom", "Bt", 12},
-  };
+  using T = TTextButton;
+  static constexpr TAct kAlignRow[] = {{T::AlignLeft, -1}, {T::AlignCenter, 0}, {T::AlignRight, 1}, {T::AlignBox, 2}};
+  static constexpr TAct kVerticalRow[] = {{T::AlignTop, 10}, {T::AlignMiddle, 11}, {T::AlignBottom, 12}};
   static constexpr TAct kArrangeRow[] = {
-      {"SBTextOnLine", "Set Text on Straight Line", "Line", 100},
-      {"SBTextOnEllipse", "Set Text on Ellipse", "Ellipse", 101},
-      {"SBTextAlongCurve", "Text Along Curve", "Curve", 102},
-      {"SBTextPositionFrame", "Position Text in Frame", "Frame", 103},
-  };
+      {T::TextOnLine, 100}, {T::TextOnEllipse, 101}, {T::TextAlongCurve, 102}, {T::TextPositionFrame, 103}};
   const auto addRow = [&](const TAct* acts, std::size_t n) {
     auto* row = new QHBoxLayout;
     for (std::size_t i = 0; i < n; ++i) {
       const TAct& a = acts[i];
-      QToolButton* b = Button(a.name, QString::fromUtf8(a.hint), QString::fromUtf8(a.caption));
+      QToolButton* b = Button(a.button);
       markedButtons_.push_back(b);
       const int kind = a.align;
       connect(b, &QToolButton::clicked, this, [this, kind] {
@@ -222,12 +213,12 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
 
   // The wizards, the extended keyboard and Apply All.
   auto* last = new QHBoxLayout;
-  QToolButton* rulers = Button("SBRulers", QStringLiteral("Dials and Rulers Wizard..."), QStringLiteral("Rulers"));
+  QToolButton* rulers = Button(TTextButton::Rulers);
   rulers_ = rulers;
   connect(rulers, &QToolButton::clicked, this, [this] { emit rulersRequested(); });
-  stack_ = Button("SBExplode", QStringLiteral("Stack Wizard"), QStringLiteral("Stack"));
-  charmap_ = Button("SBCharmap", QStringLiteral("Extended keyboard"), QStringLiteral("Keys"));
-  QToolButton* all = Button("OKBitBtn", QStringLiteral("Apply Text Parameters"), QStringLiteral("&Apply All"));
+  stack_ = Button(TTextButton::Stack);
+  charmap_ = Button(TTextButton::Charmap);
+  QToolButton* all = Button(TTextButton::ApplyAll);
   all->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(all, &QToolButton::clicked, this, [this] { RequestApply(kParamAllButFont); });
   last->addWidget(rulers);
@@ -249,12 +240,14 @@ TTextToolBoxForm::~TTextToolBoxForm() {
   for (Row& r : rows_) delete r.widget;
 }
 
-QToolButton* TTextToolBoxForm::Button(const char* name, const QString& hint, const QString& caption) {
+QToolButton* TTextToolBoxForm::Button(TTextButton id) {
+  const TTextButtonInfo& info = TextButton(id);
+  const QString hint = Q(info.hint);
   auto* b = new QToolButton(this);
-  b->setObjectName(name);
+  b->setObjectName(Q(info.name));
   b->setToolTip(hint);
   b->setStatusTip(hint);
-  b->setText(caption.isEmpty() ? hint : caption);
+  b->setText(info.caption.empty() ? hint : Q(info.caption));
   b->setAutoRaise(false);
   return b;
 }

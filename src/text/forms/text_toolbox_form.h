@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 
+#include "text/tools/text_buttons.h"
 #include "text/tools/text_toolbox.h"
 
 class QComboBox;
@@ -94,7 +95,8 @@ class TTextToolBoxForm : public QWidget {
     TCalcEdit* field = nullptr;
     TCalcEditWidget* widget = nullptr;
   };
-  QToolButton* Button(const char* name, const QString& hint, const QString& caption = {});
+  // A button of the table (text/tools/text_buttons.h).
+  QToolButton* Button(TTextButton id);
   void Acted();  // the focus goes back to the main window
   void FieldChanged(Row& row);
   // Whether the main window listens to a button's request.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "text/forms/fit_on_arc_form.h"
 #include "text/text_fixtures.h"
 #include "text/tools/ellipse.h"
+#include "text/tools/text_buttons.h"
 
 namespace qm::text {
 namespace {
@@ -142,6 +144,40 @@ TEST_F(TextToolBoxFormTest, MirrorsTheControllerAndAppliesThroughTheHost) {
   Child(form, "SBTextOnEllipse")->click();
   EXPECT_EQ(aligned, (std::vector<int>{-1, 1, 0, 2, 12}));
   EXPECT_EQ(ellipse, 1);
+}
+
+// The buttons come from the tool box's table with the names, hints and
+// captions the language file knows.
+TEST_F(TextToolBoxFormTest, ButtonsOfTheTableWithTheirNamesHintsAndCaptions) {
+  for (const TTextButtonInfo& b : TextButtons()) {
+    const std::string name(b.name);
+    QToolButton* button = Child<QToolButton>(form, name.c_str());
+    if (!button) continue;
+    EXPECT_EQ(button->toolTip().toStdString(), b.hint) << name;
+    EXPECT_EQ(button->statusTip().toStdString(), b.hint) << name;
+    if (b.id != TTextButton::Font) {
+      EXPECT_EQ(button->text().toStdString(), b.caption.empty() ? b.hint : b.caption) << name;
+    }
+  }
+  const struct {
+    const char *name, *hint, *text;
+  } kept[] = {
+      {"ApplyKern", "Text Kerning Values", "\u2713"},
+      {"ApplyLineDist", "Line Spacing", "\u2713"},
+      {"SBFetch", "Get active character's parameters", "Fetch"},
+      {"SBAlignBottom", "Align to Character Bottom", "Bt"},
+      {"SBTextAlongCurve", "Text Along Curve", "Curve"},
+      {"SBExplode", "Stack Wizard", "Stack"},
+      {"OKBitBtn", "Apply Text Parameters", "&Apply All"},
+  };
+  for (const auto& k : kept) {
+    QToolButton* button = Child<QToolButton>(form, k.name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip().toStdString(), k.hint);
+    EXPECT_EQ(button->text().toStdString(), k.text);
+  }
+  // A field's hint is its apply button's.
+  EXPECT_EQ(Field("CELineSpace")->toolTip().toStdString(), "Line Spacing");
 }
 
 TEST_F(TextToolBoxFormTest, FontCaptionAndKeysForTheMainWindow) {
