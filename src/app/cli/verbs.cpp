@@ -10,7 +10,7 @@ const std::vector<Verb>& Verbs() {
       {"config", "config [--config-dir DIR]",
        "Print the effective configuration (after every key was read and written back) as JSON.",
        {{"config-dir", true, "use DIR instead of the configuration directory"}},
-       RunConfig},
+       RunConfig, TVerbFiles::None},
       {"convert",
        "convert IN OUT [--layer NAME]... [--tolerance T] [--curve-tolerance MM] [--units mm|in] "
        "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json]",
@@ -28,41 +28,49 @@ const std::vector<Verb>& Verbs() {
         kConfigDir,
         {"mail-dir", true, "the mail box to use (default: a private temporary one)"},
         {"json", false, "print what was read, skipped and written as JSON"}},
-       RunConvert},
+       RunConvert, TVerbFiles::Convertible},
       {"info", "info FILE [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
        "(end points that meet no other within the configured chain tolerance).",
        {{"json", false, "print JSON instead of text"}, kConfigDir, kFontsDir},
-       RunInfo},
+       RunInfo, TVerbFiles::Drawings},
       {"mailbox", "mailbox FILE [--json] [--rewrite OUT]",
        "Print a common geometry file (a mail-box file such as mail.dat), entities kept: its dump text, or "
        "with --json every field; --rewrite writes it again in the current layout (version 6 when older).",
        {{"json", false, "print JSON instead of the dump text"}, {"rewrite", true, "write the file read to OUT"}},
-       RunMailbox},
-      {"render", "render FILE --png OUT [--size WxH] [--fill] [--config-dir DIR] [--fonts-dir DIR]",
-       "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG.",
+       RunMailbox, TVerbFiles::Mailbox},
+      {"render",
+       "render FILE --png OUT [--size WxH] [--fill] [--background white|black|INDEX] [--timeout S] "
+       "[--config-dir DIR] [--fonts-dir DIR]",
+       "Draw the whole drawing as the view does (Zoom All) into a WxH picture (default 800x600) saved as PNG. "
+       "The drawing keeps its proportions; the rest of the picture is background. Exit status 0 done, 1 failed "
+       "or timed out (no picture written), 2 usage.",
        {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}, kConfigDir,
-        kFontsDir, {"fill", false, "fill the closed outlines of characters (the filled view)"}},
-       RunRender},
+        kFontsDir, {"fill", false, "fill the closed outlines of characters (the filled view)"},
+        {"background", true,
+         "the background: white, black or a colour index of 0 to 19 (default: the configuration's "
+         "ScreenColorIndex); layers of its colour draw in the next one"},
+        {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"}},
+       RunRender, TVerbFiles::Drawings},
       {"script", "script FILE [--config-dir DIR] [--fonts-dir DIR]",
        "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
        "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "
        "argument stops it with exit status 2. See docs/script.md.",
        {kConfigDir, kFontsDir},
-       RunScript},
+       RunScript, TVerbFiles::Any},
       {"vek", "vek FILE [--json] [--save OUT]",
        "Print a vector font file's name, version, direction, letter count and code range, or with --json "
        "every letter (contours, elements, kerning outline) in file order; --save writes it as a version-5 "
        "file.",
        {{"json", false, "print JSON instead of text"}, {"save", true, "write the font read to OUT"}},
-       RunVek},
+       RunVek, TVerbFiles::Fonts},
       {"fonts", "fonts [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print the font catalogue: the installed TrueType and OpenType families (and the Windows names they "
        "stand in for), then the vector fonts of the fonts directory and the shipped ones; files left out are "
        "reported.",
        {{"json", false, "print JSON instead of text"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
-       RunFonts},
+       RunFonts, TVerbFiles::None},
       {"glyph", "glyph FONT CODE [--json] [--vector] [--weight W] [--italic] [--charset N] [--height H] "
                 "[--config-dir DIR] [--fonts-dir DIR]",
        "Print one letter of a font as the program makes it: FONT a catalogue name or a .vek file, CODE a "
@@ -72,7 +80,7 @@ const std::vector<Verb>& Verbs() {
         {"charset", true, "the character set (1 default, 177 Hebrew, 204 Cyrillic…)"},
         {"height", true, "the TrueType height (default: the em size)"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
-       RunGlyph},
+       RunGlyph, TVerbFiles::Fonts},
   };
   return kVerbs;
 }
