@@ -76,14 +76,23 @@ head -c 100 "$work/plate.qmd" > "$work/damaged.qmd"
 if thumbnail "$work/damaged.qmd" "$work/damaged.png"; then fail "a damaged file gave a thumbnail"
 elif [ -e "$work/damaged.png" ]; then fail "a damaged file left a picture"
 else ok "damaged file: exit 1, no picture"; fi
-# A file that never ends: a pipe whose writer holds it open.
+# A pipe that never ends is not a drawing file.
 mkfifo "$work/endless.qmd"
 sleep 60 > "$work/endless.qmd" &
+if thumbnail "$work/endless.qmd" "$work/endless.png"; then fail "a pipe gave a thumbnail"
+elif [ -e "$work/endless.png" ]; then fail "a pipe left a picture"
+else ok "pipe: exit 1, no picture"; fi
+# A drawing that takes longer than the limit: 200,000 lines, with the
+# thumbnailer's limit cut to 20 ms so that the check stays quick.
+awk 'BEGIN { printf "IN;"; for (i = 0; i < 200000; i++)
+  printf "PU%d,%d;PD%d,%d;", i % 4000, i % 3000, (i * 7) % 4000, (i * 13) % 3000 }' > "$work/long.plt"
+"$cli" convert "$work/long.plt" "$work/long.qmd" >/dev/null
+exec_line=${exec_line/--timeout 10/--timeout 0.02}
 start=$(date +%s)
-if thumbnail "$work/endless.qmd" "$work/endless.png"; then fail "an endless file gave a thumbnail"
-elif [ -e "$work/endless.png" ]; then fail "an endless file left a picture"
-elif [ $(($(date +%s) - start)) -gt 15 ]; then fail "an endless file took over 15 s"
-else ok "endless file: exit 1 within the timeout"; fi
+if thumbnail "$work/long.qmd" "$work/long.png"; then fail "the time limit did not end a long drawing"
+elif [ -e "$work/long.png" ]; then fail "a timed-out run left a picture"
+elif [ $(($(date +%s) - start)) -gt 5 ]; then fail "the 20 ms limit took over 5 s"
+else ok "a drawing over the time limit: exit 1, no picture"; fi
 
 # The manual pages render without warnings and list every verb; the
 # completion offers every verb.
@@ -91,7 +100,7 @@ for page in quillmar.1 quillmar-cli.1; do
   warnings=$(groff -man -Tutf8 -ww -z "$share/man/man1/$page" 2>&1)
   [ -z "$warnings" ] && ok "$page renders" || fail "$page: $warnings"
 done
-manual=$(groff -man -Tutf8 "$share/man/man1/quillmar-cli.1" 2>/dev/null | sed 's/.\x08//g')
+manual=$(groff -man -Tutf8 "$share/man/man1/quillmar-cli.1" 2>/dev/null | sed 's/.\x08//g; s/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g' | tr -s ' ')
 completion=$share/bash-completion/completions/quillmar-cli
 verbs=$("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p; s/^  \([a-z][a-z-]*\)$/\1/p')
 [ -n "$verbs" ] || fail "no verbs in --help"

@@ -83,7 +83,7 @@ std::vector<std::string> VerbFileExtensions(TVerbFiles files) {
 void WriteManPage(std::ostream& out, const std::vector<Verb>& verbs, std::string_view version) {
   out << ".\\\" The verbs' part is generated from the verb table of quillmar-cli.\n"
       << ".TH QUILLMAR\\-CLI 1 \"\" \"quillmar\\-cli " << Roff(version) << "\" \"User Commands\"\n"
-      << ".SH NAME\nquillmar\\-cli \\- the Quillmar drafting core without a window\n"
+      << ".nh\n.ad l\n.SH NAME\nquillmar\\-cli \\- the Quillmar drafting core without a window\n"
       << ".SH SYNOPSIS\n.B quillmar\\-cli\n.I VERB\n[\\fIOPTIONS\\fR] [\\fIARGS\\fR]\n.br\n"
       << ".B quillmar\\-cli\n\\-\\-help | \\-\\-version | \\fIVERB\\fR \\-\\-help\n"
       << ".SH DESCRIPTION\n"
@@ -146,7 +146,7 @@ void WriteBashCompletion(std::ostream& out, const std::vector<Verb>& verbs) {
          "  elif [[ \" $values \" == *\" $prev \"* ]]; then\n"
          "    COMPREPLY=()\n"
          "  elif [[ $cur == -* ]]; then\n"
-         "    COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
+         "    COMPREPLY=($(compgen -W \"${opts// /$'\\n'}\" -- \"$cur\"))\n"
          "  elif [[ -n $exts ]]; then\n"
          "    local old=$(shopt -p extglob)\n"
          "    shopt -s extglob\n"

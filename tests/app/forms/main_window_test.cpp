@@ -144,13 +144,14 @@ TEST_F(WindowTest, TheUsualDesktopKeysWorkBesideTheOwnOnes) {
   EXPECT_EQ(TabNames(w).size(), 2u);
   EXPECT_EQ(Text(w.Action(C::Undo)->shortcut().toString(QKeySequence::PortableText)), "Alt+Backspace");
 
+  DrawLine({0, 0}, {3, 4});  // (an empty drawing is not saved)
   const std::string target = tmp / "Keyed.qmd";
   prompts.saveFiles.push_back(target);
   press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(platform::FileExists(target));
 
   // Exit goes through the close query.
-  DrawLine({0, 0}, {3, 4});
+  DrawLine({1, 0}, {3, 4});
   prompts.answers.push_back(TAnswer::Cancel);
   press(Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(prompts.asked.size(), 1u);
