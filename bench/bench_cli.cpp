@@ -70,4 +70,25 @@ void BM_InfoJson1M(benchmark::State& state) {
 }
 BENCHMARK(BM_InfoJson1M)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A 256-pixel picture of 100,000 entities: as `render` draws it (0) and as
+// the thumbnailer asks for it, on white with a time limit (1).
+void BM_Render256(benchmark::State& state) {
+  ScratchDrawing drawing(100000);
+  qm::cli::Options opts;
+  opts.positional = {drawing.file.string()};
+  opts.values["png"] = (drawing.dir / "thumb.png").string();
+  opts.values["size"] = "256x256";
+  opts.values["config-dir"] = (drawing.dir / "config").string();
+  opts.values["fonts-dir"] = (drawing.dir / "fonts").string();
+  if (state.range(0)) {
+    opts.values["background"] = "white";
+    opts.values["timeout"] = "10";
+  }
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (qm::cli::RunRender(opts, out, err) != qm::cli::kExitOk) state.SkipWithError(err.str().c_str());
+  }
+}
+BENCHMARK(BM_Render256)->ArgName("thumbnail")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -259,6 +259,14 @@ constexpr bool IsRecentFile(TCommandId id) { return id >= C::RecentFile1 && id <
 
 const std::array<TCommand, kCommandCount>& CommandTable() { return kTable; }
 
+std::span<const TSecondKey> SecondKeys() {
+  static constexpr TSecondKey kKeys[] = {
+      {C::Undo, "Ctrl+Z"},         {C::Redo, "Ctrl+Shift+Z"}, {C::Redo, "Ctrl+Y"},
+      {C::FileSaveAs, "Ctrl+Shift+S"}, {C::FileExit, "Ctrl+Q"},
+  };
+  return kKeys;
+}
+
 const TCommand& Command(TCommandId id) { return kTable[static_cast<std::size_t>(id)]; }
 
 const TCommand* FindCommandByItem(std::string_view item) {

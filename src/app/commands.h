@@ -9,6 +9,7 @@
 // states; the workspace runs each command's core (RegisterCommand).
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -128,6 +129,16 @@ const TCommand* FindCommandByButton(std::string_view button);
 const TCommand* FindCommandByButtonTag(std::int32_t tag);
 // The command a script verb runs; null when no row names the verb.
 const TCommand* FindCommandByVerb(std::string_view verb);
+// Keys that run a command besides its own: the ones users of other desktop
+// programs reach for first (Ctrl+Z beside Alt+Backspace). Menus show the
+// row's own key. None of them has another meaning in the window or while
+// text is typed.
+struct TSecondKey {
+  TCommandId id;
+  std::string_view key;  // portable key text, as a row's shortcut
+};
+std::span<const TSecondKey> SecondKeys();
+
 // The tags of all tool buttons in ascending order.
 const std::array<std::int32_t, 50>& ButtonTags();
 

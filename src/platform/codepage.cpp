@@ -51,8 +51,8 @@ int SequenceOf(std::uint8_t b, std::uint8_t& lo, std::uint8_t& hi, char32_t& c) 
   return 0;  // a stray continuation byte or an impossible lead byte
 }
 
-// How many bytes of a well-formed sequence start at text[i]; 0 when none
-// does. `c` is its code point.
+}  // namespace
+
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   std::uint8_t lo, hi;
   const int len = SequenceOf(static_cast<std::uint8_t>(text[i]), lo, hi, c);
@@ -66,6 +66,8 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
   }
   return static_cast<std::size_t>(len);
 }
+
+namespace {
 
 // How many bytes a broken sequence at text[i] takes: its lead byte and the
 // continuation bytes that fitted before it broke (at least one).

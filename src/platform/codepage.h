@@ -23,6 +23,10 @@ std::string Utf8ToCp1252(std::string_view text, char replacement = '?');
 // byte is read as Windows-1252. The result is always valid UTF-8.
 std::string AnyTextToUtf8(std::string_view text);
 
+// How many bytes of a well-formed UTF-8 sequence start at text[i] (i inside
+// the text); 0 when none does. `c` is its code point.
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c);
+
 // Appends the code point `c` as UTF-8, in one to four bytes. Every value up
 // to U+10FFFF is encoded, surrogates too: callers that take only some code
 // points check them first. Larger values become U+FFFD.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,6 +105,50 @@ TEST(CliRender, DrawsTheVisibleLayersZoomedToAll) {
   opts.values["size"] = "0x5";
   std::ostringstream out2, err2;
   EXPECT_EQ(cli::RunRender(opts, out2, err2), cli::kExitUsage);
+}
+
+// What thumbnails need: the drawing's proportions in a square picture, a
+// chosen background (a layer of its colour steps to the next one), and
+// refusals of values that make no sense.
+TEST(CliRender, KeepsProportionsOnTheBackgroundAsked) {
+  TempDir dir;
+  cli::Options opts;
+  opts.positional = {MakeDrawing(dir / "plan.qmd")};
+  struct Case {
+    const char* background;
+    QRgb paper, ink;  // the line's layer is red (13)
+  } cases[] = {{"white", qRgb(255, 255, 255), qRgb(255, 0, 0)},
+               {"black", qRgb(0, 0, 0), qRgb(255, 0, 0)},
+               {"13", qRgb(255, 0, 0), qRgb(0, 255, 0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background);
+    opts.values = {{"png", dir / "thumb.png"}, {"size", "256x256"}, {"background", c.background}, {"timeout", "30"}};
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunRender(opts, out, err), cli::kExitOk) << err.str();
+    QImage img(QString::fromStdString(dir / "thumb.png"));
+    ASSERT_EQ(img.size(), QSize(256, 256));
+    EXPECT_EQ(img.pixel(0, 0), c.paper);
+    int left = 256, right = -1, top = 256, bottom = -1;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (img.pixel(x, y) == c.ink) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right, left);
+    // The line rises 5 over 10: twice as wide as high, not stretched square.
+    EXPECT_NEAR(double(right - left + 1) / (bottom - top + 1), 2.0, 0.15);
+  }
+  for (auto bad : std::vector<std::pair<std::string, std::string>>{
+           {"background", "grey"}, {"background", "20"}, {"background", "-1"}, {"background", "1.5"},
+           {"timeout", "0"}, {"timeout", "-3"}, {"timeout", "soon"}, {"timeout", "1e9"}}) {
+    SCOPED_TRACE(bad.first + " " + bad.second);
+    opts.values = {{"png", dir / "refused.png"}, {bad.first, bad.second}};
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunRender(opts, out, err), cli::kExitUsage);
+    EXPECT_NE(err.str().find("--" + bad.first), std::string::npos) << err.str();
+    EXPECT_FALSE(platform::FileExists(dir / "refused.png"));
+  }
 }
 
 namespace {

@@ -48,6 +48,8 @@ TEST(CommandTable, NamesAndShortcutsAreUnique) {
     }
     EXPECT_EQ(FindCommandByItem(c.item), &c);
   }
+  // A second key takes no key of a row, nor another second key.
+  for (const TSecondKey& k : SecondKeys()) EXPECT_TRUE(shortcuts.insert(k.key).second) << k.key;
 }
 
 // A script verb runs one command's core; a command with settings can be

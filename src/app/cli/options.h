@@ -40,11 +40,22 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, Options& out,
                   std::string& error);
 
+// What a verb's file arguments are, so that the shell offers only those.
+enum class TVerbFiles : unsigned char {
+  None,
+  Drawings,     // drawings the drawing reader takes (.qmd, .cad, .txt)
+  Convertible,  // drawings and the foreign files of the format table
+  Mailbox,      // common geometry files (.dat)
+  Fonts,        // vector fonts (.vek)
+  Any,          // scripts and anything else
+};
+
 struct Verb {
   std::string name, synopsis, summary;
   std::vector<OptionSpec> options;
   // Exit status: 0 success, 1 a failure the verb reported, 2 a usage error.
   int (*run)(const Options& opts, std::ostream& out, std::ostream& err);
+  TVerbFiles files;
 };
 
 const std::vector<Verb>& Verbs();

@@ -1,11 +1,18 @@
 // quillmar-cli render: a drawing zoomed to all (or to --view), as the view
 // draws it, with the grid and the scales as the window shows them, saved
-// as PNG.
+// as PNG. The picture keeps the drawing's proportions: what the drawing
+// does not fill is background. File managers run it for thumbnails.
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "app/cli/drawing_summary.h"
 #include "view/page_options.h"
@@ -54,6 +61,8 @@ struct TRenderArgs {
   std::optional<std::array<double, 4>> window;
   std::optional<TScaleSides> scales;
   std::optional<view::TGridSettings> grid;
+  std::optional<int> background;  // a palette index; the configuration's when none
+  double timeout = 0;             // seconds; 0 for none
 };
 
 bool Fail(std::ostream& err, const std::string& message) {
@@ -121,6 +130,19 @@ bool ReadRenderArgs(const Options& opts, const app::TConfig& config, TRenderArgs
     const int across = (s.left + s.right) * kThick, down = (s.top + s.bottom) * kThick;
     if (a.width <= across || a.height <= down) return Fail(err, "--size leaves no room for the view within the scales");
   }
+  if (opts.Has("background")) {
+    const std::string b = opts.Value("background");
+    constexpr int kBlack = 0, kWhite = 19;  // in the palette
+    double index = -1;
+    if (b == "black") a.background = kBlack;
+    else if (b == "white") a.background = kWhite;
+    else if (platform::ReadNumber(b, index) && index >= 0 && index <= kWhite && index == std::floor(index))
+      a.background = static_cast<int>(index);
+    else return Fail(err, "--background wants white, black or a colour index of 0 to 19");
+  }
+  if (opts.Has("timeout") &&
+      (!platform::ReadNumber(opts.Value("timeout"), a.timeout) || !(a.timeout > 0) || a.timeout > 86400))
+    return Fail(err, "--timeout wants seconds, more than 0 and at most 86400");
   const platform::ColorTable colors = platform::ColorTable::FromDefaultPalette();
   if (opts.Has("grid")) {
     const view::TGridSettings g = view::DefaultGridSettings(config.UnitFactor, config.ScreenColorIndex, colors.Count());
@@ -204,6 +226,42 @@ void WriteRenderJson(std::ostream& out, const std::string& png, const TRenderArg
   out << "\n";
 }
 
+// Ends the process with exit status 1 when reading and drawing take longer
+// than the time given: thumbnailers hand us any file a user downloaded, and
+// none of them may hang the file manager. The picture is written after the
+// watch ends, so an ended run leaves no file behind.
+class Watchdog {
+ public:
+  explicit Watchdog(double seconds) {
+    if (seconds <= 0) return;
+    thread_ = std::thread([this, seconds] {
+      std::unique_lock lock(mutex_);
+      if (done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return finished_; })) return;
+      static constexpr char kMessage[] = "quillmar-cli render: timed out\n";
+      (void)!::write(2, kMessage, sizeof kMessage - 1);
+      ::_exit(kExitFailure);
+    });
+  }
+  ~Watchdog() { Stop(); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  void Stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
 // Whether DrawGrid draws anything of these settings over that window.
 bool GridDrawn(const view::TGridSettings& g, const view::TWindowRect& w) {
   view::TGridLattice l[2];
@@ -225,6 +283,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   TRenderArgs a;
   if (!ReadRenderArgs(opts, config.Record(), a, err)) return kExitUsage;
   const int w = a.width, h = a.height;
+  Watchdog watch(a.timeout);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
   const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);
@@ -235,7 +294,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   view::TOpenCanvas canvas;
   LayersContent content(layout, *text.text, opts.Has("fill"));
   canvas.SetContent(&content);
-  view::SetScreenColor(canvas, config.Record().ScreenColorIndex);
+  view::SetScreenColor(canvas, a.background.value_or(config.Record().ScreenColorIndex));
   const TScaleSides sides = a.scales.value_or(TScaleSides{});
   const int left = sides.left ? kThick : 0, top = sides.top ? kThick : 0;
   canvas.SetViewBounds(left, top, h - top - (sides.bottom ? kThick : 0), w - left - (sides.right ? kThick : 0));
@@ -282,6 +341,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
     }
   }
   const view::TRaster& image = a.scales ? picture : drawn;
+  watch.Stop();
   if (int e = view::SaveRasterPng(image, opts.Value("png"))) {
     err << "quillmar-cli render: cannot write " << opts.Value("png") << ": " << std::strerror(e) << "\n";
     return kExitFailure;

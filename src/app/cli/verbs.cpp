@@ -10,7 +10,7 @@ const std::vector<Verb>& Verbs() {
       {"config", "config [--config-dir DIR]",
        "Print the effective configuration (after every key was read and written back) as JSON.",
        {{"config-dir", true, "use DIR instead of the configuration directory"}},
-       RunConfig},
+       RunConfig, TVerbFiles::None},
       {"convert",
        "convert IN OUT [--layer NAME]... [--tolerance T] [--curve-tolerance MM] [--units mm|in] "
        "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json]",
@@ -28,23 +28,25 @@ const std::vector<Verb>& Verbs() {
         kConfigDir,
         {"mail-dir", true, "the mail box to use (default: a private temporary one)"},
         {"json", false, "print what was read, skipped and written as JSON"}},
-       RunConvert},
+       RunConvert, TVerbFiles::Convertible},
       {"info", "info FILE [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
        "(end points that meet no other within the configured chain tolerance).",
        {{"json", false, "print JSON instead of text"}, kConfigDir, kFontsDir},
-       RunInfo},
+       RunInfo, TVerbFiles::Drawings},
       {"mailbox", "mailbox FILE [--json] [--rewrite OUT]",
        "Print a common geometry file (a mail-box file such as mail.dat), entities kept: its dump text, or "
        "with --json every field; --rewrite writes it again in the current layout (version 6 when older).",
        {{"json", false, "print JSON instead of the dump text"}, {"rewrite", true, "write the file read to OUT"}},
-       RunMailbox},
+       RunMailbox, TVerbFiles::Mailbox},
       {"render",
        "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
-       "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] [--config-dir DIR] "
-       "[--fonts-dir DIR]",
+       "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] "
+       "[--background white|black|INDEX] [--timeout S] [--config-dir DIR] [--fonts-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
-       "800x600) saved as PNG, with the grid and the scales as the window shows them.",
+       "800x600) saved as PNG, with the grid and the scales as the window shows them. The drawing keeps its "
+       "proportions; the rest of the picture is background. Exit status 0 done, 1 failed or timed out (no "
+       "picture written), 2 usage.",
        {{"png", true, "the PNG file to write"}, {"size", true, "the picture size, e.g. 1920x1080"}, kConfigDir,
         kFontsDir, {"fill", false, "fill the closed outlines of layers and characters (the filled view)"},
         {"view", true, "the window X1,Y1,X2,Y2, widened about its centre to the view's shape"},
@@ -55,8 +57,12 @@ const std::vector<Verb>& Verbs() {
         {"grid-iso", false, "the isometric grid (rows sqrt(3)*SX apart)"},
         {"grid-crosses", false, "crosses instead of the net"},
         {"grid-color", true, "the grid's entry of the colour table (default as the grid dialog's)"},
-        {"json", false, "print the picture, view, window, grid and scales (ticks in picture pixels) as JSON"}},
-       RunRender},
+        {"json", false, "print the picture, view, window, grid and scales (ticks in picture pixels) as JSON"},
+        {"background", true,
+         "the background: white, black or a colour index of 0 to 19 (default: the configuration's "
+         "ScreenColorIndex); layers of its colour draw in the next one"},
+        {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"}},
+       RunRender, TVerbFiles::Drawings},
       {"print",
        "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "
        "[--resolution DPI] [--units mm|in] [--fill] [--printer NAME] [--json] [--config-dir DIR] [--fonts-dir DIR]",
@@ -73,26 +79,26 @@ const std::vector<Verb>& Verbs() {
         {"printer", true, "print on the CUPS printer NAME instead of writing a PDF"},
         {"json", false, "print the page, the printable area, the window and the counts as JSON"}, kConfigDir,
         kFontsDir},
-       RunPrint},
+       RunPrint, TVerbFiles::Drawings},
       {"script", "script FILE [--config-dir DIR] [--fonts-dir DIR]",
        "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
        "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "
        "argument stops it with exit status 2. See docs/script.md.",
        {kConfigDir, kFontsDir},
-       RunScript},
+       RunScript, TVerbFiles::Any},
       {"vek", "vek FILE [--json] [--save OUT]",
        "Print a vector font file's name, version, direction, letter count and code range, or with --json "
        "every letter (contours, elements, kerning outline) in file order; --save writes it as a version-5 "
        "file.",
        {{"json", false, "print JSON instead of text"}, {"save", true, "write the font read to OUT"}},
-       RunVek},
+       RunVek, TVerbFiles::Fonts},
       {"fonts", "fonts [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print the font catalogue: the installed TrueType and OpenType families (and the Windows names they "
        "stand in for), then the vector fonts of the fonts directory and the shipped ones; files left out are "
        "reported.",
        {{"json", false, "print JSON instead of text"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
-       RunFonts},
+       RunFonts, TVerbFiles::None},
       {"glyph", "glyph FONT CODE [--json] [--vector] [--weight W] [--italic] [--charset N] [--height H] "
                 "[--config-dir DIR] [--fonts-dir DIR]",
        "Print one letter of a font as the program makes it: FONT a catalogue name or a .vek file, CODE a "
@@ -102,7 +108,7 @@ const std::vector<Verb>& Verbs() {
         {"charset", true, "the character set (1 default, 177 Hebrew, 204 Cyrillic…)"},
         {"height", true, "the TrueType height (default: the em size)"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
-       RunGlyph},
+       RunGlyph, TVerbFiles::Fonts},
   };
   return kVerbs;
 }

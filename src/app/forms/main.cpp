@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Quillmar");
   QApplication::setApplicationVersion(QM_VERSION);
-  QGuiApplication::setDesktopFileName("quillmar");
+  QGuiApplication::setDesktopFileName("org.quillmar.Quillmar");
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
   std::unique_ptr<QSplashScreen> splash;

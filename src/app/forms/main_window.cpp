@@ -289,6 +289,13 @@ void TCADChild::BuildCommands() {
     menu->addAction(a);
     if (SeparatorAfter(c)) menu->addSeparator();
   }
+  // The usual desktop keys beside the rows' own, which the menus show.
+  for (const TSecondKey& k : SecondKeys()) {
+    QAction* a = Action(k.id);
+    QList<QKeySequence> keys = a->shortcuts();
+    keys.append(QKeySequence::fromString(Q(k.key), QKeySequence::PortableText));
+    a->setShortcuts(keys);
+  }
   // The hidden "&Chain Marked" item is reached through its key only, which
   // a hidden action does not take: a twin on the window carries the key.
   chainMarkedKey_ = new QAction(this);

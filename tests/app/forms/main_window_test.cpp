@@ -2,6 +2,7 @@
 // captions, the zooms, the messages of the program family, recovery, help,
 // and the settings sources of the commands with settings.
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdio>
+#include <QtTest/QTest>
 #include <thread>
 
 #include "app/converter_setup.h"
@@ -125,6 +127,39 @@ TEST_F(WindowTest, AddLayerUndoAndRedoWithTheirCaptions) {
   ASSERT_EQ(w.UndoList()->Count(), 4);
   EXPECT_EQ(w.UndoList()->Item(2).Name, "Diagonal Straight Line");
   EXPECT_EQ(w.UndoList()->Item(3).Name, "Add Layer");
+}
+
+// Ctrl+Z and its like work beside the program's own keys, which the menus
+// go on showing.
+TEST_F(WindowTest, TheUsualDesktopKeysWorkBesideTheOwnOnes) {
+  app::TCADChild& w = Start();
+  QApplication::setActiveWindow(&w);
+  auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(&w, key, mods);
+    QCoreApplication::processEvents();
+  };
+  w.RunCommand(C::AddLayer);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(TabNames(w), (std::vector<std::string>{"Layer 1"}));
+  press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(TabNames(w).size(), 2u);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  press(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(TabNames(w).size(), 2u);
+  EXPECT_EQ(Text(w.Action(C::Undo)->shortcut().toString(QKeySequence::PortableText)), "Alt+Backspace");
+
+  DrawLine({0, 0}, {3, 4});  // (an empty drawing is not saved)
+  const std::string target = tmp / "Keyed.qmd";
+  prompts.saveFiles.push_back(target);
+  press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(platform::FileExists(target));
+
+  // Exit goes through the close query.
+  DrawLine({1, 0}, {3, 4});
+  prompts.answers.push_back(TAnswer::Cancel);
+  press(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(prompts.asked.size(), 1u);
+  EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(WindowTest, ZoomCommandsDriveTheView) {
