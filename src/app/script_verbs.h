@@ -106,6 +106,10 @@ TStop VerbCombine(TVerbTarget&, const TScriptArgs&);
 // ruler_commands.cpp
 TStop VerbRuler(TVerbTarget&, const TScriptArgs&);
 
+// generator_verbs.cpp: frames, polygons and holes.
+TStop VerbPolygon(TVerbTarget&, const TScriptArgs&);
+TStop VerbHole(TVerbTarget&, const TScriptArgs&);
+
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);
 TStop VerbFont(TVerbTarget&, const TScriptArgs&);

@@ -10,6 +10,8 @@
 
 #include "generators/figures.h"
 #include "generators/holes.h"
+// kDialogOk and kDialogCancel, the results every generator dialog shares.
+#include "generators/transform_dialogs.h"
 #include "model/tool_state.h"
 
 namespace qm::gen {
