@@ -36,7 +36,8 @@ std::string ReadClosing(const TScriptArgs& a, std::size_t& i, bool twoClicks, TC
   const std::string& k = a[i];
   const std::size_t rest = a.Words().size() - i - 1;
   const std::string verb = a.Verb();
-  known = true;
+  known = k == "ok" || k == "cancel" || k == "point-at" || (k == "two-clicks" && twoClicks);
+  if (!known) return {};
   c.word = k;
   if (k == "ok" || k == "cancel") {
     if (rest != 0) return verb + ": " + k + " comes last";
@@ -54,9 +55,6 @@ std::string ReadClosing(const TScriptArgs& a, std::size_t& i, bool twoClicks, TC
     } else if (rest != 0) {
       return verb + " two-clicks wants X1 Y1 X2 Y2, last";
     }
-  } else {
-    known = false;
-    return {};
   }
   i = a.Words().size();
   return {};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/config.h"
+#include "app/json.h"
 #include "app/script.h"
 #include "app/workspace.h"
 #include "model/arc.h"
@@ -74,7 +75,7 @@ TEST_F(GeneratorScriptTest, TheKeptValuesStartInTheConfiguredUnit) {
   std::istringstream in("polygon show\nhole show");
   ASSERT_EQ(r.Run(in, "t.qms"), app::kScriptOk);
   EXPECT_NE(o.str().find("\"width\": 0.7874015748031497"), std::string::npos) << o.str();
-  EXPECT_NE(o.str().find("\"radius\": 0.23622047244094488"), std::string::npos) << o.str();
+  EXPECT_NE(o.str().find("\"radius\": " + app::JsonNumber(6 / 25.4)), std::string::npos) << o.str();
 }
 
 TEST_F(GeneratorScriptTest, ObroundIsOneStepWithFlagsOneAndUndoRemovesIt) {
@@ -87,7 +88,7 @@ TEST_F(GeneratorScriptTest, ObroundIsOneStepWithFlagsOneAndUndoRemovesIt) {
     EXPECT_EQ(e->Owner(), &Layer());
   }
   EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(runner.Workspace().UndoList()->UndoCaption(), "&Undo Frames and Polygons");
+  EXPECT_EQ(runner.Workspace().UndoList()->UndoCaption(), "&Undo (Frames and Polygons)");
   EXPECT_TRUE(runner.Workspace().ToolBox().IsDown(TDraftButton::btnMark));
   EXPECT_NE(Show("polygon").find("\"page\": \"obround\", \"anchor\": 1"), std::string::npos);
   ASSERT_EQ(Run("undo"), app::kScriptOk);
@@ -96,7 +97,7 @@ TEST_F(GeneratorScriptTest, ObroundIsOneStepWithFlagsOneAndUndoRemovesIt) {
   ASSERT_EQ(Run("hole dhole x 5 y 5 drill-count 3"), app::kScriptOk) << err.str();
   EXPECT_EQ(Count("circle"), 3);
   EXPECT_EQ(Count("arc"), 1);
-  EXPECT_EQ(runner.Workspace().UndoList()->UndoCaption(), "&Undo Obround and D-holes");
+  EXPECT_EQ(runner.Workspace().UndoList()->UndoCaption(), "&Undo (Obround and D-holes)");
 }
 
 // Refusals print FILE:LINE: message, change nothing (kept values neither)
