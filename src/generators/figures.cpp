@@ -99,6 +99,7 @@ void AddConic(TPointD from, TPointD control, TPointD to, std::vector<TPiece>& ou
 }
 
 void AddEllipse(const TBoxCorners& c, std::vector<TPiece>& out) {
+  out.reserve(32);  // at most eight spans a conic
   const TPointD m1 = Mid(c[0], c[1]), m2 = Mid(c[1], c[2]), m3 = Mid(c[2], c[3]), m4 = Mid(c[3], c[0]);
   AddConic(m1, c[1], m2, out);
   AddConic(m2, c[2], m3, out);
