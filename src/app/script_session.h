@@ -4,11 +4,13 @@
 // verbs of app/script_verbs.h work on it).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "app/config.h"
+#include "app/generator_commands.h"
 #include "app/script.h"
 #include "app/script_verbs.h"
 #include "app/workspace.h"
@@ -49,6 +51,10 @@ struct TScriptRunner::Session : TWorkspaceHost {
   void UndoStepNotRecorded(std::string_view step, std::string_view why) override {
     err << where << ": the undo step \"" << step << "\" was not recorded: " << why << "\n";
   }
+  // "Polygon Definition" and "Hole Library" answered by a `polygon` or
+  // `hole` line; a `tool` line pressing their buttons cancels them.
+  int ShowPolygonForm(gen::TPolygonDialog& d) override { return AnswerPolygonForm(*this, d, polygonAnswer); }
+  int ShowHoleForm(gen::THoleDialog& d) override { return AnswerHoleForm(*this, d, holeAnswer); }
 
   std::ostream& out;
   std::ostream& err;
@@ -68,6 +74,9 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The dialog a modal verb opened, and where it was opened.
   std::unique_ptr<TScriptDialog> dialog;
   std::string dialogWhere;
+  // The answer of the line that presses Polygons or Holes.
+  std::optional<TPolygonAnswer> polygonAnswer;
+  std::optional<THoleAnswer> holeAnswer;
 };
 
 }  // namespace qm::app

@@ -100,6 +100,8 @@ constexpr TVerb kVerbs[] = {
     {"key",            "NAME %COUNT[1,100000]?",    "key wants a name and a count",              "key wants a whole count from 1", VerbKey},
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
     {"print",          "FILE ...",                  "print wants a PDF file name",               "", VerbPrint},
+    {"polygon",        "...",                       "",                                          "", VerbPolygon},
+    {"hole",           "...",                       "",                                          "", VerbHole},
 };
 
 // The ruler's pages: bounds within ±1e6.

@@ -146,6 +146,10 @@ TStop RulerLabelsRemove(TVerbTarget&, const TScriptArgs&);
 TStop RulerShow(TVerbTarget&, const TScriptArgs&);
 TStop RulerMake(TVerbTarget&, const TScriptArgs&);
 
+// generator_verbs.cpp: frames, polygons and holes.
+TStop VerbPolygon(TVerbTarget&, const TScriptArgs&);
+TStop VerbHole(TVerbTarget&, const TScriptArgs&);
+
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);
 TStop VerbFont(TVerbTarget&, const TScriptArgs&);

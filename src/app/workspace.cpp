@@ -44,6 +44,10 @@ void TWorkspaceHost::StartTextLine(TPointD p, int layer, std::int16_t color) {
   doc.Text().StartLine(static_cast<std::int16_t>(std::max(0, layer)), color, p.x, p.y);
 }
 
+bool TWorkspaceHost::PointPicked(TToolState state, TPointD p) {
+  return workspace_ && workspace_->PickPoint(state, p);
+}
+
 void TWorkspaceHost::SwitchTextToolBox() {
   if (workspace_) workspace_->ShowTextBox(!workspace_->TextBoxShown());
 }
@@ -276,6 +280,8 @@ void TWorkspace::ApplyConfiguration(const TConfig& config, std::shared_ptr<text:
   if (!keptMade_) {
     // The dialogs' lengths start as millimetres in drawing units.
     kept_.transform = gen::DefaultTransformSettings(config.UnitFactor);
+    kept_.polygon = gen::DefaultPolygonSettings(config.UnitFactor);
+    kept_.hole = gen::DefaultHoleSettings(config.UnitFactor);
     keptMade_ = true;
   }
   // The view's background, which new layers' colours step over.
@@ -357,9 +363,10 @@ bool TWorkspace::PickPoint(TToolState state, TPointD p) {
   // Taken out while it runs: a step may start a pick of its own.
   TPickStep step = std::move(pickStep_);
   pickStep_ = nullptr;
+  pickRefused_ = false;
   const bool complete = step(state, p);
   if (!complete && !pickStep_) pickStep_ = std::move(step);
-  return true;
+  return !std::exchange(pickRefused_, false);
 }
 
 void TWorkspace::RegisterOwnCommands() {

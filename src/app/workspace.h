@@ -31,6 +31,8 @@
 #include "exchange/processing.h"
 #include "drafting/marking_frame.h"
 #include "fonts/open_font_controller.h"
+#include "generators/figures.h"
+#include "generators/holes.h"
 #include "generators/transform.h"
 #include "model/undo.h"
 #include "text/rulers/ruler_wizard.h"
@@ -46,18 +48,27 @@ namespace qm::text {
 class TDirFontSource;
 }  // namespace qm::text
 
+namespace qm::gen {
+class TPolygonDialog;
+class THoleDialog;
+}  // namespace qm::gen
+
 namespace qm::app {
 
 struct TConfig;
 class TWorkspace;
 
 // What the dialogs remember between uses for the life of the workspace:
-// the transformations' pages and the font chooser's controls.
+// the transformations' pages, "Polygon Definition", "Hole Library" and
+// the font chooser's controls.
 struct TKeptSettings {
   gen::TKeptTransformSettings transform = gen::DefaultTransformSettings(1);
+  gen::TPolygonSettings polygon = gen::DefaultPolygonSettings(1);
+  gen::THoleSettings hole = gen::DefaultHoleSettings(1);
   fonts::TOpenFontMemory openFont;
 };
 class TStretchTool;
+class TGeneratorDialogs;
 
 // What a front end shows of the workspace. The drafting tools' feedback
 // comes through TDraftingWindow; the rest is the drawing's own news. Every
@@ -113,10 +124,26 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // The text tool's double click: a character's layer, or a new line.
   int CharacterLayerAt(TPointD p) const final;
   void StartTextLine(TPointD p, int layer, std::int16_t color) final;
+  // A point picked in a picking state goes to the core waiting for it
+  // (a front end that has other takers asks them when this answers false).
+  bool PointPicked(TToolState state, TPointD p) override;
+  // "Polygon Definition" and "Hole Library" (app/generator_commands.h): the
+  // dialogs' models over the kept settings, their picks and their apply,
+  // for every front end; a front end shows a model in its form, which
+  // answers the dialog's result (2 Cancel without one).
+  int RunPolygonDialog() final;
+  void ApplyPolygon() final;
+  void FreePolygonDialog() final;
+  int RunHoleDialog() final;
+  void ApplyHole() final;
+  void FreeHoleDialog() final;
+  virtual int ShowPolygonForm(gen::TPolygonDialog& /*dialog*/) { return 2; }
+  virtual int ShowHoleForm(gen::THoleDialog& /*dialog*/) { return 2; }
 
  private:
   friend class TWorkspace;
   TWorkspace* workspace_ = nullptr;
+  std::shared_ptr<TGeneratorDialogs> generators_;
 };
 
 class TWorkspace {
@@ -221,6 +248,9 @@ class TWorkspace {
   bool PickPoint(TToolState state, TPointD p);
   // An earlier core's wait for points ends unfinished.
   void DropPicking() { pickStep_ = nullptr; }
+  // Said by a step: the point it was given is not taken (it would make
+  // nothing), and PickPoint answers false; the step keeps waiting.
+  void RefusePick() { pickRefused_ = true; }
 
   // ---- operations both front ends share -------------------------------------------------
   // One level back (Escape, "&Reset Activity").
@@ -328,6 +358,7 @@ class TWorkspace {
   std::array<TCommandHandler, kCommandCount> commands_;
   TSettingsSources sources_;
   TPickStep pickStep_;
+  bool pickRefused_ = false;
   text::TRulerWizard rulerWizard_;
   text::TEllipseSettings ellipseSettings_;
 };

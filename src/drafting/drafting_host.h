@@ -158,7 +158,8 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // rotate, scale, the mirror points, the polygon's position or corners, the
   // ellipse centre, the hole, the curve start. The dialog applies itself
   // where the state completes it. False when no dialog took the point
-  // (none is waiting for it).
+  // (none is waiting for it, or the polygon's second corner would give no
+  // figure: the view then waits for another).
   virtual bool PointPicked(TToolState /*state*/, TPointD /*p*/) { return false; }
   // The frame's second corner: the marked text is fitted into the frame
   // with these corners.

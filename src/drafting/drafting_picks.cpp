@@ -174,9 +174,17 @@ void TDraftingController::PickingStatePress(int x, int y) {
     case S::PickMirror1: secondPoint(p, S::PickMirror2); break;
     case S::PickMirror2:
     case S::PickPolygon:
-    case S::PickPolygonCorner2:
     case S::PickHole:
       window_.PointPicked(toolState_, p);
+      afterPolygon();
+      break;
+    case S::PickPolygonCorner2:
+      // Corners that give no figure are not taken: the click's marker goes
+      // and the next click replaces it.
+      if (!window_.PointPicked(toolState_, p)) {
+        if (!snapper_.Markers.Empty()) snapper_.Markers.Delete(snapper_.Markers.Count() - 1);
+        break;
+      }
       afterPolygon();
       break;
     case S::PickPolygonCorner1: secondPoint(p, S::PickPolygonCorner2); break;

@@ -99,4 +99,10 @@ grep -q '^save ' "$work/scale.qms" || { echo "FAIL docs/script.md ruler: example
 run "docs/script.md ruler" "$work/scale" quillmar-cli script "$work/scale.qms"
 check "docs/script.md ruler" "$work/scale/scale.qmd" "arc=51 line=155"
 
+# docs/script.md: a rounded plate with a D-hole and four drills.
+block "$src/docs/script.md" "For example, a plate with rounded corners" >"$work/holes.qms"
+grep -q '^save ' "$work/holes.qms" || { echo "FAIL docs/script.md holes: example not found"; exit 1; }
+run "docs/script.md holes" "$work/holes" quillmar-cli script "$work/holes.qms"
+check "docs/script.md holes" "$work/holes/plate-holes.qmd" "arc=5 circle=4 line=7"
+
 exit $((failures > 0))

@@ -516,6 +516,22 @@ TEST_F(DraftingTest, APickingStateEndsWhenNoDialogTakesThePoint) {
   EXPECT_EQ(window.picked.size(), 2u);
 }
 
+// Corners that give no figure are not taken: the state stays, the click's
+// marker goes, and the next click completes the figure.
+TEST_F(DraftingTest, ASecondCornerNotTakenKeepsWaiting) {
+  toolBox.Click(B::SBFree);
+  controller.SetToolState(TToolState::PickPolygonCorner2);
+  const int markers = controller.Markers().Count();
+  window.takesPicks = false;
+  Click(1, 2);
+  EXPECT_EQ(controller.ToolState(), TToolState::PickPolygonCorner2);
+  EXPECT_EQ(controller.Markers().Count(), markers);
+  window.takesPicks = true;
+  Click(4, 6);
+  EXPECT_EQ(controller.ToolState(), TToolState::Normal);
+  EXPECT_EQ(window.picked.size(), 2u);
+}
+
 TEST_F(DraftingTest, TheFrameHandlesAnswerOnlyToTheMarkTool) {
   PutLine(10, 10, 20, 15);
   Click(15, 12.5);

@@ -23,6 +23,8 @@
 #include "app/json.h"
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
+#include "generators/forms/hole_form.h"
+#include "generators/forms/polygon_form.h"
 #include "text/forms/fit_on_arc_form.h"
 #include "view/forms/open_canvas_widget.h"
 
@@ -227,6 +229,17 @@ class TCADChild::WindowHost : public TWorkspaceHost {
       return true;
     }
     return false;
+  }
+  // "Polygon Definition" and "Hole Library"; a refusal is said as ShowError says it.
+  int ShowPolygonForm(gen::TPolygonDialog& d) override {
+    return gen::RunPolygonForm(
+        &w_, d, [this](std::string_view keyword) { w_.ShowHelpTopic(keyword); },
+        [this](std::string_view message) { ShowError(message); });
+  }
+  int ShowHoleForm(gen::THoleDialog& d) override {
+    return gen::RunHoleForm(
+        &w_, d, [this](std::string_view keyword) { w_.ShowHelpTopic(keyword); },
+        [this](std::string_view message) { ShowError(message); });
   }
   // The text tool box.
   void SwitchTextToolBox() override { w_.ShowTextToolBox(!w_.TextToolBoxShown()); }
