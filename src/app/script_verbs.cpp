@@ -76,6 +76,8 @@ constexpr TVerb kVerbs[] = {
     {"type",           "TEXT",                      "type wants one text in quotes",             "", VerbType},
     {"key",            "NAME %COUNT[1,100000]?",    "key wants a name and a count",              "key wants a whole count from 1", VerbKey},
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
+    {"candidates",     "",                          "candidates takes no arguments",             "", VerbCandidates},
+    {"choose",         "%K[0,1000000]",             "choose wants a candidate's index",          "choose wants a whole index from 0", VerbChoose},
 };
 // clang-format on
 

@@ -99,4 +99,10 @@ grep -q '^save ' "$work/scale.qms" || { echo "FAIL docs/script.md ruler: example
 run "docs/script.md ruler" "$work/scale" quillmar-cli script "$work/scale.qms"
 check "docs/script.md ruler" "$work/scale/scale.qmd" "arc=51 line=155"
 
+# docs/script.md: an L-corner closed by trim two and rounded by a blend.
+block "$src/docs/script.md" "For example, an L-corner closed by trim two" >"$work/corner.qms"
+grep -q '^save ' "$work/corner.qms" || { echo "FAIL docs/script.md corner: example not found"; exit 1; }
+run "docs/script.md corner" "$work/corner" quillmar-cli script "$work/corner.qms"
+check "docs/script.md corner" "$work/corner/corner.qmd" "arc=1 line=2"
+
 exit $((failures > 0))

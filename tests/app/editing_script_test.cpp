@@ -1,0 +1,80 @@
+// The editing tools driven by scripts: picks, `candidates` and `choose`,
+// refusals on standard error, undo steps, and save with a choice pending.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/script.h"
+#include "app/workspace.h"
+#include "model/layout.h"
+#include "model/undo.h"
+#include "test_support.h"
+
+namespace qm::test {
+namespace {
+
+using app::TScriptRunner;
+
+class EditingScriptTest : public ::testing::Test {
+ protected:
+  int Run(const std::string& text) {
+    std::istringstream in(text);
+    return runner.Run(in, "s.qms");
+  }
+  std::vector<TCadObj*> Members() { return runner.Layout().LayerAt(0)->MemberList(); }
+
+  TempDir dir;
+  std::ostringstream out, err;
+  TScriptRunner runner{out, err, dir.path()};
+};
+
+constexpr const char* kCross =
+    "view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 2 10\nclick 20 10\nclick 10 2\nclick 10 20\nescape\n";
+
+TEST_F(EditingScriptTest, CandidatesAndChooseTrimTwoLinesAndUndoTakesBackTheUse) {
+  ASSERT_EQ(Run(kCross), app::kScriptOk) << err.str();
+  const int steps = runner.Workspace().UndoList()->Count();
+  out.str("");
+  ASSERT_EQ(Run("tool Trim2\nclick 2 10\nclick 10 2\ncandidates"), app::kScriptOk) << err.str();
+  const std::string json = out.str();
+  EXPECT_NE(json.find("\"tool\": 152"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"firstCount\": 2"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"index\": 3"), std::string::npos) << json;
+  EXPECT_EQ(Run("choose 9"), app::kScriptUsage);
+  ASSERT_EQ(Run("choose 0\nchoose 0"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Run("choose 0"), app::kScriptUsage);  // nothing pending any more
+  ASSERT_EQ(Members().size(), 2u);
+  ASSERT_EQ(Run("escape"), app::kScriptOk);
+  EXPECT_EQ(runner.Workspace().UndoList()->Count(), steps + 1);
+  ASSERT_EQ(Run("undo"), app::kScriptOk);
+  ASSERT_EQ(Members().size(), 2u);
+  EXPECT_EQ(Members()[0]->P1(), (TPointD{2, 10}));
+  EXPECT_EQ(Members()[0]->P2(), (TPointD{20, 10}));
+}
+
+TEST_F(EditingScriptTest, ARefusalIsReportedAndTheScriptGoesOn) {
+  ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 2 10\nclick 20 10\nclick 2 14\nclick 20 14\n"
+                "escape\ntool Chamfer\nclick 20 10\nclick 20 14\necho on"),
+            app::kScriptOk);
+  EXPECT_NE(err.str().find("s.qms:9: Cannot Chamfer This Way"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "on\n");
+  EXPECT_EQ(Members().size(), 2u);
+}
+
+TEST_F(EditingScriptTest, SaveWithATrimChoicePendingKeepsTheFirstLine) {
+  ASSERT_EQ(Run(kCross), app::kScriptOk) << err.str();
+  ASSERT_EQ(Run("tool Trim1\nclick 2 10\nclick 10 2\nsave pending.qmd"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Members().size(), 2u);
+  ASSERT_EQ(Run("new\nopen pending.qmd"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Members().size(), 2u);
+}
+
+TEST_F(EditingScriptTest, BadWordsAreBadArguments) {
+  for (const char* line : {"candidates x", "choose", "choose -1", "choose x", "choose 1 2"})
+    EXPECT_EQ(Run(line), app::kScriptUsage) << line;
+}
+
+}  // namespace
+}  // namespace qm::test
