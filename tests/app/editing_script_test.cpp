@@ -58,7 +58,7 @@ TEST_F(EditingScriptTest, ARefusalIsReportedAndTheScriptGoesOn) {
   ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 2 10\nclick 20 10\nclick 2 14\nclick 20 14\n"
                 "escape\ntool Chamfer\nclick 20 10\nclick 20 14\necho on"),
             app::kScriptOk);
-  EXPECT_NE(err.str().find("s.qms:9: Cannot Chamfer This Way"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("s.qms:10: Cannot Chamfer This Way"), std::string::npos) << err.str();
   EXPECT_EQ(out.str(), "on\n");
   EXPECT_EQ(Members().size(), 2u);
 }
