@@ -6,6 +6,7 @@
 #include "drafting/drafting_controller.h"
 
 #include <cmath>
+#include <utility>
 
 #include "drafting/editing_tools.h"
 #include "drafting/trim_break.h"
@@ -111,9 +112,14 @@ void TDraftingController::EditingToolBuilt(const TCadEditingTool& tool) {
   }
   TBox changed = MergeBoxes(first->GetExtents(), second->GetExtents());
   if (o.rememberPair) SetLastPair(first, second);
-  if (o.firstInPlace) first->Assign(*o.firstInPlace);
-  if (o.secondInPlace) second->Assign(*o.secondInPlace);
-  if (o.firstInPlace || o.secondInPlace) undo_.NoteChange();
+  // A piece the entity already is changes nothing and is no step.
+  bool changedInPlace = false;
+  for (auto [e, piece] : {std::pair{first, o.firstInPlace.get()}, std::pair{second, o.secondInPlace.get()}}) {
+    if (!piece || e->SameAs(*piece)) continue;
+    e->Assign(*piece);
+    changedInPlace = true;
+  }
+  if (changedInPlace) undo_.NoteChange();
   // Only an entity taken out of its layer is kept aside, to be put back
   // when the choice is abandoned.
   if (o.takeOutFirst) trimClone1_ = layout_.RemoveEntity(first);

@@ -52,6 +52,13 @@ bool TCadTrim::Intersect(const TCadObj&, TMOptions& markers, TPointD& point) con
 
 namespace {
 
+// A piece of no length (a cut at the entity's own end) is no candidate.
+void DropEmptyPieces(TExList<TCadObj>& pieces) {
+  pieces.DeleteIf([](const TCadObj& p) {
+    return p.ClassTag() == TClassTag::Line && SamePoint(p.P1(), p.P2(), Tol6);
+  });
+}
+
 bool Meet(const TCadObj& a, const TCadObj& b) {
   TMOptions markers;
   TPointD p;
@@ -63,7 +70,7 @@ bool Meet(const TCadObj& a, const TCadObj& b) {
 TConstructResult TCadTrim::Work(const TCadObj& first, const TCadObj& second, TPointD cursor,
                                 TExList<TCadObj>& result, TEditingOutcome& outcome) const {
   if (!Meet(first, second)) return TConstructResult::Code(construct::CannotTrim);
-  if (first.TrimPieces(second, cursor, result) <= 0) {
+  if (first.TrimPieces(second, cursor, result) <= 0 || (DropEmptyPieces(result), result.Empty())) {
     result.Clear();
     return TConstructResult::Code(construct::CannotTrim);
   }
@@ -77,6 +84,9 @@ TConstructResult TCadTrim2::Work(const TCadObj& first, const TCadObj& second, TP
   TExList<TCadObj> a, b;
   if (first.TrimPieces(second, cursor, a) <= 0 || second.TrimPieces(first, cursor, b) <= 0)
     return TConstructResult::Code(construct::CannotTrim);
+  DropEmptyPieces(a);
+  DropEmptyPieces(b);
+  if (a.Empty() || b.Empty()) return TConstructResult::Code(construct::CannotTrim);
   // A single piece changes its entity in place; only that entity's own
   // piece leaves the list, never the other's.
   if (a.Count() == 1) {

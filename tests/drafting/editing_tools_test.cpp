@@ -52,6 +52,7 @@ TEST(EditingTools, TrimAndTrimTwoAnswerPiecesOrRefuse) {
   auto pa = Line(0, 0, 10, 0), pb = Line(0, 2, 10, 2);      // parallel
   auto la = Line(0, 0, 4, 0), lb = Line(6, 1, 6, 8);        // an L-corner beyond both ends
   auto ta = Line(0, 0, 10, 0), tb = Line(5, 1, 5, 6);       // b's foot on a
+  auto ea = Line(0, 0, 10, 0), eb = Line(0, 0, 0, 6);       // a corner already: no empty pieces
   struct Case {
     const char* name;
     int code;  // 151 or 152
@@ -69,6 +70,8 @@ TEST(EditingTools, TrimAndTrimTwoAnswerPiecesOrRefuse) {
       {"trim2 crossing", 152, xa.get(), xb.get(), 4, false, false, false, 2},
       {"trim2 corner", 152, la.get(), lb.get(), 0, true, true, true, 0},
       {"trim2 one in place", 152, ta.get(), tb.get(), 2, false, false, true, 2},
+      {"trim2 closed corner", 152, ea.get(), eb.get(), 0, true, true, true, 0},
+      {"trim closed corner", 151, ea.get(), eb.get(), 1, false, false, false, 0},
       {"trim2 parallel", 152, pa.get(), pb.get(), construct::CannotTrim, false, false, false, 0},
   };
   for (const Case& c : cases) {
