@@ -78,6 +78,7 @@ constexpr TVerb kVerbs[] = {
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
     {"candidates",     "",                          "candidates takes no arguments",             "", VerbCandidates},
     {"choose",         "%K[0,1000000]",             "choose wants a candidate's index",          "choose wants a whole index from 0", VerbChoose},
+    {"alter",          "...",                       "",                                          "", VerbAlter},
 };
 // clang-format on
 

@@ -127,5 +127,6 @@ TStop VerbTextFrame(TVerbTarget&, const TScriptArgs&);
 // script_verbs_editing.cpp: the candidates of the editing tools.
 TStop VerbCandidates(TVerbTarget&, const TScriptArgs&);
 TStop VerbChoose(TVerbTarget&, const TScriptArgs&);
+TStop VerbAlter(TVerbTarget&, const TScriptArgs&);
 
 }  // namespace qm::app

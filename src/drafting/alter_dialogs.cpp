@@ -101,6 +101,11 @@ void TAlterDialog::Hide() {
   if (host_) host_->DialogHidden(kind_);
 }
 
+void TAlterDialog::Close() {
+  Hide();
+  if (host_) host_->DialogClosed(kind_);
+}
+
 void TAlterDialog::LoadEdited(TEditGroup* group) {
   if (!group) return;
   sourceGroup_ = group;

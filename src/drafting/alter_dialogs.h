@@ -28,8 +28,11 @@ class TAlterHost {
   virtual void Changed(std::string_view /*name*/, const TBox& /*region*/) {}
   // The snap mode follows the snap button that is down.
   virtual void CurrentSnapMode() {}
-  // The dialog was hidden: marking is selected and "Edit Entity" released.
+  // The dialog was hidden: the drawing is shown again.
   virtual void DialogHidden(TEditDialogKind /*kind*/) {}
+  // Its close box: editing ends, marking is selected and "Edit Entity"
+  // released.
+  virtual void DialogClosed(TEditDialogKind /*kind*/) {}
 };
 
 class TAlterDialog {
@@ -60,6 +63,8 @@ class TAlterDialog {
   // Hidden: the listed entities lose ofPreview and the list and the edit
   // group are emptied; a pick request is dropped.
   void Hide();
+  // The close box: hidden, and the window goes back to marking.
+  void Close();
 
   int PendingPick() const { return pendingPick_; }
   const TRefList& Edited() const { return edited_; }

@@ -559,8 +559,7 @@ void TDraftToolBox::SetToolAvailable(TDraftButton b, bool available) {
 }
 
 const std::vector<TDraftButton>& TDraftToolBox::UnavailableTools() {
-  static const std::vector<TDraftButton> kTools = {B::btnEdit,     B::Polygons,   B::Holes,
-                                                   B::SmartSearch, B::SBSketcher, B::btnText};
+  static const std::vector<TDraftButton> kTools = {B::Polygons, B::Holes, B::SmartSearch, B::SBSketcher, B::btnText};
   return kTools;
 }
 

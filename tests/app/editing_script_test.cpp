@@ -78,3 +78,57 @@ TEST_F(EditingScriptTest, BadWordsAreBadArguments) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class AlterScriptTest : public EditingScriptTest {};
+
+TEST_F(AlterScriptTest, TwoLinesInTheDialogLengthenTogetherAndOneUndoTakesItBack) {
+  ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 10 10\nclick 20 10\nclick 10 30\nclick 10 40\n"
+                "escape\ntool \"Edit Entity\"\nclick 15 10\nctrl-click 10 35"),
+            app::kScriptOk)
+      << err.str();
+  out.str("");
+  ASSERT_EQ(Run("alter show"), app::kScriptOk) << err.str();
+  EXPECT_NE(out.str().find("\"dialog\": \"line\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"Length\": {\"text\": \"10\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"EndX\": {\"text\": \"\""), std::string::npos) << out.str();
+  const int steps = runner.Workspace().UndoList()->Count();
+  ASSERT_EQ(Run("alter length 12\nalter SetLen"), app::kScriptOk) << err.str();
+  EXPECT_NEAR(Members()[0]->P2().x, 22, 1e-12);
+  EXPECT_NEAR(Members()[0]->P2().y, 10, 1e-12);
+  EXPECT_NEAR(Members()[1]->P2().x, 10, 1e-12);
+  EXPECT_NEAR(Members()[1]->P2().y, 42, 1e-12);
+  EXPECT_EQ(runner.Workspace().UndoList()->Count(), steps + 1);
+  ASSERT_EQ(Run("undo"), app::kScriptOk);
+  EXPECT_EQ(Members()[0]->P2(), (TPointD{20, 10}));
+  EXPECT_EQ(Members()[1]->P2(), (TPointD{10, 40}));
+}
+
+TEST_F(AlterScriptTest, APickButtonTakesTheNextClickAndCloseReturnsToMarking) {
+  ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 10 10\nclick 20 10\nclick 30 30\nclick 40 30\n"
+                "escape\ntool \"Edit Entity\"\nclick 15 10\nalter \"Click for Start Point\"\nsnap end\nclick 40 30"),
+            app::kScriptOk)
+      << err.str();
+  EXPECT_EQ(Members()[0]->P1(), (TPointD{40, 30}));
+  ASSERT_EQ(Run("alter close"), app::kScriptOk);
+  EXPECT_TRUE(runner.Workspace().ToolBox().IsDown(TDraftButton::btnMark));
+  EXPECT_FALSE(runner.Workspace().ToolBox().IsDown(TDraftButton::btnEdit));
+  EXPECT_EQ(Run("alter show"), app::kScriptUsage);
+}
+
+TEST_F(AlterScriptTest, BadAlterWordsAreBadArguments) {
+  ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 10 10\nclick 20 10\nescape\n"
+                "tool \"Edit Entity\"\nclick 15 10"),
+            app::kScriptOk)
+      << err.str();
+  for (const char* line : {"alter", "alter Radius 2", "alter Length 1+", "alter Length 100000", "alter SetRad",
+                           "alter a b c"})
+    EXPECT_EQ(Run(line), app::kScriptUsage) << line;
+  EXPECT_EQ(Run("alter Length \"\"\nalter SetLen"), app::kScriptOk);
+  EXPECT_EQ(Members()[0]->P2(), (TPointD{20, 10}));
+}
+
+}  // namespace
+}  // namespace qm::test
