@@ -54,6 +54,23 @@ TEST_F(EditingScriptTest, CandidatesAndChooseTrimTwoLinesAndUndoTakesBackTheUse)
   EXPECT_EQ(Members()[0]->P2(), (TPointD{20, 10}));
 }
 
+TEST_F(EditingScriptTest, TrimTwoOfACornerIsOneStepThatOneUndoTakesBack) {
+  ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 10 10\nclick 40 10\nclick 8 12\nclick 8 40\n"
+                "escape\ntool \"Trim two entities\"\nclick 40 10\nclick 8 40\ncandidates"),
+            app::kScriptOk)
+      << err.str();
+  EXPECT_NE(out.str().find("\"candidates\": []"), std::string::npos) << out.str();
+  ASSERT_EQ(Members().size(), 2u);
+  const int ids[2] = {Members()[0]->Id(), Members()[1]->Id()};
+  EXPECT_EQ(Members()[0]->P1(), (TPointD{8, 10}));
+  EXPECT_EQ(Members()[1]->P1(), (TPointD{8, 10}));
+  ASSERT_EQ(Run("escape\nundo"), app::kScriptOk) << err.str();
+  ASSERT_EQ(Members().size(), 2u);
+  EXPECT_EQ(Members()[0]->Id(), ids[0]);
+  EXPECT_EQ(Members()[0]->P1(), (TPointD{10, 10}));
+  EXPECT_EQ(Members()[1]->P1(), (TPointD{8, 12}));
+}
+
 TEST_F(EditingScriptTest, ARefusalIsReportedAndTheScriptGoesOn) {
   ASSERT_EQ(Run("view 0 0 64 64\ntool \"Diagonal Straight Line\"\nclick 2 10\nclick 20 10\nclick 2 14\nclick 20 14\n"
                 "escape\ntool Chamfer\nclick 20 10\nclick 20 14\necho on"),
