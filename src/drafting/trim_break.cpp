@@ -69,9 +69,8 @@ struct TWalk {
 void TWalk::Run(TCadObj* start, std::int32_t which, TPointD from) {
   TEntityRef<TCadObj> piece(start);
   TPointD cur = from;
-  // Each step frees the piece it stands on, so the walk is bounded by the
-  // drawing's size; the guard only protects against a model fault.
-  for (std::int32_t guard = layout.EntityCount() + 2; piece && guard > 0; --guard) {
+  // Each step frees the piece it stands on, so the walk ends with the run.
+  while (piece) {
     TCadObj* e = piece.get();
     if (!e->IsVisited()) Visit(*e, visited);
     const TPointD farEnd = which >= 0 ? e->P2() : e->P1();
