@@ -102,6 +102,9 @@ constexpr TVerb kVerbs[] = {
     {"print",          "FILE ...",                  "print wants a PDF file name",               "", VerbPrint},
     {"polygon",        "...",                       "",                                          "", VerbPolygon},
     {"hole",           "...",                       "",                                          "", VerbHole},
+    {"candidates",     "",                          "candidates takes no arguments",             "", VerbCandidates},
+    {"choose",         "%K[0,1000000]",             "choose wants a candidate's index",          "choose wants a whole index from 0", VerbChoose},
+    {"alter",          "...",                       "",                                          "", VerbAlter},
 };
 
 // The ruler's pages: bounds within ±1e6.

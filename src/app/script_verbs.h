@@ -168,4 +168,9 @@ TStop VerbTextCurve(TVerbTarget&, const TScriptArgs&);
 TStop VerbTextStraight(TVerbTarget&, const TScriptArgs&);
 TStop VerbTextFrame(TVerbTarget&, const TScriptArgs&);
 
+// script_verbs_editing.cpp: the candidates of the editing tools.
+TStop VerbCandidates(TVerbTarget&, const TScriptArgs&);
+TStop VerbChoose(TVerbTarget&, const TScriptArgs&);
+TStop VerbAlter(TVerbTarget&, const TScriptArgs&);
+
 }  // namespace qm::app

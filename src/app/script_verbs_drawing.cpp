@@ -111,6 +111,8 @@ TStop VerbSave(TVerbTarget& t, const TScriptArgs& a) {
   Session& s = *t.session;
   const std::string& name = a[1];
   const std::string path = WithDrawingExtension(s.Resolve(name));
+  // The file must hold every entity a pending trim took out of its layer.
+  s.Controller().AbandonTrimChoice();
   const TFileKind kind = SaveKindOf(path);
   if (kind == TFileKind::Export) return ExportTo(s, name, path);
   if (kind != TFileKind::Native) return {kScriptFailed, "cannot save " + name + ": a script saves drawings only"};

@@ -11,6 +11,7 @@
 #include "app/transform_command.h"
 #include "common/settings.h"
 #include "fonts/vek_file.h"
+#include "model/edit_host.h"
 #include "text/font_dir_source.h"
 #include "view/layout_content.h"
 #include "view/open_canvas.h"
@@ -151,6 +152,83 @@ class TWorkspace::DraftingUndo : public TDraftingUndo {
   TWorkspace& w_;
 };
 
+// The three edit dialogs: the window's side of an entity's Edit, and what
+// the dialogs ask of the window (one undo step per change, the changed
+// region redrawn, marking again when a dialog closes).
+class TWorkspace::EditDialogs : public TEditHost, public TAlterHost {
+ public:
+  explicit EditDialogs(TWorkspace& w) : w_(w) {
+    for (TAlterDialog* d : All()) d->SetHost(this);
+  }
+  std::array<TAlterDialog*, 3> All() { return {&line, &arc, &circle}; }
+  TAlterDialog& Of(TEditDialogKind kind) {
+    return kind == TEditDialogKind::Line ? static_cast<TAlterDialog&>(line)
+           : kind == TEditDialogKind::Arc ? static_cast<TAlterDialog&>(arc)
+                                          : static_cast<TAlterDialog&>(circle);
+  }
+
+  // ---- TEditHost ----
+  void EditLine(qm::TCadLine&, TEditGroup& group) override { Open(line, group); }
+  void EditArc(qm::TCadArc&, TEditGroup& group) override { Open(arc, group); }
+  void EditCircle(qm::TCadCirc&, TEditGroup& group) override { Open(circle, group); }
+
+  // ---- TAlterHost ----
+  void BeforeChange() override {
+    if (w_.actions_.ChangePending()) w_.undo_->RecordAction(w_.toolBox_.StatusName());
+  }
+  void Changed(std::string_view name, const TBox& region) override {
+    w_.undo_->NoteChange();
+    w_.undo_->RecordAction(name);
+    if (region.Min.x <= region.Max.x) {
+      const double m = 2 * w_.view_.PixelSize();
+      w_.view_.RebuildRegion(TBox{{region.Min.x - m, region.Min.y - m}, {region.Max.x + m, region.Max.y + m}});
+    }
+    w_.view_.Refresh();
+  }
+  void DialogHidden(TEditDialogKind) override { w_.view_.Refresh(); }
+  // Closing a dialog ends editing: marking, as a click on its button.
+  void DialogClosed(TEditDialogKind) override { w_.toolBox_.Click(TDraftButton::btnMark); }
+
+  TAlterLine line;
+  TAlterArc arc;
+  TAlterCirc circle;
+
+ private:
+  void Open(TAlterDialog& d, TEditGroup& group) {
+    d.SetSourceGroup(&group);
+    if (d.Visible()) d.LoadEdited(&group);
+    else d.Show();
+  }
+  TWorkspace& w_;
+};
+
+bool TWorkspaceHost::EditDialogVisible(TEditDialogKind kind) const {
+  return workspace_ && workspace_->EditDialogHost() && workspace_->AlterDialog(kind).Visible();
+}
+
+void TWorkspaceHost::HideEditDialog(TEditDialogKind kind) {
+  if (workspace_ && workspace_->EditDialogHost()) workspace_->AlterDialog(kind).Hide();
+}
+
+bool TWorkspaceHost::OfferEditPoint(TPointD p) {
+  if (!workspace_ || !workspace_->EditDialogHost()) return false;
+  for (TEditDialogKind k : {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle})
+    if (workspace_->AlterDialog(k).TakePickedPoint(p.x, p.y)) return true;
+  return false;
+}
+
+TEditHost* TWorkspaceHost::EditHost() { return workspace_ ? workspace_->EditDialogHost() : nullptr; }
+
+TAlterDialog& TWorkspace::AlterDialog(TEditDialogKind kind) { return editDialogs_->Of(kind); }
+
+TEditHost* TWorkspace::EditDialogHost() { return editDialogs_.get(); }
+
+TAlterDialog* TWorkspace::ShownAlterDialog() {
+  for (TAlterDialog* d : editDialogs_->All())
+    if (d->Visible()) return d;
+  return nullptr;
+}
+
 namespace {
 
 class GridSnap : public TGridSnap {
@@ -198,6 +276,7 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
   for (TDraftButton b : TDraftToolBox::UnavailableTools()) toolBox_.SetToolAvailable(b, false);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);
+  editDialogs_ = std::make_unique<EditDialogs>(*this);
   frame_ = std::make_unique<TMarkingFrame>(document_->Layout(), document_->MarkGroup(), view_, host_);
   controller_->SetFrame(frame_.get());
   gridSnap_ = std::make_unique<GridSnap>(grid_);

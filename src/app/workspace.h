@@ -21,6 +21,7 @@
 #include "app/command_settings.h"
 #include "app/commands.h"
 #include "app/document.h"
+#include "drafting/alter_dialogs.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
 #include "drafting/drafting_host.h"
@@ -139,6 +140,11 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   void FreeHoleDialog() final;
   virtual int ShowPolygonForm(gen::TPolygonDialog& /*dialog*/) { return 2; }
   virtual int ShowHoleForm(gen::THoleDialog& /*dialog*/) { return 2; }
+  // The entity edit dialogs the workspace owns.
+  bool EditDialogVisible(TEditDialogKind kind) const final;
+  void HideEditDialog(TEditDialogKind kind) final;
+  bool OfferEditPoint(TPointD p) final;
+  TEditHost* EditHost() final;
 
  private:
   friend class TWorkspace;
@@ -165,6 +171,12 @@ class TWorkspace {
   InputBoxes& Boxes() { return boxes_; }
   TDraftToolBox& ToolBox() { return toolBox_; }
   TDraftingController& Drafting() { return *controller_; }
+  // The entity edit dialogs ("Edit Line Data", "Edit Circular Arc Data",
+  // "Edit Circle Data"); the one shown, none when none is.
+  TAlterDialog& AlterDialog(TEditDialogKind kind);
+  TAlterDialog* ShownAlterDialog();
+  // Where an entity's Edit opens its dialog.
+  TEditHost* EditDialogHost();
   // The marking frame the drafting tools drive and the view shows.
   TMarkingFrame& Frame() { return *frame_; }
   view::TGridSettings& Grid() { return grid_; }
@@ -321,6 +333,7 @@ class TWorkspace {
   class LayoutHost;
   class DraftingUndo;
   class Steps;
+  class EditDialogs;
 
   void RegisterOwnCommands();
   void DrawingWasReplaced();
@@ -344,6 +357,7 @@ class TWorkspace {
   InputBoxes boxes_;
   TDraftToolBox toolBox_{boxes_};
   std::unique_ptr<TDraftingController> controller_;
+  std::unique_ptr<EditDialogs> editDialogs_;
   std::unique_ptr<TMarkingFrame> frame_;
   std::unique_ptr<TGridSnap> gridSnap_;
   std::unique_ptr<TStretchTool> stretch_;

@@ -559,9 +559,7 @@ void TDraftToolBox::SetToolAvailable(TDraftButton b, bool available) {
 }
 
 const std::vector<TDraftButton>& TDraftToolBox::UnavailableTools() {
-  static const std::vector<TDraftButton> kTools = {B::Trim1,    B::Trim2, B::Blend,       B::Chamfer,
-                                                   B::TrimBreak, B::btnEdit,
-                                                   B::SmartSearch, B::SBSketcher, B::btnText};
+  static const std::vector<TDraftButton> kTools = {B::SmartSearch, B::SBSketcher, B::btnText};
   return kTools;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "drafting/editing_tools.h"
 #include "model/arc.h"
 #include "model/circle.h"
 #include "model/line.h"
@@ -272,7 +273,7 @@ void TDraftingController::BuildPrototype(int layer, int code) {
     p = std::make_unique<TCadCirc>(l, nullptr, ofVisible, TPointD{}, 0.0);
     p->SetKind(static_cast<std::uint8_t>(code - 141));
   } else if (code >= 151 && code <= 154) {
-    p = window_.MakeEditingPrototype(code, l);
+    p = MakeEditingTool(code, l, &toolBox_.Boxes());
   } else {
     return;  // any other code builds nothing
   }

@@ -38,6 +38,7 @@ namespace qm {
 namespace view {
 class TOpenCanvas;
 }
+class TCadEditingTool;
 
 struct TMouseMods {
   bool ctrl = false;
@@ -135,6 +136,13 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   void HoldTrimClones(std::unique_ptr<TCadObj> first, std::unique_ptr<TCadObj> second);
   // The pair of the last blend or chamfer, for the automatic trimming.
   void SetLastPair(TCadObj* first, TCadObj* second);
+  // Candidate `index` of two or more pending, as a click on it takes it;
+  // false (nothing done) otherwise.
+  bool ChooseCandidateAt(int index);
+  // Before a command that stores or records the drawing without Reset
+  // Activity (Save, Save As, ...): a pending trim choice is abandoned as
+  // Escape abandons it, so every entity the trim took out is back.
+  void AbandonTrimChoice();
 
   // The layer of the active tab.
   int ActiveTab() const;
@@ -160,8 +168,13 @@ class TDraftingController : public TToolChoiceListener, public TSnapHost {
   // "Error" box, then the clicks go and the tool stays.
   void Refuse(const char* text);
   void DropClicksKeepTool();
-  void Commit(std::unique_ptr<TCadObj> entity, bool drawNow);
+  void Commit(std::unique_ptr<TCadObj> entity, bool drawNow, const TBox& alsoChanged = EmptyBox);
   void ChooseCandidate(int index);
+  // After a trim, blend or chamfer built candidates or finished: the
+  // changes its outcome names are made to the drawing.
+  void EditingToolBuilt(const TCadEditingTool& tool);
+  // The changed region is drawn again into the view's buffer.
+  void RedrawRegion(const TBox& region);
   void PickingStatePress(int x, int y);
   void EditModePress(int x, int y, TMouseMods mods);
   void DeletePress(int x, int y, bool& arm);

@@ -164,12 +164,6 @@ class TDraftingWindow : public TDraftToolBoxUi {
   // The frame's second corner: the marked text is fitted into the frame
   // with these corners.
   virtual void FitTextInFrame(TPointD /*corner1*/, TPointD /*corner2*/) {}
-  // Trim between: everything between the two entities that cross the run
-  // through the entity at the point is trimmed away.
-  virtual void TrimBreak(TCadObj& /*entity*/, TPointD /*p*/) {}
-  // The prototypes of the trim, blend and chamfer tools (151–154), with the
-  // radius or distance of their box; none while the window has no such tools.
-  virtual std::unique_ptr<TCadObj> MakeEditingPrototype(int /*code*/, std::int16_t /*layer*/) { return nullptr; }
   // The layer of a text character at the point, −1 when none lies there.
   virtual int CharacterLayerAt(TPointD /*p*/) const { return -1; }
   // A new text line at the point, on the layer, in the colour, with the

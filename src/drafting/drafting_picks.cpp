@@ -6,7 +6,11 @@
 #include "drafting/drafting_controller.h"
 
 #include <cmath>
+#include <utility>
 
+#include "drafting/editing_tools.h"
+#include "drafting/trim_break.h"
+#include "model/spatial_index.h"
 #include "view/open_canvas.h"
 
 namespace qm {
@@ -15,15 +19,16 @@ namespace qm {
 // A drafting click
 // ---------------------------------------------------------------------------
 
-void TDraftingController::Commit(std::unique_ptr<TCadObj> entity, bool drawNow) {
+void TDraftingController::Commit(std::unique_ptr<TCadObj> entity, bool drawNow, const TBox& alsoChanged) {
   entity->SetFlag(ofPreview, false);
+  const TBox region = MergeBoxes(alsoChanged, entity->GetExtents());
   if (drawNow) {
     view_.SetPen(GroupColor(view_, window_.CurrentColor()));
     entity->DrawNow(view_);
     undo_.SetRedrawPending(true);
   }
   layout_.InsertIntoLayer(std::move(entity));
-  if (!drawNow) Redraw();  // a chosen candidate was only shown over the view
+  if (!drawNow) RedrawRegion(region);  // a chosen candidate was only shown over the view
   if (view_.ShowArrows()) layout_.DrawDirection(view_, 3);
 }
 
@@ -42,6 +47,12 @@ void TDraftingController::ClickInView(int x, int y) {
       return;
     }
     const TConstructResult r = snapper_.Identifier.Build(candidates_.Items, p, ConstructInput());
+    if (const auto* tool = TagCast<TCadEditingTool>(snapper_.Identifier.Prototype());
+        tool && (r.code > 0 || tool->Outcome().done)) {
+      EditingToolBuilt(*tool);
+      window_.RefreshLayerTabs();
+      return;
+    }
     if (r.code == construct::NeedMore) {
       candidates_.Clear();
       switch (cursor_) {
@@ -78,6 +89,80 @@ void TDraftingController::ClickInView(int x, int y) {
   window_.RefreshLayerTabs();
 }
 
+void TDraftingController::RedrawRegion(const TBox& region) {
+  if (region.Min.x > region.Max.x) return;
+  // A pixel's margin, so the pen's width is covered.
+  const double m = 2 * view_.PixelSize();
+  view_.RebuildRegion(TBox{{region.Min.x - m, region.Min.y - m}, {region.Max.x + m, region.Max.y + m}});
+}
+
+void TDraftingController::EditingToolBuilt(const TCadEditingTool& tool) {
+  const TEditingOutcome& o = tool.Outcome();
+  // The picked entities, as the collector holds them.
+  TCadObj* first = nullptr;
+  TCadObj* second = nullptr;
+  for (const TClickRecord* c : snapper_.Identifier.FixedClicks()) {
+    if (c->snapped.get() == o.first) first = c->snapped.get();
+    if (c->snapped.get() == o.second) second = c->snapped.get();
+  }
+  if (!first || !second) {
+    candidates_.Clear();
+    DropClicksKeepTool();
+    return;
+  }
+  TBox changed = MergeBoxes(first->GetExtents(), second->GetExtents());
+  if (o.rememberPair) SetLastPair(first, second);
+  // A piece the entity already is changes nothing and is no step.
+  bool changedInPlace = false;
+  for (auto [e, piece] : {std::pair{first, o.firstInPlace.get()}, std::pair{second, o.secondInPlace.get()}}) {
+    if (!piece || e->SameAs(*piece)) continue;
+    e->Assign(*piece);
+    changedInPlace = true;
+  }
+  if (changedInPlace) undo_.NoteChange();
+  // Only an entity taken out of its layer is kept aside, to be put back
+  // when the choice is abandoned.
+  if (o.takeOutFirst) trimClone1_ = layout_.RemoveEntity(first);
+  if (o.takeOutSecond) trimClone2_ = layout_.RemoveEntity(second);
+  candidates_.FirstCount = o.firstCount;
+  snapper_.ClearPickMemory();
+  snapper_.Markers.Clear();
+  if (o.firstInPlace || o.secondInPlace)
+    changed = MergeBoxes(changed, MergeBoxes(first->GetExtents(), second->GetExtents()));
+  if (o.done || candidates_.Empty()) {
+    // Both changed in place: nothing to choose, the tool starts again.
+    candidates_.Clear();
+    snapper_.Identifier.Reset(false);
+    RedrawRegion(changed);
+    SetCursor(TCursor::Finger);
+    Refresh();
+    return;
+  }
+  if (o.takeOutFirst || o.takeOutSecond || o.firstInPlace || o.secondInPlace) RedrawRegion(changed);
+  if (candidates_.Count() == 1) {
+    ChooseCandidate(0);
+    return;
+  }
+  for (TCadObj* c : candidates_.Items) c->SetFlag(ofPreview, true);
+  candidateIndex_ = -1;
+  SetCursor(TCursor::Finger);
+  Refresh();
+}
+
+bool TDraftingController::ChooseCandidateAt(int index) {
+  if (candidates_.Count() < 2 || index < 0 || index >= candidates_.Count()) return false;
+  ChooseCandidate(index);
+  window_.RefreshLayerTabs();
+  return true;
+}
+
+void TDraftingController::AbandonTrimChoice() {
+  const int code = toolBox_.ToolCode();
+  if (candidates_.Empty() || (code != kToolTrim && code != kToolTrim2)) return;
+  if (!trimClone1_ && !trimClone2_) return;
+  ResetActivity(true);
+}
+
 void TDraftingController::ChooseCandidate(int index) {
   const int code = toolBox_.ToolCode();
   TExList<TCadObj>& items = candidates_.Items;
@@ -110,6 +195,11 @@ void TDraftingController::ChooseCandidate(int index) {
   candidates_.FirstCount = 0;
   candidateIndex_ = -1;
   const InputBoxes& boxes = toolBox_.Boxes();
+  TBox changed = EmptyBox;
+  auto grow = [&changed](const TEntityRef<TCadObj>& e) {
+    if (e) changed = MergeBoxes(changed, e->GetExtents());
+  };
+  grow(lastFirst_), grow(lastSecond_);
   if (code == kToolBlend && boxes.BlenDlg.DoTrim()) {
     if (lastFirst_) lastFirst_->ExtendTo(*chosen);
     if (lastSecond_) lastSecond_->ExtendTo(*chosen);
@@ -118,6 +208,7 @@ void TDraftingController::ChooseCandidate(int index) {
     lastFirst_->TrimAt(*chosen, *lastSecond_.get());
     lastSecond_->TrimAt(*chosen, *lastFirst_.get());
   }
+  grow(lastFirst_), grow(lastSecond_);
   if (code == kToolBlend || code == kToolChamfer) {
     lastFirst_.reset();
     lastSecond_.reset();
@@ -126,7 +217,7 @@ void TDraftingController::ChooseCandidate(int index) {
   }
   snapper_.Markers.Clear();
   undo_.NoteChange();
-  Commit(std::move(chosen), false);
+  Commit(std::move(chosen), false, changed);
   Refresh();
   SetCursor(TCursor::Finger);
   BuildPrototype(ActiveTab(), code);
@@ -202,10 +293,16 @@ void TDraftingController::PickingStatePress(int x, int y) {
       break;
     case S::TrimBreak:
       if (TCadObj* e = snapper_.FindNearest(unsnapped)) {
-        window_.TrimBreak(*e, unsnapped);
+        // A change made before is its own step.
+        RecordPendingFirst();
+        const TTrimBreakResult r = qm::TrimBreak(layout_, *e, unsnapped);
         snapper_.Markers.Clear();
+        if (r.changed) {
+          RedrawRegion(r.region);
+          undo_.NoteChange();
+          RecordAction(toolBox_.StatusName());
+        }
         Refresh();
-        RecordAction(toolBox_.StatusName());
       }
       break;
     case S::PickTextCurve:

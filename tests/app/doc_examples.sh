@@ -105,4 +105,10 @@ grep -q '^save ' "$work/holes.qms" || { echo "FAIL docs/script.md holes: example
 run "docs/script.md holes" "$work/holes" quillmar-cli script "$work/holes.qms"
 check "docs/script.md holes" "$work/holes/plate-holes.qmd" "arc=5 circle=4 line=7"
 
+# docs/script.md: an L-corner closed by trim two and rounded by a blend.
+block "$src/docs/script.md" "For example, an L-corner closed by trim two" >"$work/corner.qms"
+grep -q '^save ' "$work/corner.qms" || { echo "FAIL docs/script.md corner: example not found"; exit 1; }
+run "docs/script.md corner" "$work/corner" quillmar-cli script "$work/corner.qms"
+check "docs/script.md corner" "$work/corner/corner.qmd" "arc=1 line=2"
+
 exit $((failures > 0))

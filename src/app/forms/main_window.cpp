@@ -806,6 +806,8 @@ void TCADChild::AfterLoad(const TFileOutcome& out) {
 }
 
 void TCADChild::SaveCommand() {
+  // The file must hold every entity a pending trim took out of its layer.
+  ws_->Drafting().AbandonTrimChoice();
   lastPath_ = files_->CurrentFileName();
   files_->Save();
   RefreshRecentItems();
@@ -813,6 +815,7 @@ void TCADChild::SaveCommand() {
 }
 
 void TCADChild::SaveAsCommand() {
+  ws_->Drafting().AbandonTrimChoice();
   lastPath_.clear();
   files_->SaveAs();
   RefreshRecentItems();
