@@ -76,6 +76,10 @@ constexpr TVerb kVerbs[] = {
     {"type",           "TEXT",                      "type wants one text in quotes",             "", VerbType},
     {"key",            "NAME %COUNT[1,100000]?",    "key wants a name and a count",              "key wants a whole count from 1", VerbKey},
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
+    {"measure",        "...",                       "",                                          "", VerbMeasure},
+    {"find",           "...",                       "",                                          "", VerbFind},
+    {"sketcher",       "on|off",                    "sketcher wants on or off",                  "", VerbSketcher},
+    {"sketch",         "...",                       "",                                          "", VerbSketch},
 };
 // clang-format on
 

@@ -103,6 +103,11 @@ TStop VerbRidge(TVerbTarget&, const TScriptArgs&);
 TStop VerbShadow(TVerbTarget&, const TScriptArgs&);
 TStop VerbCombine(TVerbTarget&, const TScriptArgs&);
 
+// script_verbs_measure.cpp: "&Measure", "Find" and the sketcher.
+TStop VerbMeasure(TVerbTarget&, const TScriptArgs&);
+TStop VerbFind(TVerbTarget&, const TScriptArgs&);
+TStop VerbSketcher(TVerbTarget&, const TScriptArgs&);
+TStop VerbSketch(TVerbTarget&, const TScriptArgs&);
 // ruler_commands.cpp
 TStop VerbRuler(TVerbTarget&, const TScriptArgs&);
 
