@@ -27,7 +27,7 @@ TStretchToolControl* TWorkspaceHost::StretchTool() { return workspace_ ? workspa
 
 void TWorkspaceHost::EndSketchAndStretch() {
   if (!workspace_) return;
-  if (workspace_->SketcherIfAny()) workspace_->ShowSketcher(false);
+  if (SketcherShown()) workspace_->ShowSketcher(false);
   if (TStretchTool* s = workspace_->StretchIfAny()) s->End();
 }
 
@@ -467,7 +467,7 @@ void TWorkspace::ResetActivity(bool redraw) {
 }
 
 void TWorkspace::ShowSketcher(bool shown) {
-  if (!sketcher_) return;
+  if (!sketcher_ || sketcher_->Shown() == shown) return;
   sketcher_->SetShown(shown);
   toolBox_.ShowSketcher(sketcher_->Shown());
   host_.CommandsChanged();

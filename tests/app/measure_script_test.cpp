@@ -65,6 +65,7 @@ TEST_F(MeasureScriptTest, TheBoxStartsInTheMiddleAndFollowsItsHandles) {
             std::string::npos);
   // The command's check mark follows.
   app::TCommandFacts f;
+  f.features = app::kAllFeatures;
   f.measureActive = runner.Workspace().Measure().Active();
   EXPECT_TRUE(app::ComputeCommandStates(f)[app::TCommandId::Measure].checked);
   EXPECT_TRUE(app::ComputeCommandStates(f)[app::TCommandId::Measure].enabled);
