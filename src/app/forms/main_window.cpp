@@ -35,7 +35,9 @@
 #include "app/textbox_commands.h"
 #include "app/json.h"
 #include "app/measure_command.h"
+#include "app/sketch_command.h"
 #include "generators/forms/measure_form.h"
+#include "generators/forms/sketch_form.h"
 #include "text/forms/fit_on_arc_form.h"
 #include "text/forms/text_toolbox_form.h"
 #include "text/tools/text_toolbox.h"
@@ -128,6 +130,14 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
     measureForm->SetReadouts(ws_->Measure().Cube().Readouts());
     measureForm->SetShown(ws_->Measure().Active());
   });
+  // The sketcher's window, shown while the sketcher is; closing it closes
+  // the sketcher as Reset Activity does.
+  auto* sketchForm = new gen::TSketchForm(this);
+  sketchForm->SetOnChanged([this] { ws_->Sketcher().Changed(); });
+  sketchForm->SetOnClosed([this] {
+    if (ws_->Sketcher().Shown()) ws_->ResetActivity(true);
+  });
+  ws_->Sketcher().SetOnChanged([this, sketchForm] { sketchForm->SetSketch(ws_->Sketcher().Sketch()); });
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);

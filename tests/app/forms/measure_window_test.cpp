@@ -73,13 +73,28 @@ TEST_F(MeasureWindowTest, TheSketcherButtonOpensAndClosesTheSketcher) {
   const std::string name = w.Layout().CurrentLayer()->Name();
   w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
   ASSERT_TRUE(w.Workspace().Sketcher().Shown());
+  QWidget* form = w.findChild<QWidget*>("SketchForm");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->findChild<QAbstractButton*>("RBTangent")->isEnabled());
+  EXPECT_TRUE(w.Workspace().ToolBox().IsDown(TDraftButton::SBSketcher));
   for (TPointD p : {TPointD{10, 10}, TPointD{30, 10}, TPointD{30, 30}, TPointD{10, 30}}) ClickAt(p);
-  w.Workspace().Sketcher().Sketch()->CloseShape();
-  w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
+  EXPECT_TRUE(form->findChild<QAbstractButton*>("RBTangent")->isEnabled());
+  form->findChild<QAbstractButton*>("BBClose")->click();
+  EXPECT_FALSE(form->findChild<QAbstractButton*>("RBTangent")->isEnabled());  // a new shape
+  form->findChild<QAbstractButton*>("SketchCloseBtn")->click();
   EXPECT_FALSE(w.Workspace().Sketcher().Shown());
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(w.Workspace().ToolBox().IsDown(TDraftButton::SBSketcher));
   EXPECT_EQ(w.Layout().CurrentLayer()->MemberCount(), 4);
   EXPECT_EQ(w.Layout().CurrentLayer()->Name(), name);
   EXPECT_EQ(w.Action(C::Undo)->text().toStdString(), "&Undo (Sketcher)");
+  // The button opens it again and a second press closes it.
+  w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
+  EXPECT_TRUE(form->isVisible());
+  w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
+  EXPECT_FALSE(w.Workspace().Sketcher().Shown());
+  EXPECT_FALSE(form->isVisible());
 }
 
 }  // namespace
