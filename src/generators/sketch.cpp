@@ -14,6 +14,12 @@ constexpr int kCornerClicks = 2;
 constexpr double kOnTangentLine = 1e-9;
 // Snap 5: directions are rounded to multiples of this many degrees.
 constexpr double kSnapDegrees = 5;
+// Arcs are kept below this bulge (a sweep within 4e-6 of a full turn): a
+// nearer turn only comes from points all but collinear, and is taken as
+// straight, so no arc leaves the sketcher near the sentinel's magnitude.
+constexpr double kMaxBulge = 1e6;
+
+double Bounded(double bulge) { return std::isfinite(bulge) && std::fabs(bulge) <= kMaxBulge ? bulge : 0; }
 
 Vec3f F(TPointD p) { return {static_cast<float>(p.x), static_cast<float>(p.y), 0}; }
 double Cross(TPointD a, TPointD b) { return a.x * b.y - a.y * b.x; }
@@ -34,7 +40,7 @@ double CornerArcBulge(TPointD s, TPointD p, TPointD e) {
   const double magnitude = (la * lb + Dot(a, b)) / std::fabs(cross);
   // s, p, e turning counter-clockwise: cross(p − s, e − p) > 0, which is
   // cross(a, b) < 0.
-  return cross < 0 ? magnitude : -magnitude;
+  return Bounded(cross < 0 ? magnitude : -magnitude);
 }
 
 double TangentArcBulge(TPointD s, double direction, TPointD p, TPointD* centre) {
@@ -50,7 +56,9 @@ double TangentArcBulge(TPointD s, double direction, TPointD p, TPointD* centre) 
   }
   // The arc turns by twice the angle between the direction and the chord.
   const double phi = std::atan2(Cross(d, v), Dot(d, v));
-  return std::tan(phi / 2);
+  const double bulge = Bounded(std::tan(phi / 2));
+  if (bulge == 0 && centre) *centre = {};
+  return bulge;
 }
 
 TSketch::TSketch(std::int32_t colour) : galaxy_(std::make_unique<TCommonGalaxy>(0, 5.0f)) {
@@ -126,10 +134,19 @@ void TSketch::UpdateLine(TCommonGraphObj& l, TCommonGraphObj* q, TPointD p) {
   const TPointD joint = joinsAtStart ? arc->GetStart().XY() : arc->GetEnd().XY();
   TPointD touch = t.seg[0].P2;
   if (t.count > 1 && Distance(t.seg[1].P2, joint) < Distance(touch, joint)) touch = t.seg[1].P2;
+  const Vec3f p1 = arc->P1, p2 = arc->P2;
+  const float bulge = arc->Bulge;
   if (joinsAtStart) {
     arc->MoveStart(F(touch));
   } else {
     arc->MoveEnd(F(touch));
+  }
+  if (Bounded(arc->Bulge) == 0) {
+    // The arc would turn all but fully: it stays as it was.
+    arc->P1 = p1;
+    arc->P2 = p2;
+    arc->Bulge = bulge;
+    return;
   }
   l.SetStart(F(touch));
   l.SetEnd(F(p));

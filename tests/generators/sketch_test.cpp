@@ -146,6 +146,10 @@ TEST(SketchTest, BulgeRules) {
   EXPECT_NEAR(CornerArcBulge({0, 0}, {5, -3}, {10, 0}), 0.6, 1e-12);
   EXPECT_EQ(CornerArcBulge({0, 0}, {5, 0}, {10, 0}), 0);
   EXPECT_EQ(CornerArcBulge({0, 0}, {15, 0}, {10, 0}), 0);
+  // All but collinear beyond an end: a nearly full turn of a huge circle,
+  // taken as straight rather than carried out with a bulge near the sentinel.
+  EXPECT_EQ(CornerArcBulge({0, 0}, {1e4, 1e-3}, {10, 0}), 0);
+  EXPECT_EQ(TangentArcBulge({0, 0}, 0, {-1e4, 1e-2}, nullptr), 0);
   TPointD c;
   EXPECT_NEAR(TangentArcBulge({10, 0}, 0, {10, 10}, &c), 1, 1e-12);
   EXPECT_NEAR(c.x, 10, 1e-12);
