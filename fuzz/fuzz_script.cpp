@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
     if (!qm::app::SplitScriptLine(l, words, error)) break;
     if (!words.empty() && (words[0] == "open" || words[0] == "save")) continue;
+    if (words.size() > 1 && words[0] == "sketch" && words[1] == "points-from") continue;
     if (runner.RunLine(l, ++line) != qm::app::kScriptOk) break;
   }
   return 0;

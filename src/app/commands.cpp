@@ -67,7 +67,7 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
     {C::ChainMarked, M::Edit, "ChainMarked1", "&Chain Marked", "F7", "", 0, "", F::Exchange, false,
      E::Always, K::None, kKeyOnly, "chain-marked"},
     {C::Measure, M::Edit, "MeasureItem", "&Measure", "", "SBMeasure", 41, "", F::Measure, false,
-     E::Always, K::None, 0, ""},
+     E::Always, K::MeasureActive, 0, "measure"},
 
     {C::ZoomAll, M::View, "ZoomAllItem", "Zoom &All", "Ctrl+A", "SBZoomAll", 20, "", F::Shell, false,
      E::Always, K::None, 0, ""},
@@ -359,6 +359,7 @@ bool Checked(TCheckRule rule, const TCommandFacts& f) {
     case K::Arrows: return f.showArrows;
     case K::PictureShown: return f.pictureExists && f.pictureShown;
     case K::ActiveLayerVisible: return f.layerCount >= 1 && f.activeLayerVisible;
+    case K::MeasureActive: return f.measureActive;
   }
   return false;
 }

@@ -93,7 +93,10 @@ enum class TEnableRule : std::uint8_t {
   TextCurrentChar,    // the text has a current character
 };
 // What shows a checkable command checked; None: the command is not checkable.
-enum class TCheckRule : std::uint8_t { None, FontEditorShown, TextOpen, Filled, Arrows, PictureShown, ActiveLayerVisible };
+enum class TCheckRule : std::uint8_t {
+  None, FontEditorShown, TextOpen, Filled, Arrows, PictureShown, ActiveLayerVisible,
+  MeasureActive,  // measuring is on
+};
 
 // A row's flags.
 inline constexpr std::uint8_t kSeparatorAfter = 1;  // a separator follows the item in its menu
@@ -183,6 +186,7 @@ struct TCommandFacts {
   bool activeLayerVisible = true;
   bool canUndo = false, canRedo = false;  // as the undo list says
   bool sketcherShown = false;
+  bool measureActive = false;      // "&Measure" is on
   bool fontEditorShown = false;
   bool filled = false;             // the layout draws filled
   bool showArrows = false;

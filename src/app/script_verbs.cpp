@@ -105,6 +105,10 @@ constexpr TVerb kVerbs[] = {
     {"candidates",     "",                          "candidates takes no arguments",             "", VerbCandidates},
     {"choose",         "%K[0,1000000]",             "choose wants a candidate's index",          "choose wants a whole index from 0", VerbChoose},
     {"alter",          "...",                       "",                                          "", VerbAlter},
+    {"measure",        "...",                       "",                                          "", VerbMeasure},
+    {"find",           "...",                       "",                                          "", VerbFind},
+    {"sketcher",       "on|off",                    "sketcher wants on or off",                  "", VerbSketcher},
+    {"sketch",         "...",                       "",                                          "", VerbSketch},
 };
 
 // The ruler's pages: bounds within ±1e6.

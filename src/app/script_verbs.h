@@ -150,6 +150,12 @@ TStop RulerMake(TVerbTarget&, const TScriptArgs&);
 TStop VerbPolygon(TVerbTarget&, const TScriptArgs&);
 TStop VerbHole(TVerbTarget&, const TScriptArgs&);
 
+// script_verbs_measure.cpp: "&Measure", "Find" and the sketcher.
+TStop VerbMeasure(TVerbTarget&, const TScriptArgs&);
+TStop VerbFind(TVerbTarget&, const TScriptArgs&);
+TStop VerbSketcher(TVerbTarget&, const TScriptArgs&);
+TStop VerbSketch(TVerbTarget&, const TScriptArgs&);
+
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);
 TStop VerbFont(TVerbTarget&, const TScriptArgs&);

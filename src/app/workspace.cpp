@@ -7,6 +7,9 @@
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
 #include "app/stretch_command.h"
+#include "app/find_command.h"
+#include "app/measure_command.h"
+#include "app/sketch_command.h"
 #include "app/processing_commands.h"
 #include "app/transform_command.h"
 #include "common/settings.h"
@@ -24,7 +27,31 @@ namespace qm::app {
 TStretchToolControl* TWorkspaceHost::StretchTool() { return workspace_ ? workspace_->StretchIfAny() : nullptr; }
 
 void TWorkspaceHost::EndSketchAndStretch() {
-  if (TStretchTool* s = workspace_ ? workspace_->StretchIfAny() : nullptr) s->End();
+  if (!workspace_) return;
+  if (SketcherShown()) workspace_->ShowSketcher(false);
+  if (TStretchTool* s = workspace_->StretchIfAny()) s->End();
+}
+
+TMeasureToolControl* TWorkspaceHost::MeasureTool() { return workspace_ ? workspace_->MeasureIfAny() : nullptr; }
+
+TSketchToolControl* TWorkspaceHost::SketchTool() { return workspace_ ? workspace_->SketcherIfAny() : nullptr; }
+
+bool TWorkspaceHost::ToggleSketcher() {
+  if (!workspace_ || !workspace_->SketcherIfAny()) return false;
+  workspace_->ShowSketcher(!SketcherShown());
+  return SketcherShown();
+}
+
+bool TWorkspaceHost::SketcherShown() const {
+  const TSketchTool* s = workspace_ ? workspace_->SketcherIfAny() : nullptr;
+  return s && s->Shown();
+}
+
+void TWorkspaceHost::ClearFindLists() {
+  // A refresh shows the view without the lists; no redraw is recorded, so
+  // Reset Activity makes no undo step of it.
+  TFindCommand* find = workspace_ ? workspace_->FindIfAny() : nullptr;
+  if (find && find->Clear()) workspace_->View().Refresh();
 }
 
 bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }
@@ -274,6 +301,8 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
 
   // Tools without an implementation are shown, and disabled.
   for (TDraftButton b : TDraftToolBox::UnavailableTools()) toolBox_.SetToolAvailable(b, false);
+  // The sketcher works in every front end (the window adds its form).
+  toolBox_.SetToolAvailable(TDraftButton::SBSketcher, true);
   controller_ = std::make_unique<TDraftingController>(document_->Layout(), document_->MarkGroup(),
                                                       document_->EditGroup(), view_, toolBox_, host_, *undo_);
   editDialogs_ = std::make_unique<EditDialogs>(*this);
@@ -291,6 +320,9 @@ TWorkspace::TWorkspace(view::TOpenCanvas& view, TWorkspaceHost& host)
     host_.CommandsChanged();
   });
   stretch_ = std::make_unique<TStretchTool>(*this);
+  find_ = std::make_unique<TFindCommand>(*this);
+  sketcher_ = std::make_unique<TSketchTool>(*this);
+  measure_ = std::make_unique<TMeasureTool>(*this);
   processingHost_ = MakeProcessingHost(*this);
   processing_ = std::make_unique<exchange::TProcessing>(
       exchange::TProcessingDocument{document_->Layout(), document_->MarkGroup(), document_->ChainGroup(), mailDir_,
@@ -311,6 +343,9 @@ exchange::TEngineContext TWorkspace::EngineContext() const {
 }
 
 TWorkspace::~TWorkspace() {
+  measure_.reset();
+  sketcher_.reset();
+  find_.reset();
   processing_.reset();
   processingHost_.reset();
   // The drafting tools refer to the drawing and the view: they go first;
@@ -450,6 +485,7 @@ bool TWorkspace::PickPoint(TToolState state, TPointD p) {
 
 void TWorkspace::RegisterOwnCommands() {
   using C = TCommandId;
+  RegisterCommand(C::Measure, [this] { measure_->SetActive(!measure_->Active()); });
   RegisterCommand(C::Undo, [this] { Undo(); });
   RegisterCommand(C::Redo, [this] { Redo(); });
   RegisterCommand(C::ResetActivity, [this] { ResetActivity(true); });
@@ -485,7 +521,13 @@ void TWorkspace::RegisterOwnCommands() {
     RegisterCommand(id, [this, id] {
       if (actions_.RedrawPending()) view_.RebuildView();
       switch (id) {
-        case C::ZoomAll: view::ZoomAll(view_, Layout()); break;
+        case C::ZoomAll: {
+          // A shown sketch counts as drawn.
+          TBox sketch;
+          const bool withSketch = sketcher_ && sketcher_->Extent(sketch);
+          view::ZoomAll(view_, Layout(), withSketch ? &sketch : nullptr);
+          break;
+        }
         case C::ZoomDouble: view_.ZoomIn(); break;
         case C::ZoomHalf: view_.ZoomOut(); break;
         case C::ZoomPrevious: view_.ZoomPrevious(); break;
@@ -507,6 +549,13 @@ void TWorkspace::RegisterOwnCommands() {
 void TWorkspace::ResetActivity(bool redraw) {
   // One level back; the drafting tool's work becomes its undo step now.
   if (controller_) controller_->ResetActivity(redraw);
+  host_.CommandsChanged();
+}
+
+void TWorkspace::ShowSketcher(bool shown) {
+  if (!sketcher_ || sketcher_->Shown() == shown) return;
+  sketcher_->SetShown(shown);
+  toolBox_.ShowSketcher(sketcher_->Shown());
   host_.CommandsChanged();
 }
 

@@ -70,6 +70,9 @@ struct TKeptSettings {
 };
 class TStretchTool;
 class TGeneratorDialogs;
+class TMeasureTool;
+class TSketchTool;
+class TFindCommand;
 
 // What a front end shows of the workspace. The drafting tools' feedback
 // comes through TDraftingWindow; the rest is the drawing's own news. Every
@@ -122,6 +125,14 @@ class TWorkspaceHost : public TDraftingWindow, public TUndoControls {
   // overrides EndSketchAndStretch calls this one too).
   TStretchToolControl* StretchTool() final;
   void EndSketchAndStretch() override;
+  // The measuring box and the sketcher; the sketcher's button and Reset
+  // Activity (a host that overrides these calls them too).
+  TMeasureToolControl* MeasureTool() override;
+  TSketchToolControl* SketchTool() override;
+  bool ToggleSketcher() override;
+  bool SketcherShown() const override;
+  // Reset Activity empties the find lists.
+  void ClearFindLists() override;
   // The text tool's double click: a character's layer, or a new line.
   int CharacterLayerAt(TPointD p) const final;
   void StartTextLine(TPointD p, int layer, std::int16_t color) final;
@@ -183,6 +194,17 @@ class TWorkspace {
   // The Stretch command and its envelope tool.
   TStretchTool& Stretch() { return *stretch_; }
   TStretchTool* StretchIfAny() { return stretch_.get(); }
+  // "&Measure", the sketcher and "Find" (none only while the workspace is
+  // being made or freed).
+  TMeasureTool& Measure() { return *measure_; }
+  TMeasureTool* MeasureIfAny() { return measure_.get(); }
+  TSketchTool& Sketcher() { return *sketcher_; }
+  TSketchTool* SketcherIfAny() const { return sketcher_.get(); }
+  TFindCommand& Find() { return *find_; }
+  TFindCommand* FindIfAny() { return find_.get(); }
+  // The sketcher shown or hidden (hiding hands the sketch over to the
+  // drawing); the tool box's button follows.
+  void ShowSketcher(bool shown);
   std::int16_t CurrentColor() const { return currentColor_; }
   void SetCurrentColor(std::int16_t color) { currentColor_ = color; }
   bool ActiveLayerOnly() const { return activeLayerOnly_; }
@@ -375,6 +397,9 @@ class TWorkspace {
   bool pickRefused_ = false;
   text::TRulerWizard rulerWizard_;
   text::TEllipseSettings ellipseSettings_;
+  std::unique_ptr<TFindCommand> find_;
+  std::unique_ptr<TSketchTool> sketcher_;
+  std::unique_ptr<TMeasureTool> measure_;
 };
 
 }  // namespace qm::app

@@ -675,10 +675,19 @@ void TDraftingController::ChooseHoles() {
 }
 
 void TDraftingController::ChooseSketcher() {
+  // Reset Activity closes a shown sketcher: the button then leaves it closed
+  // instead of opening a new sketch.
+  const bool wasShown = window_.SketcherShown();
   ResetActivity(true);
   RecordPendingUnder(DraftButton(TDraftButton::SBSketcher).hint);
   SetCursor(TCursor::Finger);  // the free snap
-  toolBox_.ShowSketcher(window_.ToggleSketcher());
+  bool shown = false;
+  if (!wasShown) {
+    shown = window_.ToggleSketcher();
+  } else if (window_.SketcherShown()) {
+    shown = window_.ToggleSketcher();
+  }
+  toolBox_.ShowSketcher(shown);
 }
 
 void TDraftingController::ChooseText() {

@@ -121,6 +121,29 @@ class TStretchToolControl {
   virtual void Release(TPointD p) = 0;
 };
 
+// The measuring box while measuring is on: the press (pixels: a handle is
+// taken within 4 pixels) and the moves go to it instead of the drafting
+// tools, and the release with its point (unsnapped with the mark tool,
+// else snapped; `snapped` false when snapping found no point).
+class TMeasureToolControl {
+ public:
+  virtual ~TMeasureToolControl() = default;
+  virtual bool Active() const = 0;
+  virtual void Press(int x, int y) = 0;
+  virtual void Move(int x, int y, TPointD world) = 0;
+  virtual void Release(bool snapped, TPointD world) = 0;
+};
+
+// The sketcher while it is shown: the release's snapped point is a click,
+// every move (unsnapped) reshapes the rubber element.
+class TSketchToolControl {
+ public:
+  virtual ~TSketchToolControl() = default;
+  virtual bool Shown() const = 0;
+  virtual void Click(TPointD p) = 0;
+  virtual void Move(TPointD p) = 0;
+};
+
 // What the mouse state machine asks of the window.
 class TDraftingWindow : public TDraftToolBoxUi {
  public:
@@ -175,6 +198,9 @@ class TDraftingWindow : public TDraftToolBoxUi {
   virtual TStretchToolControl* StretchTool() { return nullptr; }
   // Reset Activity empties the find command's overlap and gap lists.
   virtual void ClearFindLists() {}
+  // The measuring box and the sketcher (none when the window has none).
+  virtual TMeasureToolControl* MeasureTool() { return nullptr; }
+  virtual TSketchToolControl* SketchTool() { return nullptr; }
   // The cursor over a marking frame grip (its handle code; 0 none): the
   // size cursors, the text cursor over the labels, 15 "MoveNSEW" over the
   // move grip and 17 "ANCHOR" over the anchor.

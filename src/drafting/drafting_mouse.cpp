@@ -30,6 +30,15 @@ void TDraftingController::LeftPress(int x, int y, TMouseMods mods) {
     ArmBand(x, y, true);
     return;
   }
+  if (TMeasureToolControl* measure = window_.MeasureTool(); measure && measure->Active()) {
+    measure->Press(x, y);
+    ArmBand(x, y, false);
+    return;
+  }
+  if (TSketchToolControl* sketch = window_.SketchTool(); sketch && sketch->Shown()) {
+    ArmBand(x, y, false);
+    return;
+  }
   if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
     const bool gripped = stretch->Grip(World(x, y), kStretchAperturePixels * view_.PixelSize());
     ArmBand(x, y, gripped);
@@ -121,6 +130,13 @@ void TDraftingController::MouseMove(int x, int y, TMouseMods mods) {
   std::snprintf(text, sizeof text, "(%3.4f,%3.4f)", w.x, w.y);
   if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running() && !zoomWindowMode_)
     stretch->Follow(w);
+  if (!zoomWindowMode_) {
+    if (TMeasureToolControl* measure = window_.MeasureTool(); measure && measure->Active()) {
+      measure->Move(x, y, w);
+    } else if (TSketchToolControl* sketch = window_.SketchTool(); sketch && sketch->Shown()) {
+      sketch->Move(w);
+    }
+  }
   window_.ShowPosition(text);
   if (snapper_.OptionMarkers.Count() >= 2)
     SetCursor(snapper_.OptionMarkerAt(x, y) >= 0 ? TCursor::Approve : TCursor::Help);
@@ -170,6 +186,14 @@ void TDraftingController::LeftRelease(int x, int y, TMouseMods mods) {
       window_.ZoomWindowDone();
       SetCursor(zoomCursor_);
     }
+  } else if (TMeasureToolControl* measure = window_.MeasureTool(); measure && measure->Active()) {
+    TPointD p = World(x, y);
+    const bool snapped = toolBox_.SnapMode() == 0 || snapper_.PickPoint(x, y, false, p);
+    measure->Release(snapped, p);
+  } else if (TSketchToolControl* sketch = window_.SketchTool(); sketch && sketch->Shown()) {
+    TPointD p = World(x, y);
+    if (toolBox_.SnapMode() == 0 || snapper_.PickPoint(x, y, false, p)) sketch->Click(p);
+    snapper_.Markers.Clear();
   } else if (TStretchToolControl* stretch = window_.StretchTool(); stretch && stretch->Running()) {
     stretch->Release(World(x, y));
   } else if (frameDragSnap_) {

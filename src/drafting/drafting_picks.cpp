@@ -285,7 +285,9 @@ void TDraftingController::PickingStatePress(int x, int y) {
       break;
     case S::PickFrameCorner2:
       frameCorner2_ = p;
-      if (!SamePoint(frameCorner1_, frameCorner2_, Tol4) && std::fabs(frameCorner1_.y - frameCorner2_.y) > Tol4) {
+      // A frame without height or without width fits nothing: the tool
+      // keeps waiting for another corner.
+      if (std::fabs(frameCorner1_.y - frameCorner2_.y) > Tol4 && std::fabs(frameCorner1_.x - frameCorner2_.x) > Tol4) {
         window_.FitTextInFrame(frameCorner1_, frameCorner2_);
         toolState_ = S::Normal;
         SetCursor(TCursor::Arrow);

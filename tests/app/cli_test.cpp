@@ -378,3 +378,39 @@ TEST(CliConfigDir, ChainToleranceOfTheConfigurationDecidesWhichEndsMeet) {
     EXPECT_NE(o2.str().find(c.infoSays), std::string::npos) << o2.str();
   }
 }
+
+// quillmar-cli find: the tree, and the checks asked for, which agree with
+// the script's openends.
+TEST(CliFind, TheTreeAndTheChecksAskedFor) {
+  TempDir dir;
+  const std::string line =
+      "tool \"Diagonal Straight Line\"\nsnap xy\ninput x 0\ninput y 0\napply\ninput x 100\napply\nescape\n";
+  WriteFile(dir / "s.qms", line + line +
+                               "tool \"Diagonal Straight Line\"\ninput x 150\ninput y 0\napply\ninput y 50\napply\n"
+                               "escape\nopenends\nsave " + dir / "d.qmd\n");
+  cli::Options script;
+  script.positional = {dir / "s.qms"};
+  std::ostringstream so, se;
+  ASSERT_EQ(cli::RunScript(script, so, se), cli::kExitOk) << se.str();
+  EXPECT_EQ(so.str(), "2 open ends\n");
+  cli::Options find;
+  find.positional = {dir / "d.qmd"};
+  std::ostringstream o, e;
+  ASSERT_EQ(cli::RunFind(find, o, e), cli::kExitOk) << e.str();
+  EXPECT_EQ(o.str(), "Layer 1\n  3  Entities\n    3 Line(s)\nTotal\n  1 Layer(s)\n  3  Entities\n    3 Line(s)\n");
+  find.flags = {"json", "open-ends"};
+  std::ostringstream j, je;
+  ASSERT_EQ(cli::RunFind(find, j, je), cli::kExitOk) << je.str();
+  EXPECT_NE(j.str().find("\"overlaps\": null, \"openEnds\": {\"count\": 2, \"points\": [[150, 0], [150, 50]]}"),
+            std::string::npos)
+      << j.str();
+  find.flags = {"overlaps"};
+  std::ostringstream t, te;
+  ASSERT_EQ(cli::RunFind(find, t, te), cli::kExitOk) << te.str();
+  EXPECT_NE(t.str().find("1 overlapping parts, 1 entities covered\n"), std::string::npos) << t.str();
+  find.positional = {dir / "missing.qmd"};
+  std::ostringstream m, me;
+  EXPECT_EQ(cli::RunFind(find, m, me), cli::kExitFailure);
+  find.positional = {};
+  EXPECT_EQ(cli::RunFind(find, m, me), cli::kExitUsage);
+}

@@ -494,10 +494,13 @@ TEST_F(DraftingTest, PickingStatesStepAndEscapeEndsThem) {
   EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   EXPECT_EQ(window.cursor, TCursor::Arrow);
 
-  // The text frame waits until the corners differ in y.
+  // The text frame waits until the corners differ in y and in x.
   controller.SetToolState(TToolState::PickFrameCorner1);
   Click(1, 2), Click(5, 2);
   EXPECT_EQ(controller.ToolState(), TToolState::PickFrameCorner2);
+  Click(1, 6);
+  EXPECT_EQ(controller.ToolState(), TToolState::PickFrameCorner2);
+  EXPECT_TRUE(NearPoint(controller.FrameCorner2(), {1, 6}));
   Click(5, 6);
   EXPECT_EQ(controller.ToolState(), TToolState::Normal);
   EXPECT_TRUE(NearPoint(controller.FrameCorner2(), {5, 6}));

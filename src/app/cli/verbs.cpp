@@ -34,6 +34,13 @@ const std::vector<Verb>& Verbs() {
        "(end points that meet no other within the configured chain tolerance).",
        {{"json", false, "print JSON instead of text"}, kConfigDir, kFontsDir},
        RunInfo, TVerbFiles::Drawings},
+      {"find", "find FILE [--json] [--overlaps] [--open-ends] [--config-dir DIR] [--fonts-dir DIR]",
+       "Print the Find window's statistics of a drawing (per layer the arcs, lines, circles, paragraphs, "
+       "baselines and characters) as its tree, then the checks asked for: the parts where entities of the "
+       "visible layers overlap, and the open ends. Exit status 0 done, 1 unreadable file, 2 usage.",
+       {{"json", false, "print JSON instead of text"}, {"overlaps", false, "find overlapping entities"},
+        {"open-ends", false, "find the open ends"}, kConfigDir, kFontsDir},
+       RunFind, TVerbFiles::Drawings},
       {"mailbox", "mailbox FILE [--json] [--rewrite OUT]",
        "Print a common geometry file (a mail-box file such as mail.dat), entities kept: its dump text, or "
        "with --json every field; --rewrite writes it again in the current layout (version 6 when older).",

@@ -9,6 +9,7 @@ namespace qm::cli {
 int RunConfig(const Options& opts, std::ostream& out, std::ostream& err);
 int RunConvert(const Options& opts, std::ostream& out, std::ostream& err);
 int RunInfo(const Options& opts, std::ostream& out, std::ostream& err);
+int RunFind(const Options& opts, std::ostream& out, std::ostream& err);
 int RunMailbox(const Options& opts, std::ostream& out, std::ostream& err);
 int RunPrint(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);

@@ -36,6 +36,10 @@
 #include "app/text_commands.h"
 #include "app/textbox_commands.h"
 #include "app/json.h"
+#include "app/measure_command.h"
+#include "app/sketch_command.h"
+#include "generators/forms/measure_form.h"
+#include "generators/forms/sketch_form.h"
 #include "text/forms/fit_on_arc_form.h"
 #include "text/forms/text_toolbox_form.h"
 #include "text/tools/text_toolbox.h"
@@ -141,6 +145,21 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   ws_->Frame().SetLabelText(frameLabelText_.get());
   ws_->ApplyConfiguration(config_.Record());
   ws_->SetMailDir(config_.Record().MailDir);
+  // "&Measure": its window follows the box; closing it switches measuring off.
+  auto* measureForm = new gen::TMeasureForm(this);
+  measureForm->SetOnClosed([this] { ws_->Measure().SetActive(false); });
+  ws_->Measure().SetOnChanged([this, measureForm] {
+    measureForm->SetReadouts(ws_->Measure().Cube().Readouts());
+    measureForm->SetShown(ws_->Measure().Active());
+  });
+  // The sketcher's window, shown while the sketcher is; closing it closes
+  // the sketcher as Reset Activity does.
+  auto* sketchForm = new gen::TSketchForm(this);
+  sketchForm->SetOnChanged([this] { ws_->Sketcher().Changed(); });
+  sketchForm->SetOnClosed([this] {
+    if (ws_->Sketcher().Shown()) ws_->ResetActivity(true);
+  });
+  ws_->Sketcher().SetOnChanged([this, sketchForm] { sketchForm->SetSketch(ws_->Sketcher().Sketch()); });
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);
@@ -598,7 +617,7 @@ void TCADChild::UpdateCommands() {
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
-               FeatureBit(TFeature::Printing);
+               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -614,6 +633,8 @@ void TCADChild::UpdateCommands() {
   f.pictureShown = canvas_->View().PictureShown();
   f.recentFileShown = recent_->VisibleItems();
   f.textOpen = Document().TextOpen();
+  f.measureActive = ws_->Measure().Active();
+  f.sketcherShown = ws_->Host().SketcherShown();
   const TCommandStates s = ComputeCommandStates(f);
   for (const TCommand& c : CommandTable()) {
     QAction* a = Action(c.id);

@@ -68,12 +68,12 @@ TEST_F(WindowTest, StartsWithANewDrawingTheMenusAndTheRecentKeys) {
   EXPECT_EQ(w.ButtonAction(45), w.Action(C::EmptyLayer));
   // Commands without an implementation are shown, and disabled; so is Save As
   // of an empty drawing and everything that needs marks.
-  for (C id : {C::Cut, C::Copy, C::Translate, C::Measure, C::Parallel,
+  for (C id : {C::Cut, C::Copy, C::Translate, C::Parallel,
                C::FileSaveAs, C::UnmarkAll})
     EXPECT_FALSE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   for (C id : {C::FileNew, C::FileOpen, C::FileSave, C::ZoomAll, C::AddLayer, C::EmptyLayer, C::ShowAllLayers,
                C::HelpContents, C::CustomizeToolbars, C::Delete, C::ViewDraftToolBox, C::ViewGrid, C::Paste,
-               C::ViewTextToolBox, C::FilePrint, C::FilePrinterSetup})
+               C::ViewTextToolBox, C::FilePrint, C::FilePrinterSetup, C::Measure})
     EXPECT_TRUE(w.Action(id)->isEnabled()) << Text(w.Action(id)->objectName());
   EXPECT_EQ(w.menuBar()->actions().size(), 7);
 

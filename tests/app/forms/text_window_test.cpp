@@ -169,6 +169,8 @@ TEST_F(TextWindowTest, FrameAlignmentFitsTheMarkedTextBetweenTwoClicks) {
   EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner2);
   ClickAt({50, 30});  // the same height: waits on
   EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner2);
+  ClickAt({20, 50});  // no width: waits on as well
+  EXPECT_EQ(w.Drafting().ToolState(), TToolState::PickFrameCorner2);
   ClickAt({50, 50});
   EXPECT_EQ(w.Drafting().ToolState(), TToolState::Normal);
   TBox box;

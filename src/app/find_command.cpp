@@ -1,0 +1,170 @@
+#include "app/find_command.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "app/json.h"
+#include "app/workspace.h"
+#include "model/arc.h"
+#include "model/circle.h"
+#include "model/group.h"
+#include "model/line.h"
+#include "text/text_counts.h"
+#include "view/open_canvas.h"
+
+namespace qm::app {
+
+namespace {
+
+constexpr platform::Rgb kGapColour{255, 0, 0};
+constexpr platform::Rgb kOverlapColour{255, 127, 0};
+constexpr int kGapMarkerPixels = 4;
+
+void WriteNode(TJsonWriter& j, const gen::TFindNode& node) {
+  j.BeginObject().Key("text").String(node.text).Key("children").BeginArray();
+  for (const gen::TFindNode& child : node.children) WriteNode(j, child);
+  j.End().End();
+}
+
+void WriteCounts(TJsonWriter& j, const gen::TFindCounts& c) {
+  j.Key("arcs").Integer(c.arcs).Key("lines").Integer(c.lines).Key("circles").Integer(c.circles);
+  j.Key("paragraphs").Integer(c.paragraphs).Key("baselines").Integer(c.baselines);
+  j.Key("characters").Integer(c.characters);
+}
+
+void WritePoint(TJsonWriter& j, TPointD p) { j.BeginArray().Number(p.x).Number(p.y).End(); }
+
+void DrawChecks(view::TOpenCanvas& v, const TFindCommand& find) {
+  Pen& pen = v.PenOf(Surface::Screen);
+  const Pen saved = pen;
+  pen = Pen{kOverlapColour, 3, PenStyle::Solid, PenMode::Copy};
+  for (int i = 0; i < find.Overlaps().Count(); ++i) {
+    const TCadObj* part = find.Overlaps().Part(i);
+    if (!part) continue;
+    const view::TPixelPoint a = v.WorldToPixel(part->P1()), b = v.WorldToPixel(part->P2());
+    if (TagCast<TCadLine>(part) || TagCast<TCadArc>(part)) v.DrawPixelLine(Surface::Screen, a.x, a.y, b.x, b.y);
+  }
+  pen = Pen{kGapColour, 1, PenStyle::Solid, PenMode::Copy};
+  for (int i = 0; i < find.Gaps().Count(); ++i) {
+    const TMarker* m = find.Gaps().At(i);
+    const view::TPixelPoint c = v.WorldToPixel(m->SinglePoint());
+    const int r = kGapMarkerPixels;
+    v.DrawPixelLine(Surface::Screen, c.x - r, c.y - r, c.x + r, c.y + r);
+    v.DrawPixelLine(Surface::Screen, c.x - r, c.y + r, c.x + r, c.y - r);
+  }
+  pen = saved;
+}
+
+}  // namespace
+
+TFindCommand::TFindCommand(TWorkspace& ws) : ws_(ws) {
+  ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, [this](view::TOpenCanvas& v) {
+    if (!overlaps_.Empty() || !gaps_.Empty()) DrawChecks(v, *this);
+  });
+}
+
+TFindCommand::~TFindCommand() { ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, {}); }
+
+gen::TFindStatistics TFindCommand::Statistics() const { return LayoutFindStatistics(ws_.Layout()); }
+
+void TFindCommand::Process(const TFindChecks& checks) {
+  checks_ = checks;
+  ws_.Host().Busy(true);
+  overlaps_.Clear();
+  gaps_.Clear();
+  overlapsRan_ = checks.overlaps;
+  gapsRan_ = checks.openEnds;
+  if (checks.overlaps) ws_.Layout().FindOverlaps(overlaps_, ws_.Document().MarkGroup());
+  if (checks.openEnds) ws_.Layout().FindOpenEnds(gaps_);
+  ws_.Host().Busy(false);
+  ws_.Host().CommandsChanged();
+  ws_.View().Refresh();
+}
+
+bool TFindCommand::Clear() {
+  const bool had = !overlaps_.Empty() || !gaps_.Empty();
+  overlaps_.Clear();
+  gaps_.Clear();
+  overlapsRan_ = gapsRan_ = false;
+  return had;
+}
+
+void WriteFindStatisticsMembers(TJsonWriter& j, const gen::TFindStatistics& stats) {
+  j.Key("layers").BeginArray();
+  for (const gen::TFindLayer& layer : stats.layers) {
+    j.BeginObject().Key("index").Integer(layer.index).Key("name").String(layer.name);
+    j.Key("visible").Bool(layer.visible);
+    WriteCounts(j, layer.counts);
+    j.End();
+  }
+  j.End().Key("total").BeginObject().Key("layers").Integer(static_cast<std::int64_t>(stats.layers.size()));
+  WriteCounts(j, stats.total);
+  j.End().Key("tree").BeginArray();
+  for (const gen::TFindNode& node : gen::BuildFindTree(stats, gen::TFindWords{})) WriteNode(j, node);
+  j.End();
+}
+
+void WriteFindChecksMembers(TJsonWriter& j, const TFindCommand& find) {
+  WriteFindChecksMembers(j, find.OverlapsRan() ? &find.Overlaps() : nullptr, find.GapsRan() ? &find.Gaps() : nullptr);
+}
+
+gen::TFindStatistics LayoutFindStatistics(const TCadLayout& layout) {
+  return gen::CountFindStatistics(layout, text::CountTextByLayer(layout.Text(), layout.LayerCount()));
+}
+
+void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const TMarkerList* gaps) {
+  j.Key("overlaps");
+  if (!overlaps) {
+    j.Null();
+  } else {
+    const TOverlapList& list = *overlaps;
+    std::vector<std::int64_t> covered;
+    j.BeginObject().Key("partCount").Integer(list.Count()).Key("capped").Bool(false);
+    j.Key("parts").BeginArray();
+    for (int i = 0; i < list.Count(); ++i) {
+      const TCadObj* part = list.Part(i);
+      if (!part) continue;
+      j.BeginObject();
+      if (const auto* c = TagCast<TCadCirc>(part)) {
+        j.Key("kind").String("circle").Key("center");
+        WritePoint(j, c->Center());
+        j.Key("radius").Number(c->Radius());
+      } else {
+        const auto* a = TagCast<TCadArc>(part);
+        j.Key("kind").String(a ? "arc" : "line").Key("p1");
+        WritePoint(j, part->P1());
+        j.Key("p2");
+        WritePoint(j, part->P2());
+        if (a) j.Key("bulge").Number(a->Bulge());
+      }
+      j.Key("covers");
+      if (const TCadObj* cov = list.Covered(i)) {
+        j.Integer(cov->Id());
+        covered.push_back(cov->Id());
+      } else {
+        j.Null();
+      }
+      j.End();
+    }
+    std::sort(covered.begin(), covered.end());
+    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+    j.End().Key("covered").BeginArray();
+    for (std::int64_t id : covered) j.Integer(id);
+    j.End().End();
+  }
+  j.Key("openEnds");
+  if (!gaps) {
+    j.Null();
+    return;
+  }
+  const TMarkerList& ends = *gaps;
+  j.BeginObject().Key("count").Integer(ends.Count()).Key("points").BeginArray();
+  for (int i = 0; i < ends.Count(); ++i) {
+    const TMarker* m = ends.At(i);
+    j.BeginArray().Single(m->x).Single(m->y).End();
+  }
+  j.End().End();
+}
+
+}  // namespace qm::app
