@@ -14,6 +14,7 @@
 #include "app/workspace.h"
 #include "exchange/engines.h"
 #include "generators/transform.h"
+#include "text/stack/stack_wizard.h"
 #include "view/open_canvas.h"
 
 namespace qm::app {
@@ -67,6 +68,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The dialog a modal verb opened, and where it was opened.
   std::unique_ptr<TScriptDialog> dialog;
   std::string dialogWhere;
+  // The stack wizard's settings, kept for the run.
+  text::TStackWizardKept stackKept;
 };
 
 }  // namespace qm::app

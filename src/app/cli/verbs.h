@@ -10,6 +10,7 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err);
 int RunInfo(const Options& opts, std::ostream& out, std::ostream& err);
 int RunMailbox(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);
+int RunStack(const Options& opts, std::ostream& out, std::ostream& err);
 int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);

@@ -143,6 +143,14 @@ bool TStackWizard::Distribute(const std::vector<std::string>& lines) {
   return true;
 }
 
+bool TStackWizard::Append(int n, const std::vector<std::string>& items) {
+  if (n < 1 || n > edited_.Count()) return false;
+  auto& list = edited_.Field(n).items;
+  if (list.size() + items.size() > kMaxDataItems) return false;
+  list.insert(list.end(), items.begin(), items.end());
+  return true;
+}
+
 void TStackWizard::RemoveField(int n) {
   edited_.RemoveField(n);
   origin_.erase(origin_.begin() + (n - 1));

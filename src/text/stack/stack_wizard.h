@@ -70,6 +70,9 @@ class TStackWizard {
   // The serial-number list (or any lines) distributed to the fields.
   bool Distribute(const std::vector<std::string>& lines);
   bool CanDistribute() const { return selected_ > 0; }
+  // Items appended to field n (a data file's column); false past the
+  // item limit.
+  bool Append(int n, const std::vector<std::string>& items);
   // Removes the fields without items (a later field's placeholders move
   // down).
   void RemoveEmptyFields();
