@@ -1,6 +1,7 @@
 // The stack's data-file reader and picture formatter on arbitrary bytes:
 // encoding detection, the line and CSV readers, and a picture made of the
 // first line. A message or items, never a crash or unbounded memory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

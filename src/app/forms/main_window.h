@@ -27,6 +27,7 @@
 #include "app/toolbar_layout.h"
 #include "app/workspace.h"
 #include "model/layout.h"
+#include "text/stack/stack_wizard.h"
 #include "persist/forms/qt_picture_decoder.h"
 #include "platform/qt/family_listener.h"
 #include "view/grid.h"
@@ -133,6 +134,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
   // the drawing as one undo step.
   void RulerWizardCommand();
+  void StackWizardCommand();
   // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
   // the frame's two corners clicked in the view (tool states 31 and 32).
   void FrameAlignCommand();
@@ -282,6 +284,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   int cursorShape_ = 0, previousCursorShape_ = 0;
   std::string lastPath_;    // the file the current file command works on
   std::array<bool, 4> scaleVisible_{true, true, true, true};
+  // The stack wizard's settings, kept for the run.
+  text::TStackWizardKept stackKept_;
   int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 
