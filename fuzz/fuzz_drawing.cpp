@@ -1,6 +1,7 @@
 // The native drawing reader on arbitrary bytes: it must answer a result code,
 // never crash, hang or read out of bounds. A drawing that was read has its
 // text made into characters with a fixed font source and is written again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qm::TDrawingToSave s;
   for (const auto& layer : d.layers) s.layers.push_back(layer.get());
   s.text = &records;
-  s.stackBlock = d.stackBlock;
+  s.stack = &d.stack;
   std::uint32_t px = 0;
   std::string bytes;
   qm::SerializeDrawing(s, qm::TPreviewSource{1, 1, 1, &px}, bytes);
@@ -36,5 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string direct;
   qm::SerializeDrawing(s, qm::TPreviewSource{1, 1, 1, &px}, direct);
   if (direct != bytes) __builtin_trap();
+  if (bytes.empty()) return 0;
+  // The stack written comes back as it was, with its capacity hints
+  // raised to the counts.
+  qm::TStackRecords expected = d.stack;
+  expected.capacity = std::max<std::int32_t>(expected.capacity, static_cast<std::int32_t>(expected.fields.size()));
+  for (auto& f : expected.fields)
+    f.capacity = std::max<std::int32_t>(f.capacity, static_cast<std::int32_t>(f.items.size()));
+  const std::string block = qm::StackBlockBytes(expected);
+  if (bytes.size() < block.size() || bytes.compare(bytes.size() - block.size(), block.size(), block) != 0)
+    __builtin_trap();
+  qm::TStackRecords back;
+  qm::TDrawingReader r(std::string_view(bytes).substr(bytes.size() - block.size()));
+  if (!qm::ReadStackBlock(r, back) || !r.AtEnd() || back != expected) __builtin_trap();
   return 0;
 }

@@ -52,7 +52,12 @@ void DrawingSeeds(const fs::path& dir) {
   std::string stack("\x06\x04\x05\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00", 14);
   stack += std::string("\x04Name") + std::string(251, '\0');
   stack += std::string("\x01\x00\x02\x00\x01\x00\x00\x00\x01\x00\x00\x00\x06\x03" "abc", 17);
-  b.stackBlock = stack;
+  qm::TStackRecords stackRecords;
+  {
+    qm::TDrawingReader r(stack);
+    qm::ReadStackBlock(r, stackRecords);
+  }
+  b.stack = &stackRecords;
   qm::SerializeDrawing(b, preview, bytes);
   Write(dir / "fuzz_drawing" / "parts.qmd", bytes);
 

@@ -86,7 +86,6 @@ void TDrawingDocument::New() {
   markGroup_.ClearMarked();
   editGroup_.ClearEdited();
   layout_->Clear();
-  stackBlock_.clear();
   lastText_ = {};
   TCadObj::ResetIdCounter();
   layout_->AddLayer("", newLayerColor_ ? newLayerColor_() : 1);
@@ -102,9 +101,9 @@ void TDrawingDocument::Adopt(TLoadedDrawing&& d) {
   const int active = EffectiveActiveLayer(d);
   for (auto& layer : d.layers) layout_->AdoptLayer(std::move(layer));
   layout_->SetActiveLayer(active);
-  stackBlock_ = std::move(d.stackBlock);
   // Characters read keep what they stored while their font is missing.
   lastText_ = text_->LoadRecords(d.text, layout_->LayerCount());
+  text_->Stack.Load(std::move(d.stack));
   text_->ActiveLayer = static_cast<std::int16_t>(std::max(0, active));
   // A version-4 text file's characters are made anew on its "Text" layer.
   if (!d.textV4.empty()) text_->LoadTextV4(d.textV4, 0);
@@ -148,7 +147,7 @@ TDrawingToSave TDrawingDocument::ToSave() const {
   s.hasCurrentLayer = layout_->CurrentLayer() != nullptr;
   s.textToolBoxShown = textToolBoxShown_ && textToolBoxShown_();
   for (int i = 0; i < layout_->LayerCount(); ++i) s.layers.push_back(layout_->LayerAt(i));
-  s.stackBlock = stackBlock_;
+  s.stack = &text_->Stack.Records();
   // The text writes itself while the file image is made.
   s.textSource = text_;
   return s;

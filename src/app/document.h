@@ -122,7 +122,6 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   TMarkGroup markGroup_;
   TEditGroup editGroup_;
   std::unique_ptr<TCadChainGroup> chains_ = std::make_unique<TCadChainGroup>();
-  std::string stackBlock_;
   std::string mailDir_;
   const exchange::EngineRegistry* engines_ = nullptr;
   const exchange::formats::TConverter* converter_ = nullptr;

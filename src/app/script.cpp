@@ -140,6 +140,7 @@ int TScriptRunner::RunLine(std::string_view line, int lineNumber) {
       }
     } else {
       stop = s_->dialog->Line(args);
+      if (s_->dialog && s_->dialog->Finished()) s_->dialog.reset();
     }
   } else if (const TVerb* verb = FindVerb(words[0])) {
     TVerbTarget target{*s_->ws, s_->out, s_->err, s_.get()};

@@ -16,6 +16,7 @@
 #include "app/workspace.h"
 #include "exchange/engines.h"
 #include "generators/transform.h"
+#include "text/stack/stack_wizard.h"
 #include "view/open_canvas.h"
 
 namespace qm::app {
@@ -77,6 +78,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The answer of the line that presses Polygons or Holes.
   std::optional<TPolygonAnswer> polygonAnswer;
   std::optional<THoleAnswer> holeAnswer;
+  // The stack wizard's settings, kept for the run.
+  text::TStackWizardKept stackKept;
 };
 
 }  // namespace qm::app

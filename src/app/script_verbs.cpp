@@ -109,6 +109,7 @@ constexpr TVerb kVerbs[] = {
     {"find",           "...",                       "",                                          "", VerbFind},
     {"sketcher",       "on|off",                    "sketcher wants on or off",                  "", VerbSketcher},
     {"sketch",         "...",                       "",                                          "", VerbSketch},
+    {"stack",          "...",                       "",                                          "", VerbStack},
 };
 
 // The ruler's pages: bounds within ±1e6.

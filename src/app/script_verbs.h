@@ -38,6 +38,8 @@ class TScriptDialog {
   virtual ~TScriptDialog() = default;
   virtual TStop Line(const TScriptArgs& args) = 0;
   virtual TStop Close(bool ok) = 0;
+  // True when a line of its own closed it (the runner then drops it).
+  virtual bool Finished() const { return false; }
 };
 
 using TVerbRun = TStop (*)(TVerbTarget& target, const TScriptArgs& args);
@@ -155,6 +157,9 @@ TStop VerbMeasure(TVerbTarget&, const TScriptArgs&);
 TStop VerbFind(TVerbTarget&, const TScriptArgs&);
 TStop VerbSketcher(TVerbTarget&, const TScriptArgs&);
 TStop VerbSketch(TVerbTarget&, const TScriptArgs&);
+
+// script_verbs_stack.cpp: the stack wizard.
+TStop VerbStack(TVerbTarget&, const TScriptArgs&);
 
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);

@@ -18,6 +18,7 @@
 #include "model/group.h"
 #include "model/stream.h"
 #include "persist/file_formats.h"
+#include "persist/stack_block.h"
 #include "persist/text_records.h"
 #include "platform/atomic_file.h"
 
@@ -58,9 +59,8 @@ struct TLoadedDrawing {
   TBox extents = EmptyBox;               // as stored (recomputed by the caller)
   std::int16_t activeLayer = -1;         // index of the current layer, −1 none
   std::vector<std::unique_ptr<TCadGroup>> layers;
-  // The stack block exactly as stored ("" when the file had none: an empty
-  // stack). Kept and written back unchanged until stacks are understood.
-  std::string stackBlock;
+  // The stack block (an empty stack when the file had none).
+  TStackRecords stack;
   int droppedEntities = 0;  // entities with a non-finite point, radius or bulge
   int hiddenOrphans = 0;    // outline entities no character claimed
   // The text as stored: the font-usage table and the paragraphs.
@@ -128,7 +128,7 @@ struct TDrawingToSave {
   bool hasCurrentLayer = false;
   bool textToolBoxShown = false;
   std::vector<const TCadGroup*> layers;
-  std::string_view stackBlock;  // "" writes the block of an empty stack
+  const TStackRecords* stack = nullptr;  // none writes the block of an empty stack
   const TTextRecords* text = nullptr;  // none: no fonts, no paragraphs
   // Text that writes itself (taken before `text`).
   const TTextWriteSource* textSource = nullptr;

@@ -7,46 +7,13 @@
 #include "persist/drawing_file.h"
 #include "persist/drawing_records.h"
 #include "persist/font_table.h"
+#include "persist/stack_block.h"
 
 namespace qm {
 
 using namespace drawing_records;
 
 namespace {
-
-// Validates the stack block and returns its bytes.
-bool ReadStackBlock(TDrawingReader& r, std::string_view bytes, std::string& out) {
-  std::size_t start = r.Position();
-  if (r.Int16() != kTagStack) {
-    if (r.ok()) r.Fail(StreamError::BadTag);
-    return false;
-  }
-  r.Int32();  // the stack's value
-  // A field: a 256-byte name, two Int16, a line count and its capacity.
-  std::int32_t fields = r.Int32();
-  r.Int32();  // capacity
-  if (!r.ok()) return false;
-  if (fields < 0 || static_cast<std::size_t>(fields) > r.Remaining() / 268) {
-    r.Fail(StreamError::BadCount);
-    return false;
-  }
-  for (std::int32_t f = 0; f < fields && r.ok(); ++f) {
-    r.ShortText256();
-    r.Int16();
-    r.Int16();
-    std::int32_t lines = r.Int32();
-    r.Int32();
-    if (!r.ok()) return false;
-    if (lines < 0 || static_cast<std::size_t>(lines) > r.Remaining() / 2) {
-      r.Fail(StreamError::BadCount);
-      return false;
-    }
-    for (std::int32_t l = 0; l < lines && r.ok(); ++l) r.TaggedString();
-  }
-  if (!r.ok()) return false;
-  out.assign(bytes.substr(start, r.Position() - start));
-  return true;
-}
 
 // An outline member read from a file of 5.08 or later that no character
 // may own: kept hidden unless a character holds its own copy.
@@ -221,7 +188,7 @@ TLoadReport ParseNativeInto(std::string_view bytes, TLoadedDrawing& out) {
 
   // The stack block: absent when the text layout ends the file.
   if (!r.AtEnd()) {
-    if (!ReadStackBlock(r, bytes, out.stackBlock)) return Fail(r, kLoadBadStructure, "the stack block is damaged");
+    if (!ReadStackBlock(r, out.stack)) return Fail(r, kLoadBadStructure, "the stack block is damaged");
     if (!r.AtEnd()) {
       r.Fail(StreamError::BadValue);
       return Fail(r, kLoadBadStructure, "unexpected data after the end of the drawing");

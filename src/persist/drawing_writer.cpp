@@ -137,7 +137,7 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
   for (const TCadGroup* g : d.layers) entities += static_cast<std::size_t>(g->MemberCount());
   // The expected size; a streamed drawing needs no more than a piece at a
   // time (and a small one, an undo snapshot, no more than itself).
-  const std::size_t expected = kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + d.stackBlock.size() +
+  const std::size_t expected = kHeaderSize + 200 + d.layers.size() * 310 + entities * 50 + (d.stack ? d.stack->fields.size() * 300 : 0) +
                                (d.text ? d.text->CharacterCount() * 600 : 0);
   bytes.reserve(sink ? std::min(expected, kPieceBytes + 4096) : expected);
   TDrawingWriter w(bytes);
@@ -188,14 +188,7 @@ TSaveReport Serialize(const TDrawingToSave& d, const TPreviewSource& preview, st
     w.Int16(kTagTextLayout);
     w.ListHeader(0);  // paragraphs
   }
-  if (d.stackBlock.empty()) {
-    w.Int16(kTagStack);
-    w.Int32(-1);
-    w.Int32(0);
-    w.Int32(0);
-  } else {
-    w.Bytes(d.stackBlock.data(), d.stackBlock.size());
-  }
+  WriteStackBlock(w, d.stack ? *d.stack : TStackRecords{});
   return {};
 }
 

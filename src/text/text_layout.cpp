@@ -775,6 +775,7 @@ void TTextLayout::Clear() {
   CurrentParagraph = -1;
   ReverseEntry = false;
   readFonts_.clear();
+  Stack.Clear();
 }
 
 std::unique_ptr<TTextCopy> TTextLayout::CopyMarkedText(std::int16_t layer) {

@@ -15,6 +15,7 @@
 #include "persist/text_records.h"
 #include "text/char_index.h"
 #include "text/character.h"
+#include "text/stack.h"
 
 namespace qm {
 class TCadLayout;
@@ -180,6 +181,9 @@ class TTextLayout : public TLayoutText, public TTextWriteSource {
   std::int16_t ActiveColor = 0;
   // The palette size colour indexes are taken modulo.
   int PaletteSize = 16;
+  // The data fields whose placeholders are characters of this text; saved
+  // with it (and so in every undo snapshot).
+  TStack Stack;
 
   TFontSource* Fonts() const { return fonts_; }
   void SetFonts(TFontSource* fonts) { fonts_ = fonts; }

@@ -44,7 +44,7 @@ TDrawingToSave ToSave(const TLoadedDrawing& d) {
   s.activeLayer = d.activeLayer;
   s.hasCurrentLayer = !d.layers.empty();
   for (const auto& l : d.layers) s.layers.push_back(l.get());
-  s.stackBlock = d.stackBlock;
+  s.stack = &d.stack;
   return s;
 }
 
@@ -135,7 +135,7 @@ TEST(DrawingFile, Reads508WithIdsAndMasksWorkingBits) {
   EXPECT_GE(TCadObj::IdCounter(), 500);
   TCadLine fresh(TPointD{0, 0}, TPointD{1, 1});
   EXPECT_GT(fresh.Id(), 500);
-  EXPECT_EQ(d.stackBlock, std::string("\x06\x04\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 14));
+  EXPECT_EQ(StackBlockBytes(d.stack), std::string("\x06\x04\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 14));
 }
 
 TEST(DrawingFile, Reads507WithShortBasesAndNoStack) {
@@ -145,7 +145,7 @@ TEST(DrawingFile, Reads507WithShortBasesAndNoStack) {
   ASSERT_EQ(d.layers.size(), 1u);
   EXPECT_EQ(d.layers[0]->Name(), "Old");
   EXPECT_EQ(d.layers[0]->MemberCount(), 1);
-  EXPECT_TRUE(d.stackBlock.empty());
+  EXPECT_EQ(d.stack, TStackRecords{});
 }
 
 TEST(DrawingFile, ReadsVersion4CadDrawings) {
@@ -495,13 +495,13 @@ TEST(DrawingFile, AStackBlockIsKeptAndWrittenBackUnchanged) {
   TLoadedDrawing d;
   TLoadReport rep = ParseDrawing(file, d);
   ASSERT_EQ(rep.result, kLoadOk) << rep.message;
-  EXPECT_EQ(d.stackBlock, stack);
+  EXPECT_EQ(StackBlockBytes(d.stack), stack);
   auto px = Preview();
   const std::string saved = Serialized(ToSave(d), {40, 30, 40, px.data()});
   EXPECT_TRUE(saved.substr(saved.size() - stack.size()) == stack);
   TLoadedDrawing back;
   ASSERT_EQ(ParseDrawing(saved, back).result, kLoadOk);
-  EXPECT_EQ(back.stackBlock, stack);
+  EXPECT_EQ(StackBlockBytes(back.stack), stack);
   EXPECT_TRUE(Serialized(ToSave(back), {40, 30, 40, px.data()}) == saved);
   // A damaged stack block refuses the file.
   for (std::size_t cut : {std::size_t(1), std::size_t(150), stack.size() - 1}) {

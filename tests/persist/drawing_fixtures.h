@@ -63,6 +63,15 @@ inline Bytes Header(const std::string& version, int kind = 1) {
   return b;
 }
 
+// The records of a stack block's bytes (an empty stack for none).
+inline TStackRecords StackRecords(std::string_view bytes) {
+  TStackRecords out;
+  if (bytes.empty()) return out;
+  TDrawingReader r(bytes);
+  ReadStackBlock(r, out);
+  return out;
+}
+
 // The stack block of an empty stack.
 inline std::string EmptyStack() { return std::string("\x06\x04\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 14); }
 

@@ -34,7 +34,8 @@ std::string Save(const std::vector<std::unique_ptr<TCadGroup>>& layers, const TT
   TDrawingToSave d;
   for (const auto& l : layers) d.layers.push_back(l.get());
   d.text = text;
-  d.stackBlock = stack;
+  const TStackRecords records = test::StackRecords(stack);
+  d.stack = &records;
   std::uint32_t px = 0xFFFFFFFF;
   TPreviewSource preview{1, 1, 1, &px};
   std::string bytes;
@@ -59,8 +60,8 @@ TEST(TextRecords, TextRoundTripsByteForByte) {
   TLoadedDrawing d;
   ASSERT_EQ(ParseDrawing(first, d).result, kLoadOk);
   EXPECT_EQ(d.text, text);
-  EXPECT_EQ(d.stackBlock, stack);
-  const std::string second = Save(d.layers, &d.text, d.stackBlock);
+  EXPECT_EQ(StackBlockBytes(d.stack), stack);
+  const std::string second = Save(d.layers, &d.text, StackBlockBytes(d.stack));
   EXPECT_EQ(second.substr(kHeaderSize), first.substr(kHeaderSize));
 }
 

@@ -415,7 +415,8 @@ std::string SaveDrawing(const std::vector<const TCadGroup*>& layers, const TText
                         bool fromRecords) {
   TDrawingToSave d;
   d.layers = layers;
-  d.stackBlock = stack;
+  const TStackRecords stackRecords = test::StackRecords(stack);
+  d.stack = &stackRecords;
   const TTextRecords records = text.ToRecords();
   if (fromRecords)
     d.text = &records;
@@ -496,7 +497,7 @@ TEST(Records, SaveLoadSaveIsByteIdenticalAfterThePreview) {
     EXPECT_EQ(back.CharacterCount(), text.CharacterCount());
     std::vector<const TCadGroup*> loaded;
     for (const auto& l : d.layers) loaded.push_back(l.get());
-    const std::string second = SaveDrawing(loaded, back, d.stackBlock, false);
+    const std::string second = SaveDrawing(loaded, back, StackBlockBytes(d.stack), false);
     ASSERT_EQ(second.size(), first.size());
     const auto diff = std::mismatch(first.begin() + kHeaderSize, first.end(), second.begin() + kHeaderSize);
     EXPECT_EQ(diff.first, first.end()) << "first difference at " << (diff.first - first.begin());

@@ -4,6 +4,7 @@
 
 #include "app/cli/options.h"
 #include "app/json.h"
+#include "app/stack_commands.h"
 #include "fonts/ttf_font.h"
 #include "fonts/vek_file.h"
 #include "platform/codepage.h"
@@ -154,6 +155,22 @@ void WriteTextJson(app::TJsonWriter& j, const TLoadedDrawing& d, const TVerbText
     j.End("\n     ").End();
   }
   j.End("\n  ").End();
+}
+
+void WriteStackJson(app::TJsonWriter& j, const TStackRecords& stack) {
+  text::TStack s;
+  s.Load(stack);
+  app::WriteStackJson(j, s);
+}
+
+void WriteStackLines(std::ostream& out, const TStackRecords& stack) {
+  int n = 0;
+  for (const TStackFieldRecord& f : stack.fields) {
+    const char* word = text::AlignmentWord(f.alignment);
+    out << "stack field " << ++n << " " << app::JsonString(f.name) << " "
+        << (*word ? std::string(word) : std::to_string(f.alignment)) << ", " << f.items.size()
+        << (f.items.size() == 1 ? " item\n" : " items\n");
+  }
 }
 
 }  // namespace qm::cli

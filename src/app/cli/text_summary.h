@@ -39,6 +39,11 @@ std::string LineString(const text::TBaseLine& line);
 
 // The "fonts" and "text" members of info's JSON (no leading comma).
 void WriteTextJson(app::TJsonWriter& out, const TLoadedDrawing& d, const TVerbText& t);
+// The "stack" member of info's JSON: {"value", "fields": [{"name",
+// "alignment", "nextIndex", "items"}]}.
+void WriteStackJson(app::TJsonWriter& out, const TStackRecords& stack);
+// One line per field: `stack field 1 "Serial" right, 4 items`.
+void WriteStackLines(std::ostream& out, const TStackRecords& stack);
 // One line per baseline: `  line 0 at (10, 20) angle 0: "HH H" [Box7]`.
 void WriteTextLines(std::ostream& out, const TVerbText& t);
 

@@ -79,6 +79,7 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
       out << "text: " << text.text->CharacterCount() << " characters\n";
       WriteTextLines(out, text);
     }
+    WriteStackLines(out, d.stack);
     return kExitOk;
   }
   app::TJsonWriter j(out);
@@ -125,6 +126,8 @@ int RunInfo(const Options& opts, std::ostream& out, std::ostream& err) {
   }
   j.End("\n  ");
   WriteTextJson(j, d, text);
+  j.Key("stack");
+  WriteStackJson(j, d.stack);
   j.End("\n");
   out << "\n";
   return kExitOk;

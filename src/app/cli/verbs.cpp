@@ -93,6 +93,26 @@ const std::vector<Verb>& Verbs() {
        "argument stops it with exit status 2. See docs/script.md.",
        {kConfigDir, kFontsDir},
        RunScript, TVerbFiles::Any},
+      {"stack",
+       "stack TEMPLATE.qmd --out OUT.qmd [--data FILE] [--csv|--text] [--no-header] [--delimiter C|tab] "
+       "[--encoding auto|utf-8|cp1252] [--field NAME] [--columns N] [--rows N] [--dx D] [--dy D] [--combine] "
+       "[--target new|current] [--allow-gaps] [--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Explode a template's stack into plates: every paragraph holding a placeholder is copied once per data "
+       "row (or per combination with --combine), each copy on a new layer named after its data unless "
+       "--target current. --data replaces the named fields' items (CSV: by header or position; a plain file: "
+       "--field or the only field). OUT is written only when all worked. Exit status 0 done, 1 failed (the "
+       "reason on standard error), 2 usage.",
+       {{"out", true, "the drawing to write"}, {"data", true, "a CSV or text file with the fields' items"},
+        {"csv", false, "read the data as CSV"}, {"text", false, "read the data as lines"},
+        {"no-header", false, "the CSV's first row is data"}, {"delimiter", true, "the CSV delimiter (or tab)"},
+        {"encoding", true, "auto, utf-8 or cp1252"}, {"field", true, "the field a plain data file fills"},
+        {"columns", true, "columns of plates (1-9999)"}, {"rows", true, "rows of plates (1-9999)"},
+        {"dx", true, "distance between columns"}, {"dy", true, "distance between rows"},
+        {"combine", false, "every combination of the fields' items"},
+        {"target", true, "new (a layer per plate) or current"},
+        {"allow-gaps", false, "write plates whose data ran out or holds characters the font lacks"},
+        {"json", false, "print what was done as JSON"}, kConfigDir, kFontsDir},
+       RunStack, TVerbFiles::Drawings},
       {"vek", "vek FILE [--json] [--save OUT]",
        "Print a vector font file's name, version, direction, letter count and code range, or with --json "
        "every letter (contours, elements, kerning outline) in file order; --save writes it as a version-5 "

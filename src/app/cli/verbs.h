@@ -13,6 +13,7 @@ int RunFind(const Options& opts, std::ostream& out, std::ostream& err);
 int RunMailbox(const Options& opts, std::ostream& out, std::ostream& err);
 int RunPrint(const Options& opts, std::ostream& out, std::ostream& err);
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err);
+int RunStack(const Options& opts, std::ostream& out, std::ostream& err);
 int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);

@@ -27,6 +27,7 @@
 #include "app/toolbar_layout.h"
 #include "app/workspace.h"
 #include "model/layout.h"
+#include "text/stack/stack_wizard.h"
 #include "persist/forms/qt_picture_decoder.h"
 #include "platform/qt/family_listener.h"
 #include "view/grid.h"
@@ -137,6 +138,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
   // the drawing as one undo step.
   void RulerWizardCommand();
+  void StackWizardCommand();
   // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
   // the frame's two corners clicked in the view (tool states 31 and 32).
   void FrameAlignCommand();
@@ -293,6 +295,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::array<view::TScreenScaleWidget*, 4> scales_{};
   // The printer of the run: the setup dialog's choices reach the next print.
   std::unique_ptr<QPrinter> printer_;
+  // The stack wizard's settings, kept for the run.
+  text::TStackWizardKept stackKept_;
   int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 

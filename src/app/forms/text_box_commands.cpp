@@ -17,6 +17,7 @@
 #include "app/forms/window_text.h"
 #include "app/frame_align_command.h"
 #include "app/ruler_commands.h"
+#include "app/stack_commands.h"
 #include "app/text_commands.h"
 #include "app/textbox_commands.h"
 #include "drafting/forms/draft_toolbox_form.h"
@@ -26,6 +27,7 @@
 #include "generators/forms/frame_align_form.h"
 #include "text/forms/fit_on_arc_form.h"
 #include "text/forms/ruler_forms.h"
+#include "text/forms/stack_forms.h"
 #include "text/forms/text_toolbox_form.h"
 #include "text/tools/text_toolbox.h"
 #include "view/forms/open_canvas_widget.h"
@@ -77,6 +79,7 @@ void TCADChild::BuildTextToolBox() {
   connect(textBoxForm_, &F::ellipseRequested, this, [this] { TextOnEllipseCommand(); });
   connect(textBoxForm_, &F::frameRequested, this, [this] { FrameAlignCommand(); });
   connect(textBoxForm_, &F::rulersRequested, this, [this] { RulerWizardCommand(); });
+  connect(textBoxForm_, &F::stackRequested, this, [this] { StackWizardCommand(); });
   connect(textBoxForm_, &F::fontRequested, this, [this] { ChooseTextFont(); });
   connect(textBoxForm_, &F::curveRequested, this, [this] {
     // The curve is picked with a snap that finds entities.
@@ -194,6 +197,33 @@ void TCADChild::RulerWizardCommand() {
   const TRulerMakeResult r = MakeRulerInDrawing(*ws_, ws_->RulerWizard());
   QApplication::restoreOverrideCursor();
   if (!r.made) ws_->Host().ShowError(r.message);
+  UpdateCommands();
+  activateWindow();
+  canvas_->setFocus();
+}
+
+void TCADChild::StackWizardCommand() {
+  ws_->ResetActivity(false);
+  text::TTextLayout& t = Document().Text();
+  if (!t.HasMarkedText()) return;
+  text::TStackWizard wizard(t, stackKept_);
+  wizard.Begin();
+  text::TStackFormHooks hooks;
+  hooks.help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
+  hooks.refuse = [this](QWidget*, const std::string& message) {
+    prompts_->Tell("Error", Q(message), TNoteIcon::Error);
+  };
+  // The explode runs to its end without the message loop: no input can
+  // reach the drawing meanwhile.
+  hooks.apply = [this, &wizard](std::string& message) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    text::TExplodeReport r;
+    const bool ok = ApplyStackWizard(*ws_, wizard, r);
+    QApplication::restoreOverrideCursor();
+    if (!ok) message = r.message;
+    return ok;
+  };
+  text::RunStackWizard(this, wizard, hooks);
   UpdateCommands();
   activateWindow();
   canvas_->setFocus();

@@ -217,6 +217,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   rulers_ = rulers;
   connect(rulers, &QToolButton::clicked, this, [this] { emit rulersRequested(); });
   stack_ = Button(TTextButton::Stack);
+  connect(stack_, &QToolButton::clicked, this, [this] { emit stackRequested(); });
   charmap_ = Button(TTextButton::Charmap);
   QToolButton* all = Button(TTextButton::ApplyAll);
   all->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -290,13 +291,12 @@ void TTextToolBoxForm::Refresh() {
   for (QToolButton* b : markedButtons_) b->setEnabled(marked);
   fetch_->setEnabled(toolBox_.FetchEnabled());
   // A request nobody takes leaves its button off: the dialogs behind them
-  // come with their own tools, the stack wizard and the extended keyboard
-  // too.
+  // come with their own tools, the extended keyboard too.
   curve_->setEnabled(marked && Heard(&TTextToolBoxForm::curveRequested));
   frame_->setEnabled(marked && Heard(&TTextToolBoxForm::frameRequested));
   rulers_->setEnabled(Heard(&TTextToolBoxForm::rulersRequested));
   font_->setEnabled(Heard(&TTextToolBoxForm::fontRequested));
-  stack_->setEnabled(false);
+  stack_->setEnabled(marked && Heard(&TTextToolBoxForm::stackRequested));
   charmap_->setEnabled(false);
   syncing_ = false;
 }

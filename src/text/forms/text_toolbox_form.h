@@ -79,6 +79,7 @@ class TTextToolBoxForm : public QWidget {
   void curveRequested();
   void frameRequested();
   void rulersRequested();
+  void stackRequested();
   void fontRequested();
   // The close box: the main window hides the tool box with all its effects.
   void closeRequested();

@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTimer>
@@ -190,6 +193,71 @@ TEST_F(TextWindowTest, FrameAlignmentFitsTheMarkedTextBetweenTwoClicks) {
   w.FrameAlignCommand();
   EXPECT_TRUE(kept);
   EXPECT_EQ(w.Drafting().ToolState(), TToolState::Normal);
+}
+
+// The stack wizard's pages: numerator 1…12 with "###", Next, 3 columns,
+// OK give the drawing the same script words give; one Undo restores it.
+TEST_F(TextWindowTest, TheStackWizardExplodesAsTheScriptDoes) {
+  const std::string fonts = tmp.path() + "/fonts", file = tmp.path() + "/two.qmd";
+  std::filesystem::create_directories(fonts);
+  ASSERT_TRUE(fonts::SaveVekFont(fonts + "/box7.vek", MakeBox7().get()).ok());
+  app::TConfig config;
+  config.FontsDir = fonts;
+  const std::string typed = "font \"Box7\"\ntextparam height 2\ntext 10 20\ntype HH\nkey enter\ntype 000\nescape\n";
+  {
+    std::ostringstream out, err;
+    app::TScriptRunner runner(out, err, tmp.path(), &config);
+    std::istringstream script(typed + "save " + file + "\n");
+    ASSERT_EQ(runner.Run(script, "t.qms"), app::kScriptOk) << err.str();
+  }
+  auto codes = [](const text::TTextLayout& t) {
+    std::vector<std::string> lines;
+    for (const auto& p : t.Paragraphs)
+      for (const auto& l : p->Lines) {
+        std::string s;
+        for (const auto& c : l->Chars) s += static_cast<char>(c->Character().Code);
+        lines.push_back(s);
+      }
+    return lines;
+  };
+  app::TCADChild& w = Start();
+  w.OpenCommandLine(file);
+  text::TTextLayout& t = w.Document().Text();
+  const std::vector<std::string> before = codes(t);
+  for (auto& c : t.Paragraphs[0]->Lines[1]->Chars) c->Mark();  // the second line
+  WhenShown([&](QWidget& stackPage) {
+    WhenShown([&](QWidget& numerator) {
+      numerator.findChild<QLineEdit*>("Picture")->setText("###");
+      numerator.findChild<QDoubleSpinBox*>("CEFrom")->setValue(1);
+      numerator.findChild<QDoubleSpinBox*>("CETo")->setValue(12);
+      numerator.findChild<QDoubleSpinBox*>("CEStep")->setValue(1);
+      Click(numerator, "SBGenerate");
+      Click(numerator, "BBOk");
+    });
+    Click(stackPage, "BBNumerator");
+    EXPECT_EQ(stackPage.findChild<QListWidget*>("CBDataItems")->count(), 12);
+    WhenShown([&](QWidget& explode) {
+      auto* columns = explode.findChild<QSpinBox*>("CECol");
+      columns->setValue(3);
+      emit columns->editingFinished();
+      Click(explode, "BBOk");
+    });
+    Click(stackPage, "BBNext");
+  });
+  w.StackWizardCommand();
+  EXPECT_EQ(w.Action(app::TCommandId::Undo)->text().toStdString(), "&Undo (Stack Wizard)");
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err, tmp.path(), &config);
+  std::istringstream script("open " + file + "\ntextbox on\ndrag 5 0 40 10\nstack begin\n"
+                            "stack numerator mask \"###\" from 1 to 12 step 1\nstack generate\nstack take\n"
+                            "stack explode columns 3\n");
+  ASSERT_EQ(runner.Run(script, "s.qms"), app::kScriptOk) << err.str();
+  const auto& theirs = dynamic_cast<text::TTextLayout&>(runner.Layout().Text());
+  EXPECT_EQ(codes(t), codes(theirs));
+  EXPECT_EQ(codes(t).size(), 13u);  // "HH" and twelve plates
+  EXPECT_EQ(w.Layout().LayerCount(), runner.Layout().LayerCount());
+  w.RunCommand(app::TCommandId::Undo);
+  EXPECT_EQ(codes(w.Document().Text()), before);
 }
 
 // The tool box's "Dials and Rulers Wizard..." button starts the wizard.

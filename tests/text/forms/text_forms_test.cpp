@@ -91,7 +91,10 @@ TEST_F(TextToolBoxFormTest, MirrorsTheControllerAndAppliesThroughTheHost) {
   text.Mark();
   form.Refresh();
   EXPECT_TRUE(Child(form, "SBAlignLeft")->isEnabled());
-  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());
+  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());  // nobody takes the request yet
+  QObject::connect(&form, &TTextToolBoxForm::stackRequested, [] {});
+  form.Refresh();
+  EXPECT_TRUE(Child(form, "SBExplode")->isEnabled());
   // A button whose request nobody takes stays off.
   EXPECT_FALSE(Child(form, "SBTextPositionFrame")->isEnabled());
   QObject::connect(&form, &TTextToolBoxForm::frameRequested, [] {});
