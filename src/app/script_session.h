@@ -18,6 +18,8 @@
 
 namespace qm::app {
 
+struct TScriptFontEditor;
+
 struct TScriptRunner::Session : TWorkspaceHost {
   Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
           std::shared_ptr<text::TFontSource> fonts, int viewPixels = kViewPixels);
@@ -67,6 +69,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The dialog a modal verb opened, and where it was opened.
   std::unique_ptr<TScriptDialog> dialog;
   std::string dialogWhere;
+  // The font editor, made by the first "fonteditor".
+  std::unique_ptr<TScriptFontEditor> fontEditor;
 };
 
 }  // namespace qm::app

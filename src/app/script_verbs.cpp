@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/font_editor_commands.h"
+
 namespace qm::app {
 
 namespace {
@@ -76,6 +78,7 @@ constexpr TVerb kVerbs[] = {
     {"type",           "TEXT",                      "type wants one text in quotes",             "", VerbType},
     {"key",            "NAME %COUNT[1,100000]?",    "key wants a name and a count",              "key wants a whole count from 1", VerbKey},
     {"text-state",     "",                          "text-state takes no arguments",             "", VerbTextState},
+    {"fonteditor",     "...",                       "",                                          "", VerbFontEditor},
 };
 // clang-format on
 

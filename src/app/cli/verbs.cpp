@@ -13,7 +13,8 @@ const std::vector<Verb>& Verbs() {
        RunConfig},
       {"convert",
        "convert IN OUT [--layer NAME]... [--tolerance T] [--curve-tolerance MM] [--units mm|in] "
-       "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json]",
+       "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json] [--no-text] "
+       "[--font NAME]",
        "Convert between drawings (.qmd) and foreign files (.dxf .plt .hpgl .eps .svg; .rlf and .cnc are refused) "
        "as Open and Save As do. Foreign to .qmd imports; .qmd to foreign exports the entities of the visible "
        "layers (or of --layer). DXF is written as R12, whose coordinates are in drawing units. Exit status 0 "
@@ -27,7 +28,9 @@ const std::vector<Verb>& Verbs() {
         {"timeout", true, "seconds an outside program (pstoedit) may run (default 60)"},
         kConfigDir,
         {"mail-dir", true, "the mail box to use (default: a private temporary one)"},
-        {"json", false, "print what was read, skipped and written as JSON"}},
+        {"json", false, "print what was read, skipped and written as JSON"},
+        {"no-text", false, "leave the texts of a DXF file out"},
+        {"font", true, "the font DXF texts are typed in (default the configured font)"}},
        RunConvert},
       {"info", "info FILE [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
