@@ -421,10 +421,7 @@ bool TDxfReader::EntityList(std::vector<TEntity>& out, std::string_view endMarke
     else if (options_.texts && kind == "ATTRIB") ek = EKind::Attrib;
     else if (options_.texts && kind == "MTEXT") ek = EKind::MText;
     else known = false;
-    if (options_.texts && kind == "ATTDEF") {
-      ++report_.skipped["ATTDEF"];
-      ++textSkipped_["ATTDEF"];
-    }
+    if (options_.texts && kind == "ATTDEF") ++textSkipped_["ATTDEF"];  // and skipped below
 
     if (kind == "VERTEX" || kind == "SEQEND") {
       TEntity v;
