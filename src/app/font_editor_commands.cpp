@@ -66,24 +66,11 @@ TStop Open(TVerbTarget& t, TScriptFontEditor& fe, const TScriptArgs& a) {
     else if (a[i] == "charset" && a.Whole(i + 1, 0, 255, charSet)) ++i;
     else return Bad("fonteditor open wants a font, then weight N, italic or charset N");
   }
-  const std::string& name = a[2];
-  if (EndsWithVek(name)) return Refused(t, fe.editor.LoadVek(t.session->Resolve(name)));
-  if (!fe.scanned) Scan(t, fe);
-  const fonts::TFontItem* item = fe.catalogue.FindVectorByName(name);
-  if (item) return Refused(t, fe.editor.LoadVek(item->FileName));
-  item = fe.catalogue.FindByName(name);
-  if (!item) return Bad("no font \"" + name + "\" in the catalogue");
-  TLogFont lf;
-  lf.lfWeight = weight * 100;
-  lf.lfItalic = italic ? 1 : 0;
-  lf.lfCharSet = static_cast<std::uint8_t>(charSet);
-  lf.lfFaceName = item->Name;
-  std::string error;
-  const auto height = static_cast<std::int16_t>(std::clamp(std::abs(item->Height), 1, 32767));
-  auto face = fonts::TttfFont::Create(item->Name, height, lf, item->Faces, error);
-  if (!face) return Refused(t, {fonts::TFontEditorResult::CannotRead, error});
-  fe.editor.SetFont(std::move(face), false, "");
-  return {};
+  const std::string name = EndsWithVek(a[2]) ? t.session->Resolve(a[2]) : a[2];
+  if (!EndsWithVek(name) && !fe.scanned) Scan(t, fe);
+  const fonts::TFontEditorStatus st = OpenInFontEditor(fe.editor, fe.catalogue, name, weight, italic, charSet);
+  if (st.result == fonts::TFontEditorResult::NoFont) return Bad(st.message);
+  return Refused(t, st);
 }
 
 void Show(TVerbTarget& t, const fonts::TFontEditor& e) {
@@ -98,6 +85,30 @@ void Show(TVerbTarget& t, const fonts::TFontEditor& e) {
 }
 
 }  // namespace
+
+fonts::TFontEditorStatus OpenInFontEditor(fonts::TFontEditor& editor, const fonts::TFontList& catalogue,
+                                          const std::string& font, int weight, bool italic, int charSet) {
+  if (EndsWithVek(font)) return editor.LoadVek(font);
+  if (const fonts::TFontItem* item = catalogue.FindVectorByName(font)) return editor.LoadVek(item->FileName);
+  const fonts::TFontItem* item = nullptr;
+  for (const auto& i : catalogue.Items)
+    if (i->Name == font) {
+      item = i.get();
+      break;
+    }
+  if (!item) return {fonts::TFontEditorResult::NoFont, "no font \"" + font + "\" in the catalogue"};
+  TLogFont lf;
+  lf.lfWeight = weight * 100;
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfCharSet = static_cast<std::uint8_t>(charSet);
+  lf.lfFaceName = item->Name;
+  std::string error;
+  const auto height = static_cast<std::int16_t>(std::clamp(std::abs(item->Height), 1, 32767));
+  auto face = fonts::TttfFont::Create(item->Name, height, lf, item->Faces, error);
+  if (!face) return {fonts::TFontEditorResult::CannotRead, error};
+  editor.SetFont(std::move(face), false, "");
+  return {};
+}
 
 TStop VerbFontEditor(TVerbTarget& t, const TScriptArgs& a) {
   if (!t.session) return Bad("fonteditor runs in scripts only");

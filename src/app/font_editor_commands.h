@@ -35,6 +35,12 @@ struct TScriptFontEditor {
   bool scanned = false;
 };
 
+// Loads FONT into the editor: a .vek file, or a catalogue name (a vector
+// font first, then an installed face at the weight 1–9, slant and
+// character set asked for).
+fonts::TFontEditorStatus OpenInFontEditor(fonts::TFontEditor& editor, const fonts::TFontList& catalogue,
+                                          const std::string& font, int weight, bool italic, int charSet);
+
 // fonteditor open NAME|FILE.vek [weight N] [italic] [charset N] | new |
 // code N | insert | edit | delete | direction ltr|rtl | save NAME FILE |
 // show | type N

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
+#include "app/cli/verbs.h"
 #include "app/config.h"
 #include "app/script.h"
 #include "app/workspace.h"
@@ -90,6 +93,57 @@ TEST_F(FontEditorScript, OpenedDxfShowsItsTexts) {
   EXPECT_EQ(doc.LastDxfTextReport().baselines, 2 + 5 * 3);
   EXPECT_EQ(doc.Text().Paragraphs.size(), 1u);
   EXPECT_EQ(doc.LastConvertReport().read.at("TEXT"), 2 + 1);
+}
+
+struct TCliRun {
+  int status;
+  std::string out, err;
+};
+
+TCliRun FontEdit(const std::vector<std::string>& positional, const std::map<std::string, std::string>& values,
+                 const std::vector<std::string>& deletes = {}) {
+  cli::Options opts;
+  opts.positional = positional;
+  opts.values = values;
+  opts.flags = {"json"};
+  if (!deletes.empty()) opts.lists["delete"] = deletes;
+  std::ostringstream o, e;
+  const int status = cli::RunFontEdit(opts, o, e);
+  return {status, o.str(), e.str()};
+}
+
+TEST_F(FontEditorScript, FonteditBuildsAndEditsFonts) {
+  const std::string letters = dir.path() + "/letters.txt";
+  std::ofstream(letters) << "# a slash and an O\nletter 65\nline 20 0 80 100\n"
+                            "letter \"O\"\ncircle 50 50 40\n";
+  const std::string made = dir.path() + "/made.vek";
+  const TCliRun r = FontEdit({}, {{"new", "Made"}, {"letters", letters}, {"save", made}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"name\": \"Made\", \"file\": \"" + made +
+                "\", \"direction\": 1, \"letters\": 2, \"inserted\": [65, 79], \"deleted\": [], \"codes\": [65, 79]}\n");
+  std::unique_ptr<fonts::TvekFont> font;
+  ASSERT_TRUE(fonts::LoadVekFont(made, font).ok());
+  EXPECT_FLOAT_EQ(font->FindFirst(65)->Width, 0.6f);
+  EXPECT_FLOAT_EQ(font->FindFirst(79)->Width, 0.8f);
+
+  // Editing: one letter deleted, the other kept as it was; rtl.
+  const std::string edited = dir.path() + "/edited.vek";
+  const TCliRun e = FontEdit({made}, {{"save", edited}, {"direction", "rtl"}, {"name", "Edited"}}, {"79"});
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_NE(e.out.find("\"direction\": 972, \"letters\": 1, \"inserted\": [], \"deleted\": [79]"), std::string::npos)
+      << e.out;
+
+  // A refused letter writes nothing; a malformed line is a bad argument.
+  std::ofstream(letters) << "letter 66\nline 0 0 10 300\n";
+  const std::string none = dir.path() + "/none.vek";
+  const TCliRun refused = FontEdit({}, {{"new", "X"}, {"letters", letters}, {"save", none}});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find(letters + ":1: A letter reaches from y = -100 to y = 200"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
+  std::ofstream(letters) << "letter 66\nline 0 0 10\n";
+  EXPECT_EQ(FontEdit({}, {{"new", "X"}, {"letters", letters}, {"save", none}}).status, 2);
 }
 
 }  // namespace

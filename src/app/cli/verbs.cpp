@@ -76,6 +76,21 @@ const std::vector<Verb>& Verbs() {
         {"height", true, "the TrueType height (default: the em size)"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
        RunGlyph},
+      {"fontedit",
+       "fontedit [FONT] [--weight N] [--italic] [--charset N] [--new NAME] [--letters FILE] [--delete CODE]... "
+       "[--direction ltr|rtl] [--name NAME] --save OUT [--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Build or edit a vector font: FONT a .vek file or a catalogue name (a TrueType face is stored as the "
+       "font editor stores it), or --new NAME an empty font; the letters file's letters (drawn at the design "
+       "height, baseline 0, cap 100) are inserted as the font editor inserts marked geometry. Exit status 0 "
+       "done, 1 a refused letter (FILE:LINE: message) or an unwritable file, nothing written, 2 bad arguments "
+       "or a malformed line.",
+       {{"weight", true, "the face's weight, 1..9"}, {"italic", false, "the italic face"},
+        {"charset", true, "the face's character set (1 default, 177 Hebrew, 204 Cyrillic…)"},
+        {"new", true, "start an empty font of this name"}, {"letters", true, "the letters file"},
+        {"delete", true, "a code to delete (may repeat)"}, {"direction", true, "ltr or rtl"},
+        {"name", true, "the stored font's name"}, {"save", true, "the .vek file to write"},
+        {"json", false, "print what was stored as JSON"}, kConfigDir, kFontsDir},
+       RunFontEdit},
   };
   return kVerbs;
 }

@@ -14,5 +14,6 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);
 int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err);
+int RunFontEdit(const Options& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace qm::cli
