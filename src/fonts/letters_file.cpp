@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/common_objects.h"
+#include "common/mailbox_file.h"
 #include "fonts/ttf_font.h"
 #include "platform/paths.h"
 
@@ -96,6 +98,33 @@ bool Code(const std::string& w, std::uint8_t charSet, std::uint16_t& code) {
 }  // namespace
 
 std::string MailLetPath(const std::string& mailDir) { return platform::JoinPath(mailDir, std::string(kMailLet)); }
+
+std::int32_t WriteLetterShapes(const TLetterBlock& block, const std::string& mailFile) {
+  TCommonGalaxy galaxy(0, kCommonVersionLetters);
+  auto group = std::make_unique<TCommonGroup>("Letter", 0, 0);
+  int number = 0;
+  const auto p = [](double x, double y) { return Vec3f{static_cast<float>(x), static_cast<float>(y), 0}; };
+  for (const TLetterShape& s : block.shapes) {
+    auto chain = std::make_unique<TCommonChain>(++number, 0, 0, &group->Root());
+    const double* v = s.v;
+    switch (s.kind) {
+      case TLetterShape::Kind::Line:
+        chain->AddEntity(std::make_unique<TCommonLine>(p(v[0], v[1]), 0, p(v[2], v[3])));
+        break;
+      case TLetterShape::Kind::Arc:
+        if (v[4] == 0) chain->AddEntity(std::make_unique<TCommonLine>(p(v[0], v[1]), 0, p(v[2], v[3])));
+        else chain->AddEntity(std::make_unique<TCommonArc>(p(v[0], v[1]), 0, static_cast<float>(v[4]), p(v[2], v[3])));
+        break;
+      case TLetterShape::Kind::Circle:
+        chain->AddEntity(std::make_unique<TCommonArc>(p(v[0] + v[2], v[1]), 0, 1.0f, p(v[0] - v[2], v[1])));
+        chain->AddEntity(std::make_unique<TCommonArc>(p(v[0] - v[2], v[1]), 0, 1.0f, p(v[0] + v[2], v[1])));
+        break;
+    }
+    group->AddChain(std::move(chain), false);
+  }
+  galaxy.AddGroup(std::move(group));
+  return SaveCommonFile(mailFile, &galaxy);
+}
 
 bool ParseLettersFile(std::string_view text, std::uint8_t charSet, TLettersFile& out, std::string& error) {
   out = {};

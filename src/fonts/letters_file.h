@@ -47,6 +47,11 @@ struct TLettersFile {
   std::vector<std::pair<int, std::uint16_t>> deletes;
 };
 
+// A letter's shapes as the main window writes marked geometry to
+// "mail.let": a common geometry file, one chain per shape (a circle as two
+// half arcs). 0 when written, else the errno of the write.
+std::int32_t WriteLetterShapes(const TLetterBlock& block, const std::string& mailFile);
+
 // Parses a letters file. A character given as "A" or U+0041 takes its code
 // in `charSet` (the font's character set). False with `error` as
 // "LINE: message" for a malformed line, an unknown word, a code beyond

@@ -10,8 +10,6 @@
 #include "app/config.h"
 #include "app/font_editor_commands.h"
 #include "app/json.h"
-#include "common/common_objects.h"
-#include "common/mailbox_file.h"
 #include "fonts/letters_file.h"
 #include "fonts/ttf_font.h"
 #include "fonts/vek_file.h"
@@ -30,31 +28,7 @@ class TLettersDrawing : public fonts::TFontEditorHost {
   void ImportLetter(const std::string&) override {}
   void TypeCode(std::uint16_t) override {}
   void WriteMarked(const std::string& mailFile) override {
-    if (!block || block->shapes.empty()) return;
-    TCommonGalaxy galaxy(0, kCommonVersionLetters);
-    auto group = std::make_unique<TCommonGroup>("Letter", 0, 0);
-    int number = 0;
-    for (const fonts::TLetterShape& s : block->shapes) {
-      auto chain = std::make_unique<TCommonChain>(++number, 0, 0, &group->Root());
-      const auto p = [](double x, double y) { return Vec3f{static_cast<float>(x), static_cast<float>(y), 0}; };
-      const double* v = s.v;
-      switch (s.kind) {
-        case fonts::TLetterShape::Kind::Line:
-          chain->AddEntity(std::make_unique<TCommonLine>(p(v[0], v[1]), 0, p(v[2], v[3])));
-          break;
-        case fonts::TLetterShape::Kind::Arc:
-          if (v[4] == 0) chain->AddEntity(std::make_unique<TCommonLine>(p(v[0], v[1]), 0, p(v[2], v[3])));
-          else chain->AddEntity(std::make_unique<TCommonArc>(p(v[0], v[1]), 0, static_cast<float>(v[4]), p(v[2], v[3])));
-          break;
-        case fonts::TLetterShape::Kind::Circle:
-          chain->AddEntity(std::make_unique<TCommonArc>(p(v[0] + v[2], v[1]), 0, 1.0f, p(v[0] - v[2], v[1])));
-          chain->AddEntity(std::make_unique<TCommonArc>(p(v[0] - v[2], v[1]), 0, 1.0f, p(v[0] + v[2], v[1])));
-          break;
-      }
-      group->AddChain(std::move(chain), false);
-    }
-    galaxy.AddGroup(std::move(group));
-    SaveCommonFile(mailFile, &galaxy);
+    if (block && !block->shapes.empty()) fonts::WriteLetterShapes(*block, mailFile);
   }
 };
 
