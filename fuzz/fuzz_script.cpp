@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qm::app::SplitScriptLine(l, words, error)) break;
     if (!words.empty() && (words[0] == "open" || words[0] == "save")) continue;
     if (words.size() > 1 && words[0] == "sketch" && words[1] == "points-from") continue;
+    // The font editor's open and save read and write files too.
+    if (words.size() > 1 && words[0] == "fonteditor" && (words[1] == "open" || words[1] == "save")) continue;
     if (runner.RunLine(l, ++line) != qm::app::kScriptOk) break;
   }
   return 0;

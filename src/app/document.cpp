@@ -10,6 +10,7 @@
 #include "exchange/mailbox_exchange.h"
 #include "fonts/vek_file.h"
 #include "persist/file_formats.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "text/font_dir_source.h"
 
@@ -194,24 +195,42 @@ int TDrawingDocument::ImportForeign(const std::string& path) {
   }
   TCommonReadResult read = LoadCommonFile(mail, true);
   std::filesystem::remove(mail, ec);
-  if (read.result != 0 || !read.galaxy || read.galaxy->GroupTotal() == 0)
+  // The texts come beside the geometry; a file of texts only has none.
+  std::vector<fmt::TForeignText> texts = std::move(lastConvert_.texts);
+  lastConvert_.texts.clear();
+  const bool geometry = read.result == 0 && read.galaxy && read.galaxy->GroupTotal() > 0;
+  if (!geometry && texts.empty())
     return fail(route.failure, read.message.empty() ? "the converter wrote nothing to import" : read.message);
 
   // The import goes into a drawing of its own with one empty layer named
   // and coloured after the first group, so a single group keeps its name.
   TCadLayout aside(nullptr);
   aside.SetSettings(&Settings());
-  const TCommonGroup& first = *read.galaxy->Groups().front();
-  aside.AddLayer(first.Name, first.Colour);
-  TMarkGroup marked;
-  const exchange::TImportReport imported = exchange::ImportGalaxy(aside, *read.galaxy, marked);
-  marked.ClearMarked();
-  if (!imported.imported)
-    return fail(route.failure, imported.message.empty() ? "nothing in the file became a drawing entity" : imported.message);
+  exchange::TImportReport imported;
+  if (geometry) {
+    const TCommonGroup& first = *read.galaxy->Groups().front();
+    aside.AddLayer(first.Name, first.Colour);
+    TMarkGroup marked;
+    imported = exchange::ImportGalaxy(aside, *read.galaxy, marked);
+    marked.ClearMarked();
+    if (!imported.imported)
+      return fail(route.failure, imported.message.empty() ? "nothing in the file became a drawing entity" : imported.message);
+  } else {
+    std::string name = platform::Utf8ToCp1252(texts.front().layer);
+    if (name.size() > kCommonNameBytes) name.resize(kCommonNameBytes);
+    aside.AddLayer(name, 1);
+  }
   TLoadedDrawing d;
   d.activeLayer = aside.ActiveLayer();
   d.layers = aside.TakeLayers();
   Adopt(std::move(d));
+  lastDxfText_ = {};
+  if (!texts.empty()) {
+    lastDxfText_ = text::ImportDxfText(*text_, texts, 0);
+    if (lastDxfText_.noFont)
+      lastConvert_.warnings.push_back("the text font is not installed: the texts were left out");
+    layout_->UpdateExtents();
+  }
   lastLoad_.result = kLoadOk;
   lastLoad_.droppedEntities = imported.droppedEntities;
   return kLoadOk;

@@ -15,6 +15,7 @@
 #include "model/layout.h"
 #include "model/undo.h"
 #include "persist/drawing_file.h"
+#include "text/dxf_text.h"
 #include "text/text_layout.h"
 #include "persist/picture.h"
 
@@ -100,6 +101,8 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   // After a load: per font that is not installed, how many characters are
   // shown from their stored outlines; and what else the text reader mended.
   const text::TTextLoadReport& LastTextReport() const { return lastText_; }
+  // What the last import of a foreign file made of its texts.
+  const text::TDxfTextReport& LastDxfTextReport() const { return lastDxfText_; }
   // Whether the text tool box is open: keys reach the text only then.
   bool TextOpen() const { return textOpen_; }
   void SetTextOpen(bool open) { textOpen_ = open; }
@@ -129,6 +132,7 @@ class TDrawingDocument : public TDocument, public TSnapshotStore {
   std::unique_ptr<text::TFontSource> fonts_;
   text::TTextLayout* text_ = nullptr;  // owned by the layout
   text::TTextLoadReport lastText_;
+  text::TDxfTextReport lastDxfText_;
   bool textOpen_ = false;
   TLoadReport lastLoad_;
   int lastSaveError_ = 0;

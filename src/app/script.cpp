@@ -7,6 +7,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include "app/font_editor_commands.h"
 #include "app/script_session.h"
 #include "app/script_verbs.h"
 

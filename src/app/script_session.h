@@ -21,6 +21,8 @@
 
 namespace qm::app {
 
+struct TScriptFontEditor;
+
 struct TScriptRunner::Session : TWorkspaceHost {
   Session(std::ostream& o, std::ostream& e, const std::string& tempDir, const TConfig* config,
           std::shared_ptr<text::TFontSource> fonts, int viewPixels = kViewPixels);
@@ -80,6 +82,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::optional<THoleAnswer> holeAnswer;
   // The stack wizard's settings, kept for the run.
   text::TStackWizardKept stackKept;
+  // The font editor, made by the first "fonteditor".
+  std::unique_ptr<TScriptFontEditor> fontEditor;
 };
 
 }  // namespace qm::app

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/font_editor_commands.h"
+
 namespace qm::app {
 
 namespace {
@@ -110,6 +112,7 @@ constexpr TVerb kVerbs[] = {
     {"sketcher",       "on|off",                    "sketcher wants on or off",                  "", VerbSketcher},
     {"sketch",         "...",                       "",                                          "", VerbSketch},
     {"stack",          "...",                       "",                                          "", VerbStack},
+    {"fonteditor",     "...",                       "",                                          "", VerbFontEditor},
 };
 
 // The ruler's pages: bounds within ±1e6.

@@ -253,13 +253,13 @@ TVekStatus WriteVekFont(TFont& font, std::string& bytes) {
   return status;
 }
 
-TVekStatus SaveVekFont(const std::string& fileName, TFont* font) {
+TVekStatus SaveVekFont(const std::string& fileName, TFont* font, platform::Flush flush) {
   TVekStatus status;
   if (!font) return status;
   std::string bytes;
   status = WriteVekFont(*font, bytes);
   if (!status.ok()) return status;
-  const int err = platform::WriteFileAtomically(fileName, bytes);
+  const int err = platform::WriteFileAtomically(fileName, bytes, flush);
   if (err != 0) {
     status.error = TVekError::CannotWrite;
     status.message = std::strerror(err);

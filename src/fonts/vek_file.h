@@ -20,6 +20,7 @@
 
 #include "fonts/font.h"
 #include "fonts/vek_stream.h"
+#include "platform/atomic_file.h"
 
 namespace qm::fonts {
 
@@ -49,9 +50,10 @@ TVekStatus LoadVekFont(const std::string& fileName, std::unique_ptr<TvekFont>& f
 // not a number.
 TVekStatus WriteVekFont(TFont& font, std::string& bytes);
 
-// Writes the file through a temporary file renamed over it. Nothing happens
-// (and ok() is answered) when `font` is none.
-TVekStatus SaveVekFont(const std::string& fileName, TFont* font);
+// Writes the file through a temporary file renamed over it (flushed to disk
+// unless told otherwise). Nothing happens (and ok() is answered) when
+// `font` is none.
+TVekStatus SaveVekFont(const std::string& fileName, TFont* font, platform::Flush flush = platform::Flush::ToDisk);
 
 // The directory of the fonts that ship with the program: "fonts" beside the
 // executable when it exists (the build tree), else the installed

@@ -23,6 +23,12 @@ class TDirFontSource : public TFontSource {
   // The catalogue: the names of the fonts found, in directory and file-name
   // order.
   std::vector<std::string> Names();
+  // Reads the directories again for fonts of names not yet known (a font
+  // stored since); the fonts read before stay as they are.
+  void Rescan() {
+    scanned_ = false;
+    Scan();
+  }
   // The font with the name (case-insensitive), none when absent.
   fonts::TFont* ByName(const std::string& name);
   // The installed face of the family (exact name, as the catalogue lists

@@ -43,7 +43,8 @@ TEST(CliConvert, DxfToDrawingAndBack) {
   const TRun in = Convert({kFixtures + "held.dxf", dir / "held.qmd", "--units", "mm", "--mail-dir", dir / "mail"});
   ASSERT_EQ(in.status, 0) << in.err << in.out;
   EXPECT_TRUE(Has(in.out, "\"version\": \"AC1024\", \"units\": \"mm\", \"scale\": 1")) << in.out;
-  EXPECT_TRUE(Has(in.out, "\"skipped\": {\"HATCH\": 1, \"TEXT\": 1}")) << in.out;
+  EXPECT_TRUE(Has(in.out, "\"skipped\": {\"HATCH\": 1}")) << in.out;
+  EXPECT_TRUE(Has(in.out, "\"text\": {\"baselines\": ")) << in.out;
   EXPECT_TRUE(Has(in.out, "{\"name\": \"CUT\", \"colorIndex\": 13,")) << in.out;
   EXPECT_TRUE(Has(in.out, "\"name\": \"ENGRAVE colour 3\"")) << in.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "mail/mail.cnv"));

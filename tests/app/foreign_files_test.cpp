@@ -81,7 +81,8 @@ TEST(ForeignFiles, OpenImportsNamedLayersAndSaveAsksForAName) {
   EXPECT_EQ(s.files.CurrentFileName(), "?.qmd");
   EXPECT_EQ(s.recent.Name(1), dxf);
   ASSERT_EQ(s.messages.notes.size(), 1u);
-  EXPECT_NE(s.messages.notes[0].find("TEXT: 1"), std::string::npos);
+  // The text is typed, not skipped.
+  EXPECT_EQ(s.messages.notes[0].find("TEXT"), std::string::npos);
   EXPECT_NE(s.messages.notes[0].find("HATCH: 1"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(s.dir / "mail.cnv"));
 

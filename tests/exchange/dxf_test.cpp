@@ -109,7 +109,8 @@ TEST(DxfReader, FixturesMatchTheirOwnExpansion) {
     }
     EXPECT_EQ(model.layers.size(), groups);
     if (stem == "held") {
-      EXPECT_EQ(report.skipped["TEXT"], 1);
+      EXPECT_EQ(report.read["TEXT"], 1);
+      EXPECT_EQ(report.skipped.count("TEXT"), 0u);
       EXPECT_EQ(report.skipped["HATCH"], 1);
       EXPECT_EQ(report.read["INSERT"], 3);
       EXPECT_EQ(report.version, "AC1024");

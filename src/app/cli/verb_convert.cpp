@@ -233,6 +233,17 @@ void WriteConvertJson(std::ostream& out, const TConversion& c, const std::string
     j.BeginArray().Number(box.Min.x).Number(box.Min.y).Number(box.Max.x).Number(box.Max.y).End();
   else
     j.Null();
+  if (inFormat == "dxf") {
+    const text::TDxfTextReport& t = doc.LastDxfTextReport();
+    std::map<std::string, long long> skipped(c.inReport.textSkipped.begin(), c.inReport.textSkipped.end());
+    for (const auto& [why, n] : t.skipped) skipped[why] += n;
+    j.Break("\n ").Key("text").BeginObject().Key("baselines").Integer(t.baselines);
+    j.Key("characters").Integer(t.characters).Key("leftOut").Integer(t.leftOut).Key("skipped");
+    Counts(j, skipped);
+    j.Key("limited");
+    Counts(j, t.limited);
+    j.End();
+  }
   j.Break("\n ").Key("layers").BeginArray("\n  ");
   for (const TLayerStats& s : stats) {
     j.BeginObject().Key("name").String(s.name).Key("colorIndex").Integer(s.colorIndex).Key("lines").Integer(s.lines);
@@ -265,6 +276,7 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
   if (const std::optional<std::string> bad = ReadConvertOptions(opts, record, extra)) return usage(*bad);
   const std::vector<std::string> layers = opts.All("layer");
   if (inFormat != "qmd") extra.layers = layers;
+  extra.texts = !opts.Has("no-text");
 
   std::ostringstream quiet;
   app::TScriptRunner runner(quiet, err, {}, &record);
@@ -277,6 +289,7 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
     s.timeoutSeconds = extra.timeoutSeconds;
     s.dxfUnits = extra.dxfUnits;
     s.layers = extra.layers;
+    s.texts = extra.texts;
   });
   if (opts.values.count("mail-dir")) {
     const std::string dir = opts.Value("mail-dir");
@@ -285,6 +298,13 @@ int RunConvert(const Options& opts, std::ostream& out, std::ostream& err) {
       return kExitFailure;
     }
     ws.SetMailDir(dir);
+  }
+  if (opts.values.count("font")) {
+    // A vector font by name first, then an installed face.
+    text::FontRec rec{1, opts.Value("font"), 0, 0, 1};
+    if (!ws.Document().Fonts().Find(rec)) rec = text::FontRec{0, opts.Value("font"), 4, 0, 2048};
+    if (!ws.Document().Fonts().Find(rec)) return usage("no font \"" + opts.Value("font") + "\" in the catalogue");
+    ws.Document().Text().Params.font = rec;
   }
   const TConversion c = Convert(ws, in, inFormat, target, *outRow, layers);
   if (c.result != 0) {

@@ -13,7 +13,8 @@ const std::vector<Verb>& Verbs() {
        RunConfig, TVerbFiles::None},
       {"convert",
        "convert IN OUT [--layer NAME]... [--tolerance T] [--curve-tolerance MM] [--units mm|in] "
-       "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json]",
+       "[--dxf-units UNIT] [--svg-dpi N] [--timeout S] [--config-dir DIR] [--mail-dir DIR] [--json] [--no-text] "
+       "[--font NAME]",
        "Convert between drawings (.qmd) and foreign files (.dxf .plt .hpgl .eps .svg; .rlf and .cnc are refused) "
        "as Open and Save As do. Foreign to .qmd imports; .qmd to foreign exports the entities of the visible "
        "layers (or of --layer). DXF is written as R12, whose coordinates are in drawing units. Exit status 0 "
@@ -27,7 +28,9 @@ const std::vector<Verb>& Verbs() {
         {"timeout", true, "seconds an outside program (pstoedit) may run (default 60)"},
         kConfigDir,
         {"mail-dir", true, "the mail box to use (default: a private temporary one)"},
-        {"json", false, "print what was read, skipped and written as JSON"}},
+        {"json", false, "print what was read, skipped and written as JSON"},
+        {"no-text", false, "leave the texts of a DXF file out"},
+        {"font", true, "the font DXF texts are typed in (default the configured font)"}},
        RunConvert, TVerbFiles::Convertible},
       {"info", "info FILE [--json] [--config-dir DIR] [--fonts-dir DIR]",
        "Print a drawing's version, layers (name, colour, visibility, entity count), entities and open ends "
@@ -136,6 +139,21 @@ const std::vector<Verb>& Verbs() {
         {"height", true, "the TrueType height (default: the em size)"}, kConfigDir,
         {"fonts-dir", true, "read vector fonts from DIR instead of the configured fonts directory"}},
        RunGlyph, TVerbFiles::Fonts},
+      {"fontedit",
+       "fontedit [FONT] [--weight N] [--italic] [--charset N] [--new NAME] [--letters FILE] [--delete CODE]... "
+       "[--direction ltr|rtl] [--name NAME] --save OUT [--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Build or edit a vector font: FONT a .vek file or a catalogue name (a TrueType face is stored as the "
+       "font editor stores it), or --new NAME an empty font; the letters file's letters (drawn at the design "
+       "height, baseline 0, cap 100) are inserted as the font editor inserts marked geometry. Exit status 0 "
+       "done, 1 a refused letter (FILE:LINE: message) or an unwritable file, nothing written, 2 bad arguments "
+       "or a malformed line.",
+       {{"weight", true, "the face's weight, 1..9"}, {"italic", false, "the italic face"},
+        {"charset", true, "the face's character set (1 default, 177 Hebrew, 204 Cyrillic…)"},
+        {"new", true, "start an empty font of this name"}, {"letters", true, "the letters file"},
+        {"delete", true, "a code to delete (may repeat)"}, {"direction", true, "ltr or rtl"},
+        {"name", true, "the stored font's name"}, {"save", true, "the .vek file to write"},
+        {"json", false, "print what was stored as JSON"}, kConfigDir, kFontsDir},
+       RunFontEdit, TVerbFiles::Fonts},
   };
   return kVerbs;
 }

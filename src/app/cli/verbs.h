@@ -18,6 +18,7 @@ int RunScript(const Options& opts, std::ostream& out, std::ostream& err);
 int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);
 int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err);
+int RunFontEdit(const Options& opts, std::ostream& out, std::ostream& err);
 
 // The PDF writer of the print verb, for scripts.
 app::TScriptPdfPrinter PdfPrinter();

@@ -316,11 +316,11 @@ TConvertStatus ModelToGalaxy(const TForeignModel& model, const TConvertSettings&
     galaxy.AddGroup(std::move(group));
   }
   if (dropped > 0) report.warnings.push_back(std::to_string(dropped) + " paths with coordinates beyond range were dropped");
-  if (galaxy.GroupTotal() == 0) {
+  if (galaxy.GroupTotal() == 0 && model.texts.empty()) {
     if (report.message.empty()) report.message = "the file holds nothing that can be converted";
     return TConvertStatus::NothingConvertible;
   }
-  report.extent = std::array<double, 4>{xmin, ymin, xmax, ymax};
+  if (galaxy.GroupTotal() > 0) report.extent = std::array<double, 4>{xmin, ymin, xmax, ymax};
   report.written["lines"] = lines;
   report.written["arcs"] = arcs;
   // Points travel as single precision: say so when that moves them by more
@@ -368,6 +368,7 @@ TConvertStatus Import(const TFormatEntry& entry, const std::string& path, double
   options.pstoedit = settings.pstoedit;
   options.timeoutSeconds = settings.timeoutSeconds;
   options.workDir = settings.mailDir;
+  options.texts = settings.texts;
   TForeignModel model;
   TConvertStatus s = entry.reader(path, bytes, options, model, report);
   if (s != TConvertStatus::Ok) {
@@ -379,6 +380,18 @@ TConvertStatus Import(const TFormatEntry& entry, const std::string& path, double
   TCommonGalaxy galaxy(0, kCommonVersionExport);
   s = ModelToGalaxy(model, settings, chainTolerance, galaxy, report);
   if (s != TConvertStatus::Ok) return Fail(report, s, report.message);
+  // The texts travel beside the mail-box file, in drawing units.
+  const double uf = settings.unitFactor > 0 ? settings.unitFactor : 1;
+  for (TForeignText& t : model.texts) {
+    t.x /= uf;
+    t.y /= uf;
+    t.x2 /= uf;
+    t.y2 /= uf;
+    t.height /= uf;
+    t.wrap /= uf;
+  }
+  report.texts = std::move(model.texts);
+  report.textSkipped = std::move(model.textSkipped);
   if (int err = SaveCommonFile(mail, &galaxy); err != 0)
     return Fail(report, TConvertStatus::CannotWrite, "cannot write " + mail + ": " + std::strerror(err));
   return TConvertStatus::Ok;

@@ -40,6 +40,7 @@ struct TConvertSettings {
   std::vector<std::string> layers;     // source layers to import; empty: all
   std::string dxfUnits;                // forces the DXF units
   double svgDpi = 96;
+  bool texts = true;                   // DXF: texts are read for the text import
 };
 using TConvertSettingsSupplier = std::function<TConvertSettings()>;
 
@@ -86,6 +87,8 @@ class TConverter {
   explicit TConverter(TConvertSettingsSupplier settings, TFormatTable table = DefaultFormatTable());
   std::int32_t Call(int ordinal, const ConvertArgs& args);
   const TConvertReport& LastReport() const { return last_; }
+  // The texts of the last import (drawing units) for the text import.
+  const std::vector<TForeignText>& LastTexts() const { return last_.texts; }
   TConvertSettings Settings() const { return settings_ ? settings_() : TConvertSettings{}; }
   void SetSettings(TConvertSettingsSupplier settings) { settings_ = std::move(settings); }
 

@@ -51,7 +51,7 @@ struct TAffine {
   }
 };
 
-enum class EKind : std::uint8_t { Line, Arc, Circle, Ellipse, LwPolyline, Polyline, Spline, Insert };
+enum class EKind : std::uint8_t { Line, Arc, Circle, Ellipse, LwPolyline, Polyline, Spline, Insert, Text, Attrib, MText };
 
 struct TEntity {
   EKind kind = EKind::Line;
@@ -69,6 +69,11 @@ struct TEntity {
   std::vector<double> knots, weights;
   std::string block;  // INSERT: upper-cased name
   bool bad = false;   // a coordinate is not finite or out of range
+  // TEXT, ATTRIB, MTEXT: the value (MTEXT: its chunks in order), groups
+  // 72, 73 and 74, and whether the second point (11/21) was given.
+  std::string text;
+  int g72 = 0, g73 = 0, g74 = 0;
+  bool has11 = false;
 };
 
 struct TBlock {
@@ -111,6 +116,9 @@ class TDxfExpander {
   // The paths as layers: the groups follow the layer table, then first
   // use; a group of another colour than its layer's is named after it.
   TForeignModel TakeModel();
+  // Texts emitted and left out.
+  std::vector<TForeignText>& Texts() { return texts_; }
+  TForeignTextCounts& TextSkipped() { return textSkipped_; }
 
  private:
   bool Fail(TConvertStatus status, std::string message) {
@@ -125,6 +133,8 @@ class TDxfExpander {
   void EmitPolyline(const TEntity& e, const TAffine& m, TForeignPath& path);
   void EmitSpline(const TEntity& e, const TAffine& m, int layer, int aci);
   bool Wanted(int layer) const;
+  // A TEXT, ATTRIB or MTEXT under the map (dxf_text.cpp's frame rule).
+  void EmitText(const TEntity& e, const TAffine& m, int layer);
 
   std::unordered_map<std::string, TBlock>& blocks_;
   const std::vector<TLayerDef>& layers_;
@@ -142,6 +152,12 @@ class TDxfExpander {
   double tolerance_ = 0.01;
   int zeroLayer_ = -1;
   double emittedPieces_ = 0;
+  std::vector<TForeignText> texts_;
+  TForeignTextCounts textSkipped_;
+  double emittedCharacters_ = 0;
 };
+
+// More characters of text than this refuse the file.
+inline constexpr double kDxfMaxCharacters = 2'000'000;
 
 }  // namespace qm::exchange::formats::dxf

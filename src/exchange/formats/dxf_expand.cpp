@@ -201,6 +201,11 @@ void TDxfExpander::EmitSpline(const TEntity& e, const TAffine& m, int layer, int
 bool TDxfExpander::Emit(const TEntity& e, const TAffine& parent, int parentLayer, int parentColor, int depth) {
   if (emittedPieces_ > kDxfMaxPieces)
     return Fail(TConvertStatus::LimitExceeded, "the drawing expands to more than 20 million pieces");
+  const bool isText = e.kind == EKind::Text || e.kind == EKind::Attrib || e.kind == EKind::MText;
+  if (e.bad && isText) {
+    ++textSkipped_["bad value"];
+    return true;
+  }
   if (e.bad) {
     ++badEntities_;
     ++report_.skipped["bad coordinates"];
@@ -216,7 +221,8 @@ bool TDxfExpander::Emit(const TEntity& e, const TAffine& parent, int parentLayer
   // Entities in their object coordinate system: (0,0,−1) mirrors x.
   TAffine m = parent;
   const bool ocs = e.kind == EKind::Arc || e.kind == EKind::Circle || e.kind == EKind::LwPolyline ||
-                   e.kind == EKind::Insert || (e.kind == EKind::Polyline && !(e.flags & 8));
+                   e.kind == EKind::Insert || e.kind == EKind::Text || e.kind == EKind::Attrib ||
+                   (e.kind == EKind::Polyline && !(e.flags & 8));
   if (ocs && e.ez < 0) m = m * TAffine::Scale(-1, 1);
 
   if (e.kind == EKind::Insert) {
@@ -238,7 +244,16 @@ bool TDxfExpander::Emit(const TEntity& e, const TAffine& parent, int parentLayer
       }
     return true;
   }
-  if (!Wanted(layer)) return true;
+  if (!Wanted(layer)) {
+    if (isText) ++textSkipped_["layer not read"];
+    return true;
+  }
+  if (isText) {
+    EmitText(e, m, layer);
+    if (emittedCharacters_ > kDxfMaxCharacters)
+      return Fail(TConvertStatus::LimitExceeded, "the drawing holds more than 2,000,000 characters of text");
+    return true;
+  }
   switch (e.kind) {
     case EKind::Line: {
       TForeignPath& path = NewPath(layer, aci);
@@ -297,6 +312,9 @@ bool TDxfExpander::Emit(const TEntity& e, const TAffine& parent, int parentLayer
       EmitSpline(e, m, layer, aci);
       break;
     case EKind::Insert:
+    case EKind::Text:
+    case EKind::Attrib:
+    case EKind::MText:
       break;
   }
   return true;

@@ -112,6 +112,7 @@ class TDxfReader {
   std::unordered_map<std::string, TBlock> blocks_;
   std::vector<TEntity> model_;
   long long countMismatch_ = 0;
+  TForeignTextCounts textSkipped_;
 };
 
 bool TDxfReader::Get(TDxfPair& p) {
@@ -238,7 +239,10 @@ TConvertStatus TDxfReader::Run(TForeignModel& model) {
   }
 
   TForeignModel out = expand.TakeModel();
-  if (out.layers.empty()) {
+  out.texts = std::move(expand.Texts());
+  out.textSkipped = std::move(expand.TextSkipped());
+  for (const auto& [why, count] : textSkipped_) out.textSkipped[why] += count;
+  if (out.layers.empty() && out.texts.empty()) {
     report_.message = "the file holds nothing that can be converted";
     return TConvertStatus::NothingConvertible;
   }
@@ -413,7 +417,11 @@ bool TDxfReader::EntityList(std::vector<TEntity>& out, std::string_view endMarke
     else if (kind == "POLYLINE") ek = EKind::Polyline;
     else if (kind == "SPLINE") ek = EKind::Spline;
     else if (kind == "INSERT") ek = EKind::Insert;
+    else if (options_.texts && kind == "TEXT") ek = EKind::Text;
+    else if (options_.texts && kind == "ATTRIB") ek = EKind::Attrib;
+    else if (options_.texts && kind == "MTEXT") ek = EKind::MText;
     else known = false;
+    if (options_.texts && kind == "ATTDEF") ++textSkipped_["ATTDEF"];  // and skipped below
 
     if (kind == "VERTEX" || kind == "SEQEND") {
       TEntity v;
@@ -446,8 +454,10 @@ bool TDxfReader::EntityList(std::vector<TEntity>& out, std::string_view endMarke
     bool paper = false;
     if (!EntityGroups(e, paper)) return false;
     if (e.layer < 0) e.layer = LayerIndex("0");
-    const bool ocs = ek != EKind::Line && ek != EKind::Ellipse && ek != EKind::Spline &&
+    if (!e.text.empty()) e.text = Text(e.text);
+    const bool ocs = ek != EKind::Line && ek != EKind::Ellipse && ek != EKind::Spline && ek != EKind::MText &&
                      !(ek == EKind::Polyline && (e.flags & 8));
+    const bool isText = ek == EKind::Text || ek == EKind::Attrib || ek == EKind::MText;
     const bool flatZ = std::fabs(e.ex) < 1.0 / 64 && std::fabs(e.ey) < 1.0 / 64 && e.ez != 0;
     const bool isPoly = ek == EKind::Polyline;
     if (isPoly && (e.flags & (16 | 64))) {
@@ -455,9 +465,14 @@ bool TDxfReader::EntityList(std::vector<TEntity>& out, std::string_view endMarke
       poly = TPoly::Skip;
     } else if (paper && !inBlock) {
       ++report_.skipped["paper space " + kind];
+      if (isText) ++textSkipped_["paper space"];
       if (isPoly) poly = TPoly::Skip;
+    } else if (ek == EKind::Attrib && (e.flags & 1)) {
+      ++report_.read[kind];
+      ++textSkipped_["invisible ATTRIB"];
     } else if (ocs && !flatZ) {
       ++report_.skipped["extruded " + kind];
+      if (isText) ++textSkipped_["extruded"];
       if (isPoly) poly = TPoly::Skip;
     } else {
       ++report_.read[kind];
@@ -487,7 +502,22 @@ bool TDxfReader::EntityGroups(TEntity& e, bool& paper) {
         e.layer = LayerIndex(p.text);
         break;
       case 2:
-        e.block = Upper(p.text);
+        if (e.kind == EKind::Insert) e.block = Upper(p.text);
+        break;
+      case 1:
+      case 3:
+        if (e.kind == EKind::MText) {
+          e.text += p.text;  // the chunks (3) come before the last one (1)
+        } else if (p.code == 1 && (e.kind == EKind::Text || e.kind == EKind::Attrib)) {
+          e.text = std::string(p.text);
+        }
+        break;
+      case 72:
+      case 73:
+      case 74:
+        if (e.kind != EKind::Text && e.kind != EKind::Attrib && e.kind != EKind::MText) break;
+        if (!Int(p, iv)) return false;
+        (p.code == 72 ? e.g72 : p.code == 73 ? e.g73 : e.g74) = static_cast<int>(std::clamp<std::int64_t>(iv, -1, 99));
         break;
       case 62:
         if (!Int(p, iv)) return false;
@@ -515,6 +545,7 @@ bool TDxfReader::EntityGroups(TEntity& e, bool& paper) {
         break;
       case 11:
         if (!Num(p, v)) return false;
+        e.has11 = true;
         if (sp) e.fit.push_back({v, 0});
         else e.x1 = v;
         if (!Usable(v)) e.bad = true;

@@ -49,8 +49,35 @@ struct TForeignLayer {
   std::vector<TForeignPath> paths;
 };
 
+// A DXF TEXT, ATTRIB or MTEXT as the drawing shows it: its lines decoded
+// (UTF-8) and its frame already mapped through every INSERT and the file's
+// units, so the frame is the one the text has in the drawing.
+struct TForeignText {
+  std::string layer;               // UTF-8, as the file names it
+  std::vector<std::string> lines;  // TEXT: one; MTEXT: its paragraphs, not yet wrapped
+  bool mtext = false;
+  double x = 0, y = 0;             // TEXT: the first alignment point; MTEXT: the insertion point
+  double x2 = 0, y2 = 0;           // TEXT: the second alignment point when `second`
+  bool second = false;
+  double angle = 0;                // the writing direction, degrees
+  bool mirrored = false;           // the letters stand on the other side of the line
+  double height = 1;               // the cap height across the line
+  double aspect = 1;               // width factor
+  double oblique = 0;              // degrees, positive leans forward
+  int halign = 0, valign = 0;      // TEXT: groups 72 and 73
+  int flags = 0;                   // TEXT: group 71 (2 backwards, 4 upside down)
+  int attach = 1;                  // MTEXT: group 71
+  double wrap = 0;                 // MTEXT: the reference width (0: no wrapping)
+  double lineFactor = 1;           // MTEXT: group 44
+};
+
+// Texts read but left out, by reason ("invisible ATTRIB", "bad value", ...).
+using TForeignTextCounts = std::map<std::string, long long>;
+
 struct TForeignModel {
   std::vector<TForeignLayer> layers;
+  std::vector<TForeignText> texts;
+  TForeignTextCounts textSkipped;
 };
 
 // Why a conversion failed. Ok is 0; the others are the converter's failure
@@ -80,6 +107,10 @@ struct TConvertReport {
   std::map<std::string, long long> written;  // records written, by kind
   std::vector<std::string> warnings;
   std::optional<std::array<double, 4>> extent;  // xmin, ymin, xmax, ymax
+  // The texts of the file (drawing units) for the text import, and the
+  // texts left out while reading.
+  std::vector<TForeignText> texts;
+  TForeignTextCounts textSkipped;
 };
 
 // What a reader needs besides the bytes. Readers answer millimetres.
@@ -92,6 +123,7 @@ struct TReadOptions {
   std::filesystem::path pstoedit;   // empty: looked up on PATH
   int timeoutSeconds = 60;          // outside programs
   std::filesystem::path workDir;    // private directory for outside programs
+  bool texts = true;                // DXF: read TEXT, ATTRIB and MTEXT
 };
 
 // What a writer needs besides the galaxy (which is in drawing units).
