@@ -94,6 +94,15 @@ elif [ -e "$work/long.png" ]; then fail "a timed-out run left a picture"
 elif [ $(($(date +%s) - start)) -gt 5 ]; then fail "the 20 ms limit took over 5 s"
 else ok "a drawing over the time limit: exit 1, no picture"; fi
 
+# A drawing that needs more memory than the limit allows (a sanitizer build
+# says it does not apply the limit, and draws).
+if "$cli" render "$work/long.qmd" --png "$work/big.png" --max-memory 64 >/dev/null 2>"$work/memory.err"; then
+  grep -q "not applied in a sanitizer build" "$work/memory.err" && ok "memory limit: not applied under the sanitizer" ||
+    fail "a drawing over the memory limit gave a picture"
+elif [ -e "$work/big.png" ]; then fail "a run over the memory limit left a picture"
+elif grep -q "out of memory" "$work/memory.err"; then ok "a drawing over the memory limit: exit 1, no picture"
+else fail "over the memory limit: $(cat "$work/memory.err")"; fi
+
 # The manual pages render without warnings and list every verb; the
 # completion offers every verb.
 for page in quillmar.1 quillmar-cli.1; do

@@ -1,6 +1,7 @@
 // quillmar-cli: the drafting core, headless.
 #include <clocale>
 #include <iostream>
+#include <new>
 
 #include "app/cli/options.h"
 #include "geom/geometry.h"
@@ -55,7 +56,14 @@ int main(int argc, char** argv) {
       return qm::cli::kExitUsage;
     }
     qm::SetTolerance(1.0e-6);
-    return verb.run(opts, std::cout, std::cerr);
+    try {
+      return verb.run(opts, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+      // Only under a memory limit (render --max-memory) or on a starved
+      // machine: what was written so far went through temporary files.
+      std::cerr << "quillmar-cli " << verb.name << ": out of memory\n";
+      return qm::cli::kExitFailure;
+    }
   }
   std::cerr << "quillmar-cli: unknown verb '" << args[0] << "'\n";
   Usage(std::cerr);

@@ -2,6 +2,7 @@
 // draws it, with the grid and the scales as the window shows them, saved
 // as PNG. The picture keeps the drawing's proportions: what the drawing
 // does not fill is background. File managers run it for thumbnails.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -63,6 +64,7 @@ struct TRenderArgs {
   std::optional<view::TGridSettings> grid;
   std::optional<int> background;  // a palette index; the configuration's when none
   double timeout = 0;             // seconds; 0 for none
+  double maxMemory = 0;           // MiB of address space; 0 for no limit
 };
 
 bool Fail(std::ostream& err, const std::string& message) {
@@ -143,6 +145,9 @@ bool ReadRenderArgs(const Options& opts, const app::TConfig& config, TRenderArgs
   if (opts.Has("timeout") &&
       (!platform::ReadNumber(opts.Value("timeout"), a.timeout) || !(a.timeout > 0) || a.timeout > 86400))
     return Fail(err, "--timeout wants seconds, more than 0 and at most 86400");
+  if (opts.Has("max-memory") && (!platform::ReadNumber(opts.Value("max-memory"), a.maxMemory) ||
+                                 a.maxMemory != std::floor(a.maxMemory) || a.maxMemory < 64 || a.maxMemory > 1048576))
+    return Fail(err, "--max-memory wants whole MiB from 64 to 1048576");
   const platform::ColorTable colors = platform::ColorTable::FromDefaultPalette();
   if (opts.Has("grid")) {
     const view::TGridSettings g = view::DefaultGridSettings(config.UnitFactor, config.ScreenColorIndex, colors.Count());
@@ -262,6 +267,35 @@ class Watchdog {
   std::thread thread_;
 };
 
+// Bounds the process's address space, so that a file that would need more
+// ends the run (the allocation fails, quillmar-cli exits 1) instead of
+// making the machine swap. The sanitizers' shadow memory needs the whole
+// address space: their builds only say the limit is not applied.
+void LimitMemory(double mebibytes, std::ostream& err) {
+  if (mebibytes <= 0) return;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  constexpr bool kSanitized = true;
+#else
+  constexpr bool kSanitized = false;
+#endif
+#else
+  constexpr bool kSanitized = false;
+#endif
+  if (kSanitized) {
+    err << "quillmar-cli render: --max-memory is not applied in a sanitizer build\n";
+    return;
+  }
+  const auto bytes = static_cast<rlim_t>(mebibytes * 1024 * 1024);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max)) {
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+}
+
 // Whether DrawGrid draws anything of these settings over that window.
 bool GridDrawn(const view::TGridSettings& g, const view::TWindowRect& w) {
   view::TGridLattice l[2];
@@ -284,6 +318,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   if (!ReadRenderArgs(opts, config.Record(), a, err)) return kExitUsage;
   const int w = a.width, h = a.height;
   Watchdog watch(a.timeout);
+  LimitMemory(a.maxMemory, err);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
   const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);

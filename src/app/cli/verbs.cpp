@@ -2,11 +2,15 @@
 
 namespace qm::cli {
 
-const std::vector<Verb>& Verbs() {
-  // Verbs that work on drawings read the configuration as the program does.
-  const OptionSpec kConfigDir{"config-dir", true, "read the configuration from DIR instead of the configuration directory"};
-  const OptionSpec kFontsDir{"fonts-dir", true, "find vector fonts in DIR instead of the configured fonts directory"};
-  static const std::vector<Verb> kVerbs = {
+namespace {
+
+// Verbs that work on drawings read the configuration as the program does.
+const OptionSpec kConfigDir{"config-dir", true, "read the configuration from DIR instead of the configuration directory"};
+const OptionSpec kFontsDir{"fonts-dir", true, "find vector fonts in DIR instead of the configured fonts directory"};
+
+// The verbs of drawings and pictures.
+std::vector<Verb> DrawingVerbs() {
+  return {
       {"config", "config [--config-dir DIR]",
        "Print the effective configuration (after every key was read and written back) as JSON.",
        {{"config-dir", true, "use DIR instead of the configuration directory"}},
@@ -52,7 +56,7 @@ const std::vector<Verb>& Verbs() {
       {"render",
        "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
        "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] "
-       "[--background white|black|INDEX] [--timeout S] [--config-dir DIR] [--fonts-dir DIR]",
+       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--config-dir DIR] [--fonts-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
        "800x600) saved as PNG, with the grid and the scales as the window shows them. The drawing keeps its "
        "proportions; the rest of the picture is background. Exit status 0 done, 1 failed or timed out (no "
@@ -71,7 +75,9 @@ const std::vector<Verb>& Verbs() {
         {"background", true,
          "the background: white, black or a colour index of 0 to 19 (default: the configuration's "
          "ScreenColorIndex); layers of its colour draw in the next one"},
-        {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"}},
+        {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"},
+        {"max-memory", true, "give up, with exit status 1, when the run would need more than MIB mebibytes of "
+                         "address space (default: no limit)"}},
        RunRender, TVerbFiles::Drawings},
       {"print",
        "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "
@@ -90,6 +96,12 @@ const std::vector<Verb>& Verbs() {
         {"json", false, "print the page, the printable area, the window and the counts as JSON"}, kConfigDir,
         kFontsDir},
        RunPrint, TVerbFiles::Drawings},
+  };
+}
+
+// Scripts, stacks and fonts.
+std::vector<Verb> ScriptAndFontVerbs() {
+  return {
       {"script", "script FILE [--config-dir DIR] [--fonts-dir DIR]",
        "Run a drafting script (FILE, or - for standard input): tools, snaps, clicks at world points, typed "
        "values, undo, save. Refusals are reported and the script goes on; an unknown command or a bad "
@@ -155,6 +167,16 @@ const std::vector<Verb>& Verbs() {
         {"json", false, "print what was stored as JSON"}, kConfigDir, kFontsDir},
        RunFontEdit, TVerbFiles::Fonts},
   };
+}
+
+}  // namespace
+
+const std::vector<Verb>& Verbs() {
+  static const std::vector<Verb> kVerbs = [] {
+    std::vector<Verb> all = DrawingVerbs();
+    for (Verb& v : ScriptAndFontVerbs()) all.push_back(std::move(v));
+    return all;
+  }();
   return kVerbs;
 }
 

@@ -178,6 +178,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
 
   void BuildCommands();
   void BuildStatusLine();
+  // The view framed by its scales, with the layer tabs below it
+  // (drawing_area.cpp).
+  void BuildDrawingArea();
+  // The windows that follow the measuring box and the sketcher.
+  void BuildMeasureAndSketchForms();
   void BuildTimers();
   void FirstShow();
   void RefreshHints();

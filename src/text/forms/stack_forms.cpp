@@ -140,6 +140,48 @@ bool RunNumeratorForm(QWidget* parent, TStackWizard& w, const TStackFormHooks& h
   return ok;
 }
 
+// The field alignment's radio buttons (right, left, centre, none), shown
+// centre first.
+QGroupBox* AlignmentBox(QDialog& d, QRadioButton* (&radios)[4]) {
+  auto* align = new QGroupBox(&d);
+  align->setToolTip(QStringLiteral("Set field alignment"));
+  auto* alignRow = new QHBoxLayout(align);
+  const char* names[4] = {"RBRight", "RBLeft", "RBCenter", "RBNone"};
+  const QString captions[4] = {QStringLiteral("&Right"), QStringLiteral("&Left"), QStringLiteral("&Center"),
+                               QStringLiteral("&None")};
+  for (int i : {2, 1, 0, 3}) {
+    radios[i] = new QRadioButton(captions[i], align);
+    radios[i]->setObjectName(names[i]);
+    alignRow->addWidget(radios[i]);
+  }
+  return align;
+}
+
+// "&Text": the selected field's items from a text file the user picks;
+// false when nothing changed.
+bool LoadTextItems(QDialog& d, TStackWizard& w, const TStackFormHooks& h) {
+  const std::string path =
+      h.chooseFile ? h.chooseFile(&d)
+                   : QFileDialog::getOpenFileName(&d, QStringLiteral("Get Stack Items from Text File"), QStringLiteral("*.txt"),
+                                                  QStringLiteral("Text Files (*.txt);;All Files (*.*)"))
+                         .toStdString();
+  if (path.empty()) return false;
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes, kMaxDataBytes + 1) != 0) {
+    Refuse(&d, h, "cannot read " + path);
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const auto& f : w.Edited().Fields()) names.push_back(platform::AnyTextToUtf8(f.name));
+  const TDataForFields got = ReadDataForFields(bytes, false, {}, names, static_cast<std::size_t>(w.Selected() - 1));
+  if (!got.ok) {
+    Refuse(&d, h, got.message);
+    return false;
+  }
+  w.Distribute(got.items[static_cast<std::size_t>(w.Selected() - 1)]);
+  return true;
+}
+
 // "Stack Definition": kPageOk, kPageNext or 0 (Cancel).
 int RunStackForm(QWidget* parent, TStackWizard& w, const TStackFormHooks& h) {
   QDialog d(parent);
@@ -184,19 +226,8 @@ int RunStackForm(QWidget* parent, TStackWizard& w, const TStackFormHooks& h) {
   tools->addWidget(load);
   tools->addWidget(share);
   col->addLayout(tools);
-  auto* align = new QGroupBox(&d);
-  align->setToolTip(QStringLiteral("Set field alignment"));
-  auto* alignRow = new QHBoxLayout(align);
   QRadioButton* radios[4];  // right, left, centre, none
-  const char* names[4] = {"RBRight", "RBLeft", "RBCenter", "RBNone"};
-  const QString captions[4] = {QStringLiteral("&Right"), QStringLiteral("&Left"), QStringLiteral("&Center"),
-                               QStringLiteral("&None")};
-  for (int i : {2, 1, 0, 3}) {
-    radios[i] = new QRadioButton(captions[i], align);
-    radios[i]->setObjectName(names[i]);
-    alignRow->addWidget(radios[i]);
-  }
-  col->addWidget(align);
+  col->addWidget(AlignmentBox(d, radios));
 
   auto refresh = [&] {
     fields->clear();
@@ -257,21 +288,7 @@ int RunStackForm(QWidget* parent, TStackWizard& w, const TStackFormHooks& h) {
     refresh();
   });
   QObject::connect(load, &QPushButton::clicked, &d, [&] {
-    const std::string path =
-        h.chooseFile ? h.chooseFile(&d)
-                     : QFileDialog::getOpenFileName(&d, QStringLiteral("Get Stack Items from Text File"), QStringLiteral("*.txt"),
-                                                    QStringLiteral("Text Files (*.txt);;All Files (*.*)"))
-                           .toStdString();
-    if (path.empty()) return;
-    std::string bytes;
-    if (platform::ReadWholeFile(path, bytes, kMaxDataBytes + 1) != 0) return Refuse(&d, h, "cannot read " + path);
-    std::vector<std::string> names;
-    for (const auto& f : w.Edited().Fields()) names.push_back(platform::AnyTextToUtf8(f.name));
-    const TDataForFields got =
-        ReadDataForFields(bytes, false, {}, names, static_cast<std::size_t>(w.Selected() - 1));
-    if (!got.ok) return Refuse(&d, h, got.message);
-    w.Distribute(got.items[static_cast<std::size_t>(w.Selected() - 1)]);
-    refresh();
+    if (LoadTextItems(d, w, h)) refresh();
   });
   auto* row = new QHBoxLayout;
   int result = 0;
