@@ -18,37 +18,13 @@
 #include "model/layout.h"
 #include "model/line.h"
 #include "model/spatial_index.h"
+#include "bench_drawing.h"
 
 namespace {
 
-using namespace qm;
+using qm::bench::MakeDrawing;
 
-// n entities on a w × h sheet in `layers` layers, as the layout bench makes
-// them: a third each lines, circles and arcs.
-std::unique_ptr<TCadLayout> MakeDrawing(int n, double w, double h, int layers, std::uint32_t seed = 42) {
-  auto layout = std::make_unique<TCadLayout>();
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> x(0, w), y(0, h), len(-25, 25), r(0.5, 20), a(0, 6.283);
-  for (int l = 0; l < layers; ++l) layout->AddLayer("", static_cast<std::int16_t>(l + 1));
-  for (int i = 0; i < n; ++i) {
-    TCadGroup* layer = layout->LayerAt(i % layers);
-    const TPointD c{x(rng), y(rng)};
-    switch (i % 3) {
-      case 0: layer->InsertMember(std::make_unique<TCadLine>(c, TPointD{c.x + len(rng), c.y + len(rng)})); break;
-      case 1: layer->InsertMember(std::make_unique<TCadCirc>(c, r(rng))); break;
-      default: {
-        TArcRec rec;
-        rec.Center = c;
-        rec.Radius = r(rng);
-        rec.StartAngle = a(rng);
-        rec.EndAngle = rec.StartAngle + 0.3 + a(rng) * 0.8;
-        layer->InsertMember(std::make_unique<TCadArc>(0, nullptr, ofVisible, rec));
-      }
-    }
-  }
-  layout->UpdateExtents();
-  return layout;
-}
+using namespace qm;
 
 TCadLayout& Drawing(int n) {
   static std::unique_ptr<TCadLayout> million = MakeDrawing(1000000, 10000, 5625, 4);
