@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <map>
@@ -252,4 +253,7 @@ TEST(CliPrint, FilledTextPrintsItsRingAndLeavesItsCounter) {
     EXPECT_EQ((*dark)(4, 30), fill);
     EXPECT_FALSE((*dark)(28, 30));
   }
+  // The fill is a few strips, not a rectangle per printer row (which was
+  // six times the outline's size).
+  EXPECT_LT(std::filesystem::file_size(dir / "filled.pdf"), 2 * std::filesystem::file_size(dir / "outline.pdf"));
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QPrinter>
 #include <QVector>
 #include <cerrno>
@@ -10,7 +11,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "view/fill_outline.h"
+
 namespace qm::view {
+
+namespace {
+// How far across (device pixels) a strip's side may pass from the ends of
+// its spans: a fortieth of a printer pixel.
+constexpr double kOutlineTolerance = 0.025;
+}  // namespace
 
 void TPainterPage::DrawLines(const std::vector<TPageLine>& lines, const TPagePen& pen) {
   QPen p(QColor(pen.color.r, pen.color.g, pen.color.b), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -24,9 +33,17 @@ void TPainterPage::DrawLines(const std::vector<TPageLine>& lines, const TPagePen
 
 void TPainterPage::FillSpans(const std::vector<TPageSpan>& spans, platform::Rgb color) {
   // One path for the whole fill: a PDF viewer shows no seams between rows.
+  // The rows' spans join into strips, a few points each instead of a
+  // rectangle per row.
   QPainterPath path;
   path.setFillRule(Qt::WindingFill);
-  for (const TPageSpan& s : spans) path.addRect(QRectF(s.x1, s.y, s.x2 - s.x1, 1));
+  QPolygonF polygon;
+  for (const TFillOutline& outline : SpanOutlines(spans, kOutlineTolerance)) {
+    polygon.clear();
+    for (const TPointD& p : outline) polygon.append(QPointF(p.x, p.y));
+    path.addPolygon(polygon);
+    path.closeSubpath();
+  }
   painter_.fillPath(path, QColor(color.r, color.g, color.b));
 }
 
