@@ -1,7 +1,9 @@
 // The view's drawing paths on a 1920 × 1080 buffer: clearing, copying to the
 // window, DrawLine (clip + convert + raster) at the scale of a Zoom All of
 // 100,000 mixed entities, the early reject of a zoomed-in view, long
-// clipped lines and the scan-line fill.
+// clipped lines and the scan-line fill. Targets (CPU time ratios within one
+// run): BM_RefreshDensestGrid ≤ 2 × BM_GridRawRasterLines (the same pixel
+// lines in a bare raster loop); BM_FourScales ≤ 0.5 × BM_RefreshWindow.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,7 +11,14 @@
 #include <random>
 #include <vector>
 
+#include "view/frame_overlay.h"
+#include "view/grid.h"
 #include "view/open_canvas.h"
+#include "view/screen_scale.h"
+#ifdef QM_BENCH_QT_LABELS
+#include "view/forms/frame_label_text.h"
+#include "view/forms/offscreen_app.h"
+#endif
 
 namespace {
 
@@ -225,5 +234,83 @@ void BM_WorldWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WorldWindow);
+
+// ---- the grid and the rulers ----------------------------------------------
+
+// A refresh with the densest grid the window draws: 3-pixel cells over the
+// 1920 × 1080 window (about 230,000 points, two pixel lines each), drawn
+// with the exclusive-or pen after the buffer is copied.
+void BM_RefreshDensestGrid(benchmark::State& state) {
+  TOpenCanvas& v = View();
+  v.SetWindow({0, 0, kWidth, kHeight});
+  qm::view::TGridSettings grid;
+  grid.show = true;
+  grid.xSpacing = grid.ySpacing = 3;
+  grid.colorIndex = 7;
+  v.SetOverlay(qm::view::Overlay::Grid, [grid](TOpenCanvas& c) { qm::view::DrawGrid(grid, c); });
+  for (auto _ : state) {
+    v.Refresh();
+    benchmark::DoNotOptimize(v.WindowImage().Data());
+  }
+  v.SetOverlay(qm::view::Overlay::Grid, {});
+  qm::view::TGridLattice l[2];
+  qm::view::GridLattices(grid, 0, 0, kWidth, kHeight, l);
+  state.counters["points"] = static_cast<double>((l[0].nx + 2) * (l[0].ny + 2));
+}
+BENCHMARK(BM_RefreshDensestGrid)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same pixel lines (each point's cell edge to the right
+// and down) in a bare loop over a raster, with the exclusive-or pen.
+void BM_GridRawRasterLines(benchmark::State& state) {
+  qm::view::TRaster r(kWidth, kHeight);
+  const qm::view::RasterPen pen{0x00FFFFFFu, 1, false, qm::view::RasterOp::Xor};
+  long points = 0;
+  for (auto _ : state) {
+    points = 0;
+    for (int y = -3; y <= kHeight + 3; y += 3)
+      for (int x = -3; x <= kWidth + 3; x += 3) {
+        r.DrawLine(x, y, x + 3, y, pen);
+        r.DrawLine(x + 3, y, x + 3, y + 3, pen);
+        ++points;
+      }
+    benchmark::DoNotOptimize(r.Data());
+  }
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_GridRawRasterLines)->Unit(benchmark::kMicrosecond);
+
+// The four rulers around a 1920 × 1080 view showing 0…1000 by 0…562.5,
+// each painted into its strip with its labels (by Qt where it is built,
+// else measured only).
+void BM_FourScales(benchmark::State& state) {
+#ifdef QM_BENCH_QT_LABELS
+  static const qm::view::TOffscreenApp app;
+  const qm::view::TQtLabelText labels(qm::view::ScaleLabelFont());
+  state.SetLabel("Qt labels");
+#else
+  const qm::view::TFixedLabelText labels;
+  state.SetLabel("labels measured only");
+#endif
+  using qm::view::TScaleType;
+  std::array<qm::view::TScreenScale, 4> scales;
+  std::array<qm::view::TRaster, 4> strips;
+  const TScaleType types[] = {TScaleType::Bottom, TScaleType::Right, TScaleType::Top, TScaleType::Left};
+  for (std::size_t i = 0; i < 4; ++i) {
+    qm::view::TScreenScale& s = scales[i];
+    s.SetScaleType(types[i]);
+    if (s.Vertical()) {
+      s.SetSize(qm::view::TScreenScale::kThickness, kHeight);
+      s.SetRange(0, 562.5, 0, kHeight);
+    } else {
+      s.SetSize(kWidth, qm::view::TScreenScale::kThickness);
+      s.SetRange(0, 1000, 0, kWidth);
+    }
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 4; ++i) scales[i].Paint(strips[i], labels);
+    benchmark::DoNotOptimize(strips[0].Data());
+  }
+}
+BENCHMARK(BM_FourScales)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "view/grid.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "view/open_canvas.h"
 
@@ -78,42 +80,61 @@ void DrawGrid(const TGridSettings& grid, TOpenCanvas& view, long long maxPoints)
   view.WorldWindow(wx1, wy1, wx2, wy2);
   TGridLattice lattices[2];
   const int n = GridLattices(grid, wx1, wy1, wx2, wy2, lattices);
-  Pen& pen = view.PenOf(Surface::Screen);
-  const Pen saved = pen;
   const platform::Rgb c = view.Colors().At(grid.colorIndex), b = view.BackgroundColor();
-  pen = Pen{platform::Rgb{static_cast<std::uint8_t>(c.r ^ b.r), static_cast<std::uint8_t>(c.g ^ b.g),
-                          static_cast<std::uint8_t>(c.b ^ b.b)},
-            1, PenStyle::Solid, PenMode::Xor};
-  auto pixel = [&](double x, double y) {
-    return view.WorldToPixelSingle(static_cast<float>(x), static_cast<float>(y));
-  };
+  // The window's pen for overlays, exclusive-or: straight into its raster.
+  const RasterPen pen{PackRgb(platform::Rgb{static_cast<std::uint8_t>(c.r ^ b.r), static_cast<std::uint8_t>(c.g ^ b.g),
+                                            static_cast<std::uint8_t>(c.b ^ b.b)}),
+                      1, false, RasterOp::Xor};
+  TRaster& raster = view.WindowImage();
+  // A point's column depends on its x alone and its row on its y alone:
+  // each is converted once per lattice line (in single precision, as the
+  // points always were), not once per point.
+  std::vector<std::int32_t> colA, colB, rowA, rowB;
+  auto column = [&](double x) { return view.WorldToPixelSingle(static_cast<float>(x), 0.0F).x; };
+  auto row = [&](double y) { return view.WorldToPixelSingle(0.0F, static_cast<float>(y)).y; };
+  bool drawn = false;
   for (int k = 0; k < n; ++k) {
     const TGridLattice& l = lattices[k];
     const long long first = grid.net ? -1 : 0;
     if (l.nx < first || l.ny < first) continue;
     if ((l.nx + 2) * (l.ny + 2) > maxPoints) continue;
-    for (long long i = first; i <= l.nx; ++i) {
-      for (long long j = first; j <= l.ny; ++j) {
-        const double x = l.x0 + static_cast<double>(i) * l.sx, y = l.y0 + static_cast<double>(j) * l.sy;
-        const TPixelPoint a = pixel(x, y);
+    const auto nx = static_cast<std::size_t>(l.nx - first + 1), ny = static_cast<std::size_t>(l.ny - first + 1);
+    colA.resize(nx);
+    colB.resize(nx);
+    rowA.resize(ny);
+    rowB.resize(ny);
+    for (std::size_t i = 0; i < nx; ++i) {
+      const double x = l.x0 + static_cast<double>(static_cast<long long>(i) + first) * l.sx;
+      colA[i] = column(x);
+      colB[i] = column(x + l.sx);
+    }
+    for (std::size_t j = 0; j < ny; ++j) {
+      const double y = l.y0 + static_cast<double>(static_cast<long long>(j) + first) * l.sy;
+      rowA[j] = row(y);
+      rowB[j] = row(y + l.sy);
+    }
+    drawn = true;
+    for (std::size_t i = 0; i < nx; ++i) {
+      const std::int32_t ax = colA[i], bx = colB[i];
+      for (std::size_t j = 0; j < ny; ++j) {
+        const std::int32_t ay = rowA[j], by = rowB[j];
         if (!grid.net) {
-          view.DrawPixelLine(Surface::Screen, a.x - 5, a.y, a.x + 6, a.y);
-          view.DrawPixelLine(Surface::Screen, a.x, a.y - 5, a.x, a.y + 6);
+          raster.DrawLine(ax - 5, ay, ax + 6, ay, pen);
+          raster.DrawLine(ax, ay - 5, ax, ay + 6, pen);
           continue;
         }
-        const TPixelPoint bp = pixel(x + l.sx, y + l.sy);
-        view.DrawPixelLine(Surface::Screen, a.x, a.y, bp.x, a.y);
+        raster.DrawLine(ax, ay, bx, ay, pen);
         if (!grid.isometric) {
-          view.DrawPixelLine(Surface::Screen, bp.x, a.y, bp.x, bp.y);
+          raster.DrawLine(bx, ay, bx, by, pen);
         } else {
-          const std::int32_t mx = (a.x + bp.x) / 2, my = (a.y + bp.y) / 2;
-          view.DrawPixelLine(Surface::Screen, bp.x, a.y, mx, my);
-          view.DrawPixelLine(Surface::Screen, mx, my, a.x, a.y);
+          const std::int32_t mx = (ax + bx) / 2, my = (ay + by) / 2;
+          raster.DrawLine(bx, ay, mx, my, pen);
+          raster.DrawLine(mx, my, ax, ay, pen);
         }
       }
     }
   }
-  pen = saved;
+  if (drawn) view.Invalidate();
 }
 
 }  // namespace qm::view
