@@ -2,6 +2,8 @@
 // tick, the tool box's place, undo during a construction, the grid, the
 // picture of the view; and Copy, Paste and Cut through the mail box.
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -167,6 +169,54 @@ TEST_F(DraftingWindowTest, TheGridCommandEnablesTheGridSnap) {
   const TCadObj* c = w.Layout().LayerAt(0)->MemberList()[0];
   EXPECT_EQ(c->P1(), (TPointD{20, 20}));
   EXPECT_DOUBLE_EQ(c->P2().x, 5);
+}
+
+TEST_F(DraftingWindowTest, TheGridDialogSetsTheIsometricGridAndCancelKeepsTheSettings) {
+  app::TCADChild& w = Start();
+  SquareView();
+  auto answer = [](QWidget& d, QDialogButtonBox::StandardButton button) {
+    auto* box = d.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    box->button(button)->click();
+  };
+  auto typeIsometric = [](QWidget& d) {
+    ASSERT_EQ(d.objectName(), "XYGridForm");
+    TypeIn(d, "XSpaceCE", "10");
+    ClickIn(d, "IsoGridCB");
+    ClickIn(d, "ShowCB");
+  };
+  // Cancel: what was typed is dropped.
+  const view::TGridSettings before = w.Grid();
+  ASSERT_FALSE(before.show);
+  ASSERT_FALSE(before.isometric);
+  WhenDialogShown([&](QWidget& d) {
+    typeIsometric(d);
+    answer(d, QDialogButtonBox::Cancel);
+  });
+  w.RunCommand(C::ViewGrid);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(w.Grid().show, before.show);
+  EXPECT_EQ(w.Grid().isometric, before.isometric);
+  EXPECT_EQ(w.Grid().xSpacing, before.xSpacing);
+  EXPECT_FALSE(w.DraftToolBox().IsEnabled(TDraftButton::SBGrid));
+  // OK: the isometric grid, shown, and its snap on offer.
+  WhenDialogShown([&](QWidget& d) {
+    typeIsometric(d);
+    answer(d, QDialogButtonBox::Ok);
+  });
+  w.RunCommand(C::ViewGrid);
+  EXPECT_TRUE(w.Grid().show);
+  EXPECT_TRUE(w.Grid().isometric);
+  EXPECT_EQ(w.Grid().xSpacing, 10);
+  ASSERT_TRUE(w.DraftToolBox().IsEnabled(TDraftButton::SBGrid));
+  w.DraftToolBox().Click(TDraftButton::LineDiag);
+  w.DraftToolBox().Click(TDraftButton::SBGrid);
+  Click({4, 8});
+  Click({30, 0});
+  ASSERT_EQ(w.Layout().EntityCount(), 1);
+  const TCadObj* line = w.Layout().LayerAt(0)->MemberList()[0];
+  EXPECT_EQ(line->P1().x, 5);
+  EXPECT_NEAR(line->P1().y, 8.660254, 1e-6);
 }
 
 TEST_F(DraftingWindowTest, AScreenshotShowsTheDrawing) {

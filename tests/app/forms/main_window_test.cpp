@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -304,6 +305,42 @@ TEST_F(WindowTest, PrintRunsItsDialogsOnTheWindowsPrinter) {
   if (!PdfBox(pdf, box)) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   // The bbox device rounds outwards to its own pixels (0.018 pt).
   EXPECT_NEAR(box[2] - box[0], 283.465, 0.04);
+}
+
+// The desktop's prompts, the window's printer aimed at a PDF before its
+// print dialog shows.
+struct PdfAimedPrompts : app::TQtPrompts {
+  using app::TQtPrompts::TQtPrompts;
+  std::string pdf;
+  bool PrintDialog(QPrinter& printer) override {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    return app::TQtPrompts::PrintDialog(printer);
+  }
+};
+
+TEST_F(WindowTest, TheRealPrintDialogRejectedPrintsNothing) {
+  app::TCADChild& w = Start();
+  DrawLine({10, 20}, {110, 20});
+  PdfAimedPrompts real(&w);
+  real.pdf = tmp / "rejected.pdf";
+  w.SetPrompts(&real);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    shown = d != nullptr;
+    if (d) d->reject();
+  });
+  // Should the dialog not be found at once, it still goes (and the test fails).
+  QTimer::singleShot(5000, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  w.RunCommand(C::FilePrint);
+  w.SetPrompts(&prompts);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(platform::FileExists(real.pdf));
+  EXPECT_TRUE(prompts.told.empty());
 }
 
 TEST_F(WindowTest, ScalesFrameTheViewAndFollowIt) {
