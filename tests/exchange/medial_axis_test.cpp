@@ -38,8 +38,8 @@ struct TFigure {
   explicit TFigure(std::string n) : name(std::move(n)) {
     group = &galaxy->AppendGroup(std::make_unique<TCommonGroup>("A", 0, 3));
   }
-  TFigure& Polygon(std::vector<TPointD> v) {
-    auto c = std::make_unique<TCommonChain>(0, 0, 0, nullptr);
+  TFigure& Polygon(std::vector<TPointD> v, std::int32_t tag = 0) {
+    auto c = std::make_unique<TCommonChain>(0, tag, 0, nullptr);
     for (std::size_t i = 0; i < v.size(); ++i) {
       const TPointD a = v[i], b = v[(i + 1) % v.size()];
       c->AddEntity(std::make_unique<TCommonLine>(ToF(a), 0, ToF(b)));
@@ -194,6 +194,18 @@ TEST(MedialAxis, IslandsAreRegionsOfTheirOwnAndOpenChainsTakeNoPart) {
   EXPECT_EQ(MedialAxisCore(*none.galaxy, 0.01).status, kEngineNothing);
   EXPECT_EQ(MedialAxisCore(*f.galaxy, 0.01, 16).status, kEngineTooComplex);
   EXPECT_EQ(MedialAxisCore(*f.galaxy, std::nan("")).status, kEngineBadInput);
+}
+
+// A glyph's overlapping contours (one tag) fill as the font fills them:
+// one region; the same contours of no character cut each other even-odd.
+TEST(MedialAxis, ContoursOfOneCharacterAreUnitedBeforeTheEvenOddRule) {
+  for (const auto& [tag, regions] : {std::pair{7, 1u}, std::pair{0, 2u}}) {
+    TFigure f("overlap");
+    f.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, tag).Polygon({{5, 0}, {15, 0}, {15, 10}, {5, 10}}, tag);
+    const TMedialAxis axis = MedialAxisCore(*f.galaxy, 0.01);
+    ASSERT_EQ(axis.status, kEngineOk);
+    EXPECT_EQ(axis.regions.size(), regions) << tag;
+  }
 }
 
 }  // namespace

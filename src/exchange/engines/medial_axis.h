@@ -33,14 +33,15 @@ struct TMedialAxis {
   double chordError = 0;  // of the flattened boundary, drawing units
 };
 
-// The medial axis of every group's region (closed chains, even-odd), the
-// boundary flattened within tolerance/4. Between two vertices of a chain the
-// radius, taken as varying linearly, stays within `tolerance` of the exact
-// distance at every point of the straight move between them (too large,
-// never by more); curved diagram edges are sampled so that their chords lie
-// within tolerance/2 of the curve. kEngineNothing when no group has a
-// closed chain; kEngineTooComplex past `maxVertices` flattened vertices
-// and samples.
+// The medial axis of every group's region: its closed chains by the
+// even-odd rule, after the contours of each character (chains sharing a
+// positive tag) are united by the non-zero rule. The boundary is flattened
+// within tolerance/4. Between two vertices of a chain the radius, taken as
+// varying linearly, stays within `tolerance` of the distance at every point
+// of the straight move between them (too large, never by more); curved
+// diagram edges are sampled so that their chords lie within tolerance/2 of
+// the curve. kEngineNothing when no group has a closed chain,
+// kEngineTooComplex past `maxVertices` flattened vertices and samples.
 TMedialAxis MedialAxisCore(const TCommonGalaxy& in, double tolerance, std::int64_t maxVertices = kMaxFlatVertices);
 
 }  // namespace qm::exchange

@@ -347,10 +347,33 @@ struct TRegionPieces {
   ClipperLib::Paths rings;
 };
 
+// The contours of each character (chains sharing a positive tag) united
+// by the non-zero rule, as the font fills them; other chains as they are.
+bool UniteCharacters(ClipperLib::Paths& paths, const std::vector<TFlatPath>& closed) {
+  std::map<std::int32_t, ClipperLib::Paths> characters;
+  ClipperLib::Paths out;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (closed[i].tag > 0) characters[closed[i].tag].push_back(std::move(paths[i]));
+    else out.push_back(std::move(paths[i]));
+  }
+  for (auto& [tag, contours] : characters) {
+    if (contours.size() == 1) {
+      out.push_back(std::move(contours.front()));
+      continue;
+    }
+    ClipperLib::Paths united;
+    if (!NormaliseRegion(contours, ClipperLib::pftNonZero, united)) return false;
+    out.insert(out.end(), united.begin(), united.end());
+  }
+  paths = std::move(out);
+  return true;
+}
+
 // The group's closed chains flattened and united by the even-odd rule, one
-// region per outer contour; islands are outer contours of their own.
+// region per outer contour; islands are outer contours of their own. With
+// `characters`, each character's contours are united first.
 std::int32_t GroupRegions(TBridge& bridge, const TCommonGroup& group, TFlatGroup& flat,
-                          std::vector<TRegionPieces>& regions) {
+                          std::vector<TRegionPieces>& regions, bool characters = false) {
   std::int32_t status = bridge.Flatten(group, flat);
   if (status != kEngineOk || flat.closed.empty()) return status;
   TCurveIndex curves;
@@ -364,6 +387,7 @@ std::int32_t GroupRegions(TBridge& bridge, const TCommonGroup& group, TFlatGroup
   }
   ClipperLib::Paths paths = bridge.ToClipper(flat.closed);
   AssertClipperRange(paths);
+  if (characters && !UniteCharacters(paths, flat.closed)) return kEngineLibraryFailure;
   ClipperLib::Clipper clipper;
   clipper.StrictlySimple(true);
   clipper.AddPaths(paths, ClipperLib::ptSubject, true);
@@ -656,7 +680,7 @@ TMedialAxis MedialAxis(const TCommonGalaxy& in, double tolerance, std::int64_t m
     TFlatGroup flat;
     flat.keepCircles = true;
     std::vector<TRegionPieces> regions;
-    if ((out.status = GroupRegions(bridge, *in.Groups()[gi], flat, regions)) != kEngineOk) return out;
+    if ((out.status = GroupRegions(bridge, *in.Groups()[gi], flat, regions, true)) != kEngineOk) return out;
     for (TRegionPieces& pieces : regions) {
       UniteCircles(flat, bridge.ChordError(), pieces.segs);
       const TRegionDiagram diagram(pieces.segs);
