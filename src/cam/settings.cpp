@@ -73,7 +73,8 @@ std::string CheckMachine(const TToolpathSettings& s) {
   if (auto m = Required("spindle speed", "--spindle", s.spindle); !m.empty()) return m;
   if (auto m = Required("safe Z", "--safe-z", s.safeZ); !m.empty()) return m;
   if (!std::isfinite(s.dwell) || s.dwell < 0) return "The dwell must be a number of seconds, 0 or more";
-  if (auto m = Positive("rapid rate", s.rapid); !m.empty()) return m;
+  if (s.rapid)
+    if (auto m = Positive("rapid rate", *s.rapid); !m.empty()) return m;
   if (auto m = Positive("tolerance", s.tolerance); !m.empty()) return m;
   if (s.maxMoves <= 0) return "The move limit must be above 0";
   return {};

@@ -47,7 +47,7 @@ struct TToolpathSettings {
   std::optional<double> spindle;      // rpm
   double dwell = 0;                   // seconds after M3
   std::optional<double> safeZ;
-  double rapid = 2500;                // the estimate's rapid rate (units per minute; mm default)
+  std::optional<double> rapid;        // the estimate's rapid rate; unset: 2500 mm/min
 
   TOutputUnits units = TOutputUnits::Drawing;
   TDialect dialect = TDialect::Grbl;
@@ -67,6 +67,8 @@ struct TToolpathSettings {
   double StepoverOr() const;
   // The stepdown the operation uses (the depth when unset).
   double StepdownOr() const { return stepdown ? *stepdown : depth; }
+  // The estimate's rapid rate in output units per minute.
+  double RapidOr(bool inches) const { return rapid ? *rapid : (inches ? 2500 / 25.4 : 2500); }
   // The deepest any move may go: min(maxDepth, the depth for operations
   // other than V-carve).
   double DeepestAllowed() const;
