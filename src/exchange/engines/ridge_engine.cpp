@@ -593,10 +593,18 @@ std::int32_t AxisEdges(const TRegionDiagram& d, double tol, TBridge& bridge, TAx
 std::vector<std::vector<TAxisPoint>> AxisChains(const TRegionDiagram& d, std::vector<TAxisEdge> kept) {
   const auto& vertices = d.Diagram().vertices();
   TUnionFind nodes(vertices.size());
+  // The diagram meets four equidistant sites with two vertices at one
+  // place: the kept edges' ends within a unit of each other are joined.
+  std::vector<std::pair<TPointD, std::size_t>> ends;
   for (const TAxisEdge& e : kept) {
-    const TPointD a = e.pts.front().p, b = e.pts.back().p;
-    if (std::hypot(a.x - b.x, a.y - b.y) <= 1) nodes.Join(e.v0, e.v1);
+    ends.push_back({e.pts.front().p, e.v0});
+    ends.push_back({e.pts.back().p, e.v1});
   }
+  std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    for (std::size_t j = i + 1; j < ends.size() && ends[j].first.x - ends[i].first.x <= 1; ++j)
+      if (std::hypot(ends[j].first.x - ends[i].first.x, ends[j].first.y - ends[i].first.y) <= 1)
+        nodes.Join(ends[i].second, ends[j].second);
   std::vector<std::size_t> live;
   std::map<std::size_t, std::vector<std::size_t>> at;  // node → edges
   for (std::size_t i = 0; i < kept.size(); ++i) {
