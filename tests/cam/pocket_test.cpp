@@ -143,6 +143,28 @@ TEST(Pocket, StepdownPassesReachTheDepthAndNoFurther) {
   EXPECT_EQ(depths, (std::vector<double>{-2.5, -2, -1}));
 }
 
+// Climb milling with a clockwise spindle keeps the wall on the right: the
+// pocket's wall ring runs counter-clockwise; conventional the other way.
+TEST(Pocket, DirectionDecidesHowTheRingsRun) {
+  for (const auto& [direction, sign] : {std::pair{TCutDirection::Climb, 1}, std::pair{TCutDirection::Conventional, -1}}) {
+    TPocketFigure f;
+    f.Polygon({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    TToolpathSettings s = Flat(6);
+    s.direction = direction;
+    TToolpath path;
+    ASSERT_TRUE(MakePocket(*f.galaxy, s, path).ok());
+    // One ring fits: [3, 17] × [3, 7].
+    double area = 0;
+    TPoint3 at{};
+    for (const TMove& m : path.moves) {
+      if (m.kind == TMoveKind::Linear && m.end.z == -s.depth && at.z == -s.depth)
+        area += (at.x * m.end.y - m.end.x * at.y) / 2;
+      at = m.end;
+    }
+    EXPECT_NEAR(area, sign * 14 * 4, 0.01);
+  }
+}
+
 TEST(Pocket, ATooWideToolIsRefused) {
   TPocketFigure f;
   f.Polygon({{0, 0}, {5, 0}, {5, 5}, {0, 5}});

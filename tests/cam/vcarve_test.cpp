@@ -2,6 +2,8 @@
 // the outline, clamps where asked and clears the flat bottom it leaves.
 #include "cam/vcarve.h"
 
+#include "cam/pocket.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -236,6 +238,51 @@ TEST(VCarve, RefusesWhatItCannotCut) {
   flat.tool.diameter = 3;
   EXPECT_EQ(MakeVCarve(*narrow.galaxy, flat, path).status, TCamStatus::BadSettings);
   EXPECT_TRUE(path.moves.empty());
+}
+
+// The rules every operation keeps, on V-carves and pockets of a figure with
+// an island: a rapid changes XY only at the safe height, no move goes below
+// the deepest allowed, every cut lies within the figure's extents grown by
+// the cutting radius at its depth, and no cut rises above the top.
+TEST(VCarveAndPocket, KeepTheSafetyRules) {
+  TFigure f;
+  f.Polygon({{0, 0}, {40, 0}, {40, 30}, {0, 30}}).Circle({20, 15}, 6);
+  std::vector<TToolpathSettings> cases;
+  cases.push_back(VBit(60, 0.3));
+  cases.push_back(VBit(90, 0, 6));
+  cases.back().maxDepth = 2;
+  cases.back().stepdown = 0.7;
+  for (TToolKind kind : {TToolKind::Flat, TToolKind::Ball}) {
+    TToolpathSettings p = VBit(90);
+    p.op = TCamOp::Pocket;
+    p.tool = {kind, 4, 90, 0};
+    p.depth = 1.5;
+    p.stepdown = 0.5;
+    cases.push_back(p);
+  }
+  for (const TToolpathSettings& s : cases) {
+    TToolpath path;
+    const TCamResult r = s.op == TCamOp::Pocket ? MakePocket(*f.galaxy, s, path) : MakeVCarve(*f.galaxy, s, path);
+    ASSERT_TRUE(r.ok()) << r.message;
+    const double deepest = s.op == TCamOp::Pocket ? s.depth : std::min(s.DeepestAllowed(), s.tool.ConeHeight());
+    TPoint3 at{0, 0, *s.safeZ};
+    for (const TMove& m : path.moves) {
+      const TPoint3 e = m.end;
+      EXPECT_GE(e.z, -deepest - 1e-9);
+      if (m.kind == TMoveKind::Rapid) {
+        if (e.x != at.x || e.y != at.y) {
+          EXPECT_GE(at.z, *s.safeZ);
+          EXPECT_GE(e.z, *s.safeZ);
+        }
+        EXPECT_GE(e.z, *s.safeZ);
+      } else {
+        EXPECT_LE(e.z, 0);
+        const double grow = s.tool.CuttingRadius(-e.z);
+        EXPECT_TRUE(e.x >= -grow && e.x <= 40 + grow && e.y >= -grow && e.y <= 30 + grow);
+      }
+      at = e;
+    }
+  }
 }
 
 }  // namespace
