@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "cam/regions.h"
@@ -73,10 +74,32 @@ TCamResult CleanUp(TToolpathBuilder& builder, const exchange::TBridge& bridge, c
     return TCamResult::Fail(TCamStatus::LibraryFailure, "The clipping library failed on the pocket");
   ClipperLib::Paths lines;
   ClipperLib::OpenPathsFromPolyTree(tree, lines);
-  for (const auto& line : lines) {
+  // Nearest end first; staying down where the link lies inside R ⊖ r.
+  std::vector<bool> used(lines.size(), false);
+  for (std::size_t done = 0; done < lines.size(); ++done) {
+    const TPoint3 pos = builder.Position();
+    const ClipperLib::IntPoint here = bridge.ToInt({pos.x, pos.y});
+    std::size_t pick = 0;
+    double best = std::numeric_limits<double>::infinity();
+    bool reversed = false;
+    const bool many = lines.size() > 2000;  // then in the library's order: the search is quadratic
+    for (std::size_t i = many ? done : 0; i < (many ? done + 1 : lines.size()); ++i) {
+      if (used[i] || lines[i].empty()) continue;
+      for (bool back : {false, true}) {
+        const ClipperLib::IntPoint& q = back ? lines[i].back() : lines[i].front();
+        const double d = std::hypot(static_cast<double>(q.X - here.X), static_cast<double>(q.Y - here.Y));
+        if (d < best) best = d, pick = i, reversed = back;
+      }
+    }
+    if (!(best < std::numeric_limits<double>::infinity())) continue;  // an empty line
+    used[pick] = true;
+    ClipperLib::Path line = lines[pick];
+    if (reversed) std::reverse(line.begin(), line.end());
+    if (line.size() < 2) continue;
+    if (builder.Started() && pos.z == z && SegmentInside(inner, here, line.front()))
+      builder.LineTo({bridge.FromInt(line.front()).x, bridge.FromInt(line.front()).y, z}, chain);
     std::vector<TPoint3> run;
     for (const TPointD& p : bridge.FromClipper(line)) run.push_back({p.x, p.y, z});
-    if (run.size() < 2) continue;
     CutRun(builder, run, chain);
     ++stats.passes;
   }
