@@ -263,11 +263,14 @@ bool TWriter::Move(const TMove& m) {
 }
 
 bool TWriter::End() {
-  line_ = "G0";
   std::int64_t z = 0;
   if (!Q(o_.safeZ, z)) return false;
-  Word('Z', z);
-  return Flush() && Raw("M5") && Raw("M2");
+  if (z != wz_) {
+    line_ = "G0";
+    Word('Z', z);
+    if (!Flush()) return false;
+  }
+  return Raw("M5") && Raw("M2");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 //   G4 P<s>                                      when the dwell is > 0
 //   G0 Z<safe>                                   before any XY move
 //   G0 X Y | G0 Z | G1 X Y Z F | G2/G3 X Y I J [F]
-//   G0 Z<safe>
+//   G0 Z<safe>                                   unless already there
 //   M5
 //   M2
 //

@@ -65,7 +65,6 @@ TEST(CamGcodeWriter, BothDialectsWriteOnlyTheirWords) {
             "G1 Z-1 F200\n"
             "G1 X0 Y10 F600\n"  // −0.00001 is written 0, never −0
             "G0 Z5\n"
-            "G0 Z5\n"
             "M5\n"
             "M2\n");
   const auto lines = Lines(cnc);
