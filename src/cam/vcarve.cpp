@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 
+#include "cam/order.h"
 #include "cam/rings.h"
 #include "common/common_objects.h"
 #include "exchange/engines/medial_axis.h"
@@ -89,48 +89,23 @@ void MeasureChain(const std::vector<TAxisPoint>& chain, const TCarve& c, TToolpa
   }
 }
 
-// Runs in cutting order from `from`: a run that starts where the last one
-// ended follows it without lifting (axis chains meeting at a node);
-// otherwise the nearest end, reversing the run when that end is its last.
-std::vector<TRun> OrderRuns(std::vector<TRun> runs, TPointD from) {
+// Runs in cutting order from `from`, each either way round: a run that
+// starts where the last one ended (axis chains meeting at a node) is the
+// nearest and follows it without lifting. Adds the order's travel and the
+// drawing order's to the sums.
+std::vector<TRun> OrderRuns(std::vector<TRun> runs, TPointD from, bool optimize, double& travel, double& drawing) {
+  std::vector<TOrderItem> items;
+  items.reserve(runs.size());
+  for (const TRun& run : runs)
+    items.push_back({{{run.front().x, run.front().y}, {run.back().x, run.back().y}}, false, true, 0});
+  const TOrderResult order = OrderChains(items, from, optimize);
+  travel += order.travel;
+  drawing += order.travelDrawingOrder;
   std::vector<TRun> out;
   out.reserve(runs.size());
-  std::multimap<std::pair<double, double>, std::size_t> ends;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    ends.emplace(std::pair{runs[i].front().x, runs[i].front().y}, i);
-    ends.emplace(std::pair{runs[i].back().x, runs[i].back().y}, i);
-  }
-  std::vector<bool> used(runs.size(), false);
-  std::size_t next = 0;  // the first run not yet cut, in input order
-  TPointD here = from;
-  for (std::size_t done = 0; done < runs.size(); ++done) {
-    std::size_t pick = runs.size();
-    auto [lo, hi] = ends.equal_range({here.x, here.y});
-    for (auto it = lo; it != hi; ++it)
-      if (!used[it->second]) {
-        pick = it->second;
-        break;
-      }
-    if (pick == runs.size()) {
-      while (used[next]) ++next;
-      pick = next;
-      // Nearest end among a bounded number of candidates: the order module
-      // improves the travel between chains as a whole.
-      double best = kInf;
-      std::size_t seen = 0;
-      for (std::size_t i = next; i < runs.size() && seen < 4096; ++i) {
-        if (used[i]) continue;
-        ++seen;
-        const double d = std::min(Dist(here, {runs[i].front().x, runs[i].front().y}),
-                                  Dist(here, {runs[i].back().x, runs[i].back().y}));
-        if (d < best) best = d, pick = i;
-      }
-    }
-    used[pick] = true;
-    TRun& run = runs[pick];
-    if (Dist(here, {run.back().x, run.back().y}) < Dist(here, {run.front().x, run.front().y}))
-      std::reverse(run.begin(), run.end());
-    here = {run.back().x, run.back().y};
+  for (const TOrderStep& step : order.steps) {
+    TRun& run = runs[static_cast<std::size_t>(step.item)];
+    if (step.reversed) std::reverse(run.begin(), run.end());
     out.push_back(std::move(run));
   }
   return out;
@@ -194,6 +169,7 @@ TCamResult MakeVCarve(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
   const double s = settings.StepoverOr() * 2 * c.rc;
   bool clamped = false;
   std::int32_t chainIndex = 0;
+  double ordered = 0, drawingOrder = 0;  // the orders' travel, for the drawing order's figure
   for (const exchange::TAxisRegion& region : axis.regions) {
     double rmax = 0;
     for (const auto& chain : region.chains) {
@@ -225,7 +201,8 @@ TCamResult MakeVCarve(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
       std::vector<TRun> runs;
       for (const auto& chain : region.chains) LevelRuns(chain, c.RadiusAt(previous), level, c, runs);
       const TPoint3 pos = builder.Position();
-      for (const TRun& run : OrderRuns(std::move(runs), {pos.x, pos.y})) {
+      const bool optimize = settings.order == TCutOrder::Optimize;
+      for (const TRun& run : OrderRuns(std::move(runs), {pos.x, pos.y}, optimize, ordered, drawingOrder)) {
         CutRun(builder, run, chainIndex);
         ++path.stats.passes;
       }
@@ -243,7 +220,9 @@ TCamResult MakeVCarve(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
   }
   if (path.moves.empty())
     return TCamResult::Fail(TCamStatus::NothingToCut, "Nothing to cut: every region is narrower than the V-bit's tip");
-  path.stats.travel = path.stats.travelDrawingOrder = TravelAfterFirstCut(path.moves);
+  // The travel between regions and passes is the same in both orders.
+  path.stats.travel = TravelAfterFirstCut(path.moves);
+  path.stats.travelDrawingOrder = std::max(path.stats.travel, path.stats.travel - ordered + drawingOrder);
   path.stats.cuspHeight = clamped ? std::max(0.0, (s - settings.tool.tip) / (2 * c.tan)) : 0;
   out = std::move(path);
   return {};
