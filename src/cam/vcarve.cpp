@@ -127,9 +127,13 @@ TCamResult Refusal(std::int32_t status) {
 
 // The flat bottom of a region's clamped area at height z: rings spaced s
 // inside F innermost first, then F's boundary; linked at depth inside F.
+// `rmax`, the region's largest axis radius, bounds the rings beforehand.
 TCamResult ClearClamped(TToolpathBuilder& builder, const exchange::TBridge& bridge, const ClipperLib::Paths& region,
-                        const TCarve& c, double s, double t, double z, std::int32_t chain, TToolpathStats& stats) {
+                        double rmax, const TCarve& c, double s, double t, double z, std::int32_t chain,
+                        TToolpathStats& stats) {
   const double scale = bridge.Scale();
+  if (!(s > 0) || (rmax - c.rc) / s > static_cast<double>(kMaxPasses))
+    return TCamResult::Fail(TCamStatus::TooMuchWork, "Too many passes: more than 10000 rings in one clamped area");
   const ClipperLib::Paths f = OffsetRegion(region, -c.rc * scale, t / 4 * scale);
   if (f.empty()) return {};
   std::vector<ClipperLib::Paths> rings;
@@ -208,7 +212,7 @@ TCamResult MakeVCarve(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
       }
       if (regionClamped) {
         TCamResult cleared =
-            ClearClamped(builder, bridge, ints, c, s, t, -std::min(level, c.dc), chainIndex, path.stats);
+            ClearClamped(builder, bridge, ints, rmax, c, s, t, -std::min(level, c.dc), chainIndex, path.stats);
         if (!cleared.ok()) return cleared;
       }
       if (static_cast<std::int64_t>(path.moves.size()) > settings.maxMoves)

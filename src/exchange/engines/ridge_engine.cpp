@@ -470,6 +470,10 @@ std::int32_t SampleAxisParabola(TPointD focus, const TSeg& s, TAxisPoint a0, TAx
                                 TBridge& bridge, std::vector<TAxisPoint>& out) {
   const TPointD d = Sub(s.b, s.a);
   const double len = std::hypot(d.x, d.y);
+  if (!(len > 0)) {
+    out.push_back(a1);
+    return kEngineOk;
+  }
   const TPointD u{d.x / len, d.y / len};
   TPointD n{-u.y, u.x};
   const TPointD fa = Sub(focus, s.a);
