@@ -223,6 +223,27 @@ TEST(VCarve, StepdownPassesNeverCutDeeperThanTheirLevel) {
       << l;
 }
 
+// A glyph's two overlapping contours (one tag) carve as the letter fills:
+// one 15 × 10 region, 5 deep; untagged, even-odd leaves two 5 × 10 strips.
+TEST(VCarve, OverlappingContoursOfOneCharacterCarveAsOneShape) {
+  for (const auto& [tag, deepest] : {std::pair{3, 5.0}, std::pair{0, 2.5}}) {
+    auto galaxy = std::make_unique<TCommonGalaxy>(0, 6.0f);
+    TCommonGroup& group = galaxy->AppendGroup(std::make_unique<TCommonGroup>("Letter", 0, 3));
+    for (double x : {0.0, 5.0}) {
+      auto c = std::make_unique<TCommonChain>(0, tag, 0, nullptr);
+      const std::vector<TPointD> v{{x, 0}, {x + 10, 0}, {x + 10, 10}, {x, 10}};
+      for (std::size_t i = 0; i < v.size(); ++i)
+        c->AddEntity(std::make_unique<TCommonLine>(ToF(v[i]), 0, ToF(v[(i + 1) % v.size()])));
+      group.AddChain(std::move(c), false);
+    }
+    TToolpath path;
+    ASSERT_TRUE(MakeVCarve(*galaxy, VBit(90), path).ok());
+    double z = 0;
+    for (const TMove& m : path.moves) z = std::min(z, m.end.z);
+    EXPECT_NEAR(-z, deepest, 0.01) << tag;
+  }
+}
+
 TEST(VCarve, RefusesWhatItCannotCut) {
   TFigure open;
   auto line = std::make_unique<TCommonChain>(0, 0, 0, nullptr);
