@@ -1,6 +1,7 @@
 #include "cam/regions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "common/common_objects.h"
@@ -54,6 +55,66 @@ TCamResult BuildGeometry(const TCommonGalaxy& galaxy, double tolerance, double a
     out.groups.push_back(std::move(flat));
   }
   return {};
+}
+
+TPathPiece PieceOf(const exchange::TFitPiece& f) {
+  TPathPiece p;
+  p.end = f.b;
+  if (f.bulge == 0) return p;
+  // The centre lies on the chord's normal, (c/2)·(1 − b²)/(2b) from its
+  // middle, to the left for a positive bulge.
+  const double dx = f.b.x - f.a.x, dy = f.b.y - f.a.y;
+  const double k = (1 - f.bulge * f.bulge) / (4 * f.bulge);
+  p.arc = true;
+  p.ccw = f.bulge > 0;
+  p.centre = {(f.a.x + f.b.x) / 2 - dy * k, (f.a.y + f.b.y) / 2 + dx * k};
+  return p;
+}
+
+std::vector<TCutPath> OffsetContours(const exchange::TBridge& bridge, const ClipperLib::Paths& region,
+                                     double distance, double fitTolerance) {
+  ClipperLib::PolyTree tree;
+  const double delta = distance * bridge.Scale();
+  if (delta == 0) {
+    ClipperLib::Clipper c;
+    c.AddPaths(region, ClipperLib::ptSubject, true);
+    c.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  } else {
+    // Round joins within the flattening's chord error (the scale is 10 per e).
+    ClipperLib::ClipperOffset offset(2.0, 10.0);
+    offset.AddPaths(region, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.Execute(tree, delta);
+  }
+  std::vector<TCutPath> out;
+  struct TItem {
+    const ClipperLib::PolyNode* node;
+    std::int32_t level;
+  };
+  std::vector<TItem> stack;
+  for (auto it = tree.Childs.rbegin(); it != tree.Childs.rend(); ++it) stack.push_back({*it, 1});
+  while (!stack.empty()) {
+    const TItem item = stack.back();
+    stack.pop_back();
+    const ClipperLib::PolyNode& node = *item.node;
+    if (!node.IsOpen() && node.Contour.size() >= 3) {
+      std::vector<TPointD> pts = bridge.FromClipper(node.Contour);
+      const bool hole = node.IsHole();
+      const bool ccw = ClipperLib::Orientation(node.Contour);
+      if (hole == ccw) std::reverse(pts.begin(), pts.end());
+      const std::vector<exchange::TFitPiece> pieces = exchange::FitArcs(pts, true, fitTolerance);
+      if (!pieces.empty()) {
+        TCutPath p;
+        p.closed = true;
+        p.level = item.level;
+        p.start = pieces.front().a;
+        for (const exchange::TFitPiece& f : pieces) p.pieces.push_back(PieceOf(f));
+        p.pieces.back().end = p.start;
+        out.push_back(std::move(p));
+      }
+    }
+    for (auto it = node.Childs.rbegin(); it != node.Childs.rend(); ++it) stack.push_back({*it, item.level + 1});
+  }
+  return out;
 }
 
 }  // namespace qm::cam

@@ -13,6 +13,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "cam/cam_result.h"
+#include "cam/path.h"
 #include "cam/settings.h"
 #include "exchange/engines/engine_geometry.h"
 
@@ -45,5 +46,15 @@ TCamResult BuildGeometry(const TCommonGalaxy& galaxy, double tolerance, double a
 // The region of closed paths: characters united non-zero (same positive
 // tag), then everything even-odd.
 ClipperLib::Paths RegionOf(const exchange::TBridge& bridge, const std::vector<exchange::TFlatPath>& closed);
+
+// The region offset by `distance` (output units; negative shrinks it) with
+// round joins, its contours as cut paths: arcs fitted back within
+// `fitTolerance`, outer contours counter-clockwise and holes clockwise,
+// `level` the nesting depth (1 for outer contours, 2 for their holes, ...).
+std::vector<TCutPath> OffsetContours(const exchange::TBridge& bridge, const ClipperLib::Paths& region,
+                                     double distance, double fitTolerance);
+
+// A fitted piece as a cut path piece.
+TPathPiece PieceOf(const exchange::TFitPiece& p);
 
 }  // namespace qm::cam
