@@ -2,7 +2,9 @@
 // the outline, clamps where asked and clears the flat bottom it leaves.
 #include "cam/vcarve.h"
 
+#include "cam/gcode_writer.h"
 #include "cam/pocket.h"
+#include "safety.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +288,11 @@ TEST(VCarveAndPocket, KeepTheSafetyRules) {
     const TCamResult r = s.op == TCamOp::Pocket ? MakePocket(*f.galaxy, s, path) : MakeVCarve(*f.galaxy, s, path);
     ASSERT_TRUE(r.ok()) << r.message;
     const double deepest = s.op == TCamOp::Pocket ? s.depth : std::min(s.DeepestAllowed(), s.tool.ConeHeight());
+    // The program as written and read back keeps them too.
+    std::string text;
+    ASSERT_TRUE(WriteGcode(path, GcodeOptionsOf(s, false), text).ok());
+    const double grown = s.tool.CuttingRadius(deepest);
+    test::ExpectSafe(text, *s.safeZ, deepest, {-grown, -grown, 40 + grown, 30 + grown});
     TPoint3 at{0, 0, *s.safeZ};
     for (const TMove& m : path.moves) {
       const TPoint3 e = m.end;
