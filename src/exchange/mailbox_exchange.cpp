@@ -57,9 +57,9 @@ int ExportChain(const TCadChain& chain, TCommonGroup& group, float tolerance, bo
 
 }  // namespace
 
-TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest, double chainTolerance) {
-  TExportReport report;
+TMarkedGalaxy MarkedGalaxy(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                           const TMarkedGalaxySettings& settings) {
+  TMarkedGalaxy out;
   chains.BuildChainsOfMarked(marked, true);
 
   // By layer, then by the position at the last consolidation. O(c log c).
@@ -70,8 +70,12 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
     return a->Layer != b->Layer ? a->Layer < b->Layer : a->Order < b->Order;
   });
 
-  TCommonGalaxy galaxy(0, kCommonVersionExport);
+  out.galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
+  TCommonGalaxy& galaxy = *out.galaxy;
+  const double chainTolerance = settings.chainTolerance;
   const auto tolerance = static_cast<float>(chainTolerance);
+  std::int32_t characterTag = 0;
+  std::int32_t* tags = settings.tagCharacters ? &characterTag : nullptr;
   std::unique_ptr<TCommonGroup> group;
   int groupLayer = -1;
   for (const TCadChain* chain : sorted) {
@@ -80,7 +84,7 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
       group = GroupForLayer(layout, chain->Layer);
       groupLayer = chain->Layer;
     }
-    report.chains += ExportChain(*chain, *group, tolerance, nest);
+    out.chains += ExportChain(*chain, *group, tolerance, settings.nest);
   }
   if (group) galaxy.AddGroup(std::move(group));
 
@@ -91,13 +95,13 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
     for (int i = 0; i < layout.LayerCount(); ++i) {
       const auto layer = static_cast<std::int16_t>(i);
       if (TCommonGroup* existing = galaxy.FindGroup(layout.LayerAt(i)->Name())) {
-        report.chains += text.ExportMarkedText(layer, *existing, chainTolerance);
+        out.chains += text.ExportMarkedText(layer, *existing, chainTolerance, tags);
         continue;
       }
       auto fresh = GroupForLayer(layout, i);
-      const int n = text.ExportMarkedText(layer, *fresh, chainTolerance);
+      const int n = text.ExportMarkedText(layer, *fresh, chainTolerance, tags);
       if (n > 0) {
-        report.chains += n;
+        out.chains += n;
         galaxy.AddGroup(std::move(fresh));
       }
     }
@@ -105,16 +109,23 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
 
   galaxy.DropEmptyGroups();
   galaxy.RecalcExtent(false, false);
-  report.result = SaveCommonFile(path, &galaxy);
-  if (report.result != 0) report.message = std::strerror(report.result);
   chains.ClearChains();
+  return out;
+}
+
+TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                           const std::string& path, bool nest, double chainTolerance) {
+  TExportReport report;
+  TMarkedGalaxy made = MarkedGalaxy(layout, marked, chains, {nest, chainTolerance, false});
+  report.chains = made.chains;
+  report.result = SaveCommonFile(path, made.galaxy.get());
+  if (report.result != 0) report.message = std::strerror(report.result);
   return report;
 }
 
-TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                                   const std::string& path, bool nest, const std::vector<int>& layers,
-                                   double chainTolerance) {
-  TExportReport report;
+TMarkedGalaxy MarkedGalaxyOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::vector<int>& layers, const TMarkedGalaxySettings& settings) {
+  TMarkedGalaxy out;
   chains.BuildChainsOfMarked(marked, true);
   auto wanted = [&](int layer) { return std::find(layers.begin(), layers.end(), layer) != layers.end(); };
 
@@ -131,22 +142,35 @@ TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked,
     if (l >= 0 && l < layout.LayerCount() && std::find(order.begin(), order.end(), l) == order.end()) order.push_back(l);
   std::sort(order.begin(), order.end());
 
-  TCommonGalaxy galaxy(0, kCommonVersionExport);
+  out.galaxy = std::make_unique<TCommonGalaxy>(0, kCommonVersionExport);
+  TCommonGalaxy& galaxy = *out.galaxy;
+  const double chainTolerance = settings.chainTolerance;
   const auto tolerance = static_cast<float>(chainTolerance);
+  std::int32_t characterTag = 0;
+  std::int32_t* tags = settings.tagCharacters ? &characterTag : nullptr;
   TLayoutText& text = layout.Text();
   const bool anyText = text.HasMarkedText();
   std::size_t next = 0;
   for (int l : order) {
     auto group = GroupForLayer(layout, l);
     for (; next < sorted.size() && sorted[next]->Layer <= l; ++next)
-      if (sorted[next]->Layer == l) report.chains += ExportChain(*sorted[next], *group, tolerance, nest);
-    if (anyText) report.chains += text.ExportMarkedText(static_cast<std::int16_t>(l), *group, chainTolerance);
+      if (sorted[next]->Layer == l) out.chains += ExportChain(*sorted[next], *group, tolerance, settings.nest);
+    if (anyText) out.chains += text.ExportMarkedText(static_cast<std::int16_t>(l), *group, chainTolerance, tags);
     if (group->ChainTotal() > 0) galaxy.AddGroup(std::move(group));
   }
   galaxy.RecalcExtent(false, false);
-  report.result = SaveCommonFile(path, &galaxy);
-  if (report.result != 0) report.message = std::strerror(report.result);
   chains.ClearChains();
+  return out;
+}
+
+TExportReport ExportMarkedOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::string& path, bool nest, const std::vector<int>& layers,
+                                   double chainTolerance) {
+  TExportReport report;
+  TMarkedGalaxy made = MarkedGalaxyOfLayers(layout, marked, chains, layers, {nest, chainTolerance, false});
+  report.chains = made.chains;
+  report.result = SaveCommonFile(path, made.galaxy.get());
+  if (report.result != 0) report.message = std::strerror(report.result);
   return report;
 }
 

@@ -3,6 +3,8 @@
 // grouped by layer into a common-geometry file (Copy, Cut, the processing
 // commands, the font editor's request), and a common-geometry file read
 // back into the drawing (Paste, every engine's result, the sketcher).
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,30 @@ struct TExportReport {
   int chains = 0;        // the chains written
   std::string message;   // why it failed, for "Cannot write FILE: reason"
 };
+
+// How the marking becomes a galaxy.
+struct TMarkedGalaxySettings {
+  bool nest = false;             // chains nested into their containers
+  double chainTolerance = 0.001; // a character's pieces join within it (the drawing's)
+  // Each marked character's chains carry a Tag of their own (1, 2, ...), so
+  // a glyph's contours can be united before the layer's region is formed.
+  bool tagCharacters = false;
+};
+
+// The galaxy of the marking and the chains it holds. Whoever destroys it
+// includes common/common_objects.h.
+struct TMarkedGalaxy {
+  std::unique_ptr<TCommonGalaxy> galaxy;
+  int chains = 0;
+};
+
+// The galaxy ExportMarked writes: the marked entities chained, grouped by
+// layer, the chains dissolved again. No file.
+TMarkedGalaxy MarkedGalaxy(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                           const TMarkedGalaxySettings& settings);
+// The galaxy ExportMarkedOfLayers writes.
+TMarkedGalaxy MarkedGalaxyOfLayers(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
+                                   const std::vector<int>& layers, const TMarkedGalaxySettings& settings);
 
 // Chains the marked entities (every member of the mark group that is
 // highlighted, wherever the last band was), writes them to `path` grouped

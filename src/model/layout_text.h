@@ -95,9 +95,12 @@ class TLayoutText {
   // The export's part: whether any character is marked, and the marked
   // characters of the layer's paragraphs appended to the group as nested
   // chains (answers the number of chains appended); a character's pieces
-  // join where their ends lie within `chainTolerance`.
+  // join where their ends lie within `chainTolerance`. With `characterTag`,
+  // each character's chains carry ++*characterTag as their Tag, so the
+  // contours of one glyph can be found together again.
   virtual bool HasMarkedText() const { return false; }
-  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/, double /*chainTolerance*/) {
+  virtual int ExportMarkedText(std::int16_t /*layer*/, TCommonGroup& /*group*/, double /*chainTolerance*/,
+                               std::int32_t* /*characterTag*/ = nullptr) {
     return 0;
   }
 

@@ -828,7 +828,8 @@ void TTextLayout::AppendTextCopy(std::unique_ptr<TTextCopy> copy) {
     for (const auto& c : line->Chars) index_.Inserted(*c);
 }
 
-int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group, double chainTolerance) {
+int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group, double chainTolerance,
+                                  std::int32_t* characterTag) {
   const auto tolerance = static_cast<float>(chainTolerance);
   int chains = 0;
   for (auto& para : Paragraphs) {
@@ -836,6 +837,7 @@ int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group, doubl
     for (auto& line : para->Lines)
       for (auto& c : line->Chars) {
         if (!c->Character().Marked || c->Layer() != layer) continue;
+        const std::int32_t tag = characterTag ? ++*characterTag : 0;
         std::unique_ptr<TCommonChain> chain;
         TPointD end{FarValue, FarValue};
         auto flush = [&] {
@@ -849,7 +851,7 @@ int TTextLayout::ExportMarkedText(std::int16_t layer, TCommonGroup& group, doubl
         for (const auto& m : c->Members()) {
           if (!chain || Distance(m->GetStartPoint(), end) > tolerance) {
             flush();
-            chain = std::make_unique<TCommonChain>(group.ChainTotal(), 0, group.Colour, nullptr);
+            chain = std::make_unique<TCommonChain>(group.ChainTotal(), tag, group.Colour, nullptr);
           }
           (void)m->ExportCommon(*chain);
           end = m->GetEndPoint();

@@ -293,7 +293,8 @@ class TTextLayout : public TLayoutText, public TTextWriteSource {
   // Each marked character of the layer's paragraphs as chains of its
   // outline (a new chain where an outline entity does not start at the
   // previous end).
-  int ExportMarkedText(std::int16_t layer, TCommonGroup& group, double chainTolerance) override;
+  int ExportMarkedText(std::int16_t layer, TCommonGroup& group, double chainTolerance,
+                       std::int32_t* characterTag = nullptr) override;
 
  private:
   bool EditKey(TParagraph& paragraph, std::uint16_t code);

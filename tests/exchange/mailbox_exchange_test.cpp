@@ -161,6 +161,25 @@ TEST_F(MailboxExchangeTest, GroupsFollowTheLayerOrder) {
   EXPECT_EQ(g->Groups()[1]->Root().Children()[1]->Number, 1);
 }
 
+// The galaxy without the file is what the file holds, and building it
+// dissolves the chains as the export does.
+TEST_F(MailboxExchangeTest, MarkedGalaxyIsTheExportedGalaxy) {
+  for (int i = 0; i < 3; ++i) Layer(i, ("L" + std::to_string(i)).c_str());
+  PutLine({0, 0}, {1, 0}, 2);
+  PutLine({5, 0}, {6, 0}, 1);
+  PutLine({6, 0}, {7, 0}, 2);
+  Export();
+  const std::string file = DumpText(*ReadBack());
+  exchange::TMarkedGalaxy made = exchange::MarkedGalaxy(layout, marked, chains, {false, settings.chainTolerance});
+  EXPECT_EQ(made.chains, 3);
+  EXPECT_EQ(DumpText(*made.galaxy), file);
+  EXPECT_EQ(chains.Count(), 0);
+  exchange::TMarkedGalaxy two =
+      exchange::MarkedGalaxyOfLayers(layout, marked, chains, {2}, {false, settings.chainTolerance});
+  ASSERT_EQ(two.galaxy->GroupTotal(), 1);
+  EXPECT_EQ(two.galaxy->Groups()[0]->Name, "L2");
+}
+
 // The chains are grown within the chain tolerance in drawing units, and
 // joined with the same value, in inches as in millimetres.
 TEST_F(MailboxExchangeTest, ASquareThatChainsClosedIsExportedClosed) {

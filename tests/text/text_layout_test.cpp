@@ -586,6 +586,15 @@ TEST(Transfers, MarkedCharactersExportAsChainsOfTheirOutlines) {
   TCommonGroup group("Layer 1", 0, 0);
   EXPECT_EQ(f.text.ExportMarkedText(0, group, 0.001), 4);
   EXPECT_EQ(f.text.ExportMarkedText(1, group, 0.001), 0);
+  // Tagged: each character's chains carry its own number, counted on.
+  TCommonGroup tagged("Layer 1", 0, 0);
+  std::int32_t tag = 5;
+  EXPECT_EQ(f.text.ExportMarkedText(0, tagged, 0.001, &tag), 4);
+  EXPECT_EQ(tag, 7);
+  std::vector<std::int32_t> tags;
+  for (const auto& c : tagged.Root().Children()) tags.push_back(c->Tag);
+  EXPECT_EQ(tags, (std::vector<std::int32_t>{6, 6, 6, 7}));
+  for (const auto& c : group.Root().Children()) EXPECT_EQ(c->Tag, 0);
 }
 
 TEST(Records, Version4TextIsMadeAnewWithItsCorners) {

@@ -171,6 +171,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
   ForEachChain(group, [&](const TCommonChain& chain) {
     if (status != kEngineOk) return;
     TFlatPath path;
+    path.tag = chain.Tag;
     for (const auto& ent : chain.Entities()) {
       if (status != kEngineOk || !IsEntityKind(ent->Kind)) continue;
       switch (ent->ClassKind()) {
@@ -185,6 +186,7 @@ std::int32_t TBridge::Flatten(const TCommonGroup& group, TFlatGroup& out) {
           if (out.keepCircles) out.circles[id] = {c.Centre.XY(), r};
           TFlatPath circle;
           circle.closed = true;
+          circle.tag = chain.Tag;
           for (std::int64_t k = 0; k < n; ++k) {
             const double a = s * 2 * Pi * static_cast<double>(k) / static_cast<double>(n);
             push(circle, {c.Centre.x + r * std::cos(a), c.Centre.y + r * std::sin(a)}, id);

@@ -48,6 +48,7 @@ struct TFlatPath {
   std::vector<TPointD> pts;
   std::vector<std::int32_t> source;
   bool closed = false;
+  std::int32_t tag = 0;  // the chain's Tag
 };
 
 struct TFlatGroup {
