@@ -584,6 +584,8 @@ void TCADChild::UpdateCommands() {
   f.textOpen = Document().TextOpen();
   f.measureActive = ws_->Measure().Active();
   f.sketcherShown = ws_->Host().SketcherShown();
+  f.textMarked = textBox_ && textBox_->AnyMarked();
+  f.textCurrentChar = textBox_ && textBox_->FetchEnabled();
   const TCommandStates s = ComputeCommandStates(f);
   for (const TCommand& c : CommandTable()) {
     QAction* a = Action(c.id);
@@ -593,7 +595,7 @@ void TCADChild::UpdateCommands() {
     if (a->isVisible() != st.visible) a->setVisible(st.visible);
   }
   chainMarkedKey_->setEnabled(s[TCommandId::ChainMarked].enabled);
-  if (textBoxForm_ && textBoxForm_->isVisible()) textBoxForm_->Refresh();
+  ShowToolButtonStates(s);
 }
 
 void TCADChild::SetCursorShape(int number) {
