@@ -162,7 +162,7 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
     {C::LayerVisible, M::LayerPopup, "LayerVisibleItem", "&Visible", "", "", 0, "", F::Shell, true,
      E::HasLayer, K::ActiveLayerVisible, 0, ""},
     {C::LayerSetColor, M::LayerPopup, "LayerColorItem", "Set &Color", "", "", 0, "", F::Shell, true,
-     E::HasLayer, K::None, 0, ""},
+     E::HasLayer, K::None, kHasSettings, "layercolor"},
     {C::LayerSetName, M::LayerPopup, "LayerNameItem", "Set Name ...", "", "", 0, "", F::Shell, true,
      E::HasLayer, K::None, kSeparatorAfter, ""},
     {C::LayerAdd, M::LayerPopup, "LayerAddItem", "Add Layer", "", "", 0, "", F::Shell, true,

@@ -56,6 +56,7 @@ constexpr TVerb kVerbs[] = {
     {"undo",           "",                          "undo takes no arguments",                   "", VerbUndo},
     {"redo",           "",                          "redo takes no arguments",                   "", VerbUndo},
     {"layer",          "NAME",                      "layer wants a name",                        "", VerbLayer},
+    {"layercolor",     "N",                         "layercolor wants a colour index",           "", VerbLayerColor},
     {"delete",         "",                          "delete takes no arguments",                 "", VerbDelete},
     {"unmark",         "",                          "unmark takes no arguments",                 "", VerbUnmark},
     {"markmode",       "all-in|part-in|chained",    "markmode wants all-in, part-in or chained", "", VerbMarkMode},

@@ -104,6 +104,7 @@ TStop VerbApply(TVerbTarget&, const TScriptArgs&);
 TStop VerbEscape(TVerbTarget&, const TScriptArgs&);
 TStop VerbUndo(TVerbTarget&, const TScriptArgs&);
 TStop VerbLayer(TVerbTarget&, const TScriptArgs&);
+TStop VerbLayerColor(TVerbTarget&, const TScriptArgs&);
 TStop VerbDelete(TVerbTarget&, const TScriptArgs&);
 TStop VerbUnmark(TVerbTarget&, const TScriptArgs&);
 TStop VerbMarkMode(TVerbTarget&, const TScriptArgs&);

@@ -693,7 +693,6 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::HelpContents, C::HelpSearch, C::HelpHowToUse}) w.RegisterCommand(id, [this, id] { HelpCommand(id); });
   w.RegisterCommand(C::HelpAbout, [this] { AboutCommand(); });
   w.RegisterCommand(C::LayerVisible, [this] { LayerVisibleCommand(); });
-  w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
   w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
   // The commands with settings run their cores once, in the workspace; the

@@ -211,7 +211,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void UndoCommand();
   void EmptyLayerCommand();
   void LayerVisibleCommand();
-  void LayerColorCommand();
   void LayerNameCommand();
   void LayerNameEntered(int index, const QString& name);
   void RemoveLayerCommand();
