@@ -162,7 +162,7 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
     {C::LayerVisible, M::LayerPopup, "LayerVisibleItem", "&Visible", "", "", 0, "", F::Shell, true,
      E::HasLayer, K::ActiveLayerVisible, 0, ""},
     {C::LayerSetColor, M::LayerPopup, "LayerColorItem", "Set &Color", "", "", 0, "", F::Shell, true,
-     E::HasLayer, K::None, 0, ""},
+     E::HasLayer, K::None, kHasSettings, "layercolor"},
     {C::LayerSetName, M::LayerPopup, "LayerNameItem", "Set Name ...", "", "", 0, "", F::Shell, true,
      E::HasLayer, K::None, kSeparatorAfter, ""},
     {C::LayerAdd, M::LayerPopup, "LayerAddItem", "Add Layer", "", "", 0, "", F::Shell, true,
@@ -237,7 +237,8 @@ constexpr std::array<TToolButtonRow, kToolButtonCount> kToolButtons{{
     {kText, T(TB::TextOnEllipse), F::Text, E::TextMarked}, {kText, T(TB::TextAlongCurve), F::Text, E::TextMarked},
     {kText, T(TB::TextPositionFrame), F::Text, E::TextMarked},
     {kText, T(TB::Rulers), F::Text, E::Always},
-    {kText, T(TB::Stack), F::TextWizards, E::Always},     {kText, T(TB::Charmap), F::TextWizards, E::Always},
+    // The stack wizard explodes the marked text.
+    {kText, T(TB::Stack), F::Text, E::TextMarked},        {kText, T(TB::Charmap), F::TextWizards, E::Always},
     {kText, T(TB::ApplyAll), F::Text, E::Always},
 }};
 static_assert(kDraftButtonRows == kDraftButtonCount && kTextButtonRows == text::kTextButtonCount,

@@ -64,7 +64,7 @@ enum class TFeature : std::uint8_t {
   Transforms,  // translate, rotate, scale, mirror
   Processing,  // the external engines: combine, parallel, ridge, shadow
   Stretch,     // the stretch envelope
-  TextWizards, // the text tool box's stack wizard and extended keyboard
+  TextWizards, // the text tool box's extended keyboard
 };
 using TFeatureSet = std::uint32_t;
 constexpr TFeatureSet FeatureBit(TFeature f) { return TFeatureSet{1} << static_cast<unsigned>(f); }

@@ -14,7 +14,7 @@ const std::string kNoWord;
 
 // One argument spec of a schema.
 struct TSpec {
-  enum class Kind { Word, Set, Number, Whole, Rest } kind = Kind::Word;
+  enum class Kind { Word, Set, Number, Whole, Rest, Flag, Point } kind = Kind::Word;
   std::string_view name;  // the key, or the argument's name ("X" of "#X")
   std::string_view set;   // the words of a set
   bool bounded = false;
@@ -22,6 +22,7 @@ struct TSpec {
   bool positive = false;  // a number above 0
   bool strict = false;    // a key whose other values make it unknown
   bool optional = false;
+  bool ifNumber = false;  // optional, taken only when the word reads as a number
 };
 
 // A closer and the specs of its arguments.
@@ -48,6 +49,10 @@ void ReadBounds(std::string_view& s, TSpec& spec) {
 
 TSpec ParseSpec(std::string_view s) {
   TSpec spec;
+  if (s.size() > 2 && s.substr(s.size() - 2) == "??") {
+    spec.ifNumber = true;
+    s.remove_suffix(1);
+  }
   if (!s.empty() && s.back() == '?') {
     spec.optional = true;
     s.remove_suffix(1);
@@ -59,6 +64,11 @@ TSpec ParseSpec(std::string_view s) {
   if (!s.empty() && s[0] == '~') {
     spec.strict = true;
     s.remove_prefix(1);
+  }
+  if (!s.empty() && s[0] == '@') {
+    spec.kind = TSpec::Kind::Point;
+    ReadBounds(s, spec);
+    return spec;
   }
   if (!s.empty() && (s[0] == '#' || s[0] == '%')) {
     spec.kind = s[0] == '#' ? TSpec::Kind::Number : TSpec::Kind::Whole;
@@ -104,6 +114,7 @@ TSchema ParseSchema(std::string_view schema) {
       out.closers.push_back(std::move(c));
     } else if (const std::size_t eq = item.find('='); eq != std::string_view::npos) {
       TSpec spec = ParseSpec(item.substr(eq + 1));
+      if (eq + 1 == item.size()) spec.kind = TSpec::Kind::Flag;
       spec.name = item.substr(0, eq);
       out.keys.push_back(spec);
     } else {
@@ -162,7 +173,9 @@ TFault Judge(const TSpec& s, std::string_view word, double lo, double hi) {
   switch (s.kind) {
     case TSpec::Kind::Word:
       return s.bounded && static_cast<double>(word.size()) > s.hi ? TFault::Text : TFault::None;
-    case TSpec::Kind::Rest: return TFault::None;
+    case TSpec::Kind::Rest:
+    case TSpec::Kind::Flag:
+    case TSpec::Kind::Point: return TFault::None;
     case TSpec::Kind::Set: return InSet(s.set, word, index) ? TFault::None : TFault::Word;
     case TSpec::Kind::Number:
     case TSpec::Kind::Whole:
@@ -227,6 +240,10 @@ std::string Say(std::string_view text, const TArgMessages& m, const std::vector<
     else if (name == "hi") s += JsonNumber(said.hi);
     else if (name == "set") s += said.spec ? SetWords(said.spec->set) : std::string();
     else if (name == "args") s += said.args;
+    else if (name.size() == 2 && name[0] == 'w' && name[1] >= '1' && name[1] <= '9') {
+      const std::size_t k = static_cast<std::size_t>(name[1] - '0');
+      s += k < w.size() ? w[k] : kNoWord;
+    }
     else if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
       const std::size_t k = static_cast<std::size_t>(name[0] - '0');
       double v = 0;
@@ -252,6 +269,28 @@ std::string_view FaultText(TFault f, const TArgMessages& m, bool key) {
   return {};
 }
 
+// A point's words after its key at i: `ref K` when a word follows `ref`,
+// X Y otherwise.
+std::string CheckPoint(const std::vector<std::string>& w, const TSpec& point, std::string_view name, std::size_t i,
+                       const TArgMessages& m) {
+  const auto word = [&](std::size_t k) -> const std::string& { return k < w.size() ? w[k] : kNoWord; };
+  if (word(i + 1) == "ref" && i + 2 < w.size()) {
+    TSpec ref;
+    ref.kind = TSpec::Kind::Whole;
+    ref.bounded = true;
+    ref.lo = 1;
+    ref.hi = 10;
+    if (Judge(ref, word(i + 2), ref.lo, ref.hi) == TFault::None) return {};
+    return Say(m.keyRef, m, w, {name, word(i + 2), nullptr, ref.lo, ref.hi, {}});
+  }
+  TSpec coordinate = point;
+  coordinate.kind = TSpec::Kind::Number;
+  for (std::size_t k = i + 1; k <= i + 2; ++k)
+    if (Judge(coordinate, word(k), coordinate.lo, coordinate.hi) != TFault::None)
+      return Say(m.keyPoint, m, w, {name, word(k), nullptr, coordinate.lo, coordinate.hi, {}});
+  return {};
+}
+
 }  // namespace
 
 std::string TScriptArgs::Check(std::size_t first, std::string_view schema, const TArgMessages& m, TBoundsOf bounds,
@@ -268,18 +307,23 @@ std::string TScriptArgs::Check(std::size_t first, std::string_view schema, const
   if ((n < required && !m.usage.empty()) || (!rest && n > places)) return say(m.usage);
   if (!sc.keys.empty() && sc.closers.empty() && m.noValue.empty() && !m.usage.empty() && n > places && (n - places) % 2 == 1)
     return say(m.usage);
+  std::size_t end = first + places;  // where the pairs begin
   for (std::size_t k = 0; k < sc.positional.size(); ++k) {
     const TSpec& s = sc.positional[k];
     const std::size_t i = first + k;
     if (s.kind == TSpec::Kind::Rest) return {};
     if (i >= w_.size() && s.optional) break;
     const std::string& word = (*this)[i];
+    if (double v = 0; s.ifNumber && !platform::ReadNumber(word, v)) {
+      end = i;
+      break;
+    }
     if (const TFault f = Judge(s, word, s.lo, s.hi); f != TFault::None) {
       const bool count = s.kind == TSpec::Kind::Whole && !m.count.empty();
       return say(count ? m.count : FaultText(f, m, false), {s.name, word, &s, s.lo, s.hi, {}});
     }
   }
-  std::size_t i = first + places;
+  std::size_t i = end;
   if (more) {
     if (next) *next = i;
     return {};
@@ -299,8 +343,21 @@ std::string TScriptArgs::Check(std::size_t first, std::string_view schema, const
       return {};
     }
     if (!m.noValue.empty() && i + 1 >= w_.size()) return say(m.noValue, {word, word});
-    const auto key = std::find_if(sc.keys.begin(), sc.keys.end(), [&](const TSpec& s) { return s.name == word; });
+    int spelling = 0;
+    const auto key =
+        std::find_if(sc.keys.begin(), sc.keys.end(), [&](const TSpec& s) { return InSet(s.name, word, spelling); });
     if (key == sc.keys.end()) return say(m.unknownKey, {word, word});
+    // What messages call the key: its first spelling.
+    const std::string_view name = key->name.substr(0, key->name.find('/'));
+    if (key->kind == TSpec::Kind::Flag) {
+      ++i;
+      continue;
+    }
+    if (key->kind == TSpec::Kind::Point) {
+      if (std::string bad = CheckPoint(w_, *key, name, i, m); !bad.empty()) return bad;
+      i += 3;
+      continue;
+    }
     const bool numeric = key->kind == TSpec::Kind::Number || key->kind == TSpec::Kind::Whole;
     if (i + 1 >= w_.size() && !numeric) return say(m.unknownKey, {word, word});
     const std::string& value = (*this)[i + 1];
@@ -308,7 +365,7 @@ std::string TScriptArgs::Check(std::size_t first, std::string_view schema, const
     if (bounds) bounds(w_, key->name, lo, hi);
     const TFault f = Judge(*key, value, lo, hi);
     if (f == TFault::Word && key->strict) return say(m.unknownKey, {word, word});
-    if (f != TFault::None) return say(FaultText(f, m, true), {word, value, &*key, lo, hi, {}});
+    if (f != TFault::None) return say(FaultText(f, m, true), {name, value, &*key, lo, hi, {}});
     i += 2;
   }
   return {};

@@ -11,10 +11,16 @@
 //   #X[lo,hi]          a number from lo to hi (`+` after it: and above 0)
 //   %N[lo,hi]          a whole number from lo to hi
 //   spec?              optional (only at the end, after the required ones)
+//   #X??, %N[lo,hi]??  optional, and taken only when the word reads as a
+//                      number: another word is where the pairs begin
 //   ...                any further words, read by the verb itself
 //   KEY=spec           a KEY VALUE pair, in any order and any number after
 //                      the arguments above; `KEY=~a|b` takes only those
-//                      words, any other makes KEY an unknown key
+//                      words, any other makes KEY an unknown key; `KEY/K2`
+//                      are two spellings of one key (messages say the first)
+//   KEY=               a word on its own among the pairs (a flag)
+//   KEY=@[lo,hi]       a point: X Y from lo to hi, or `ref K` with K one of
+//                      the marking frame's ten points (1 to 10)
 //   !WORD, !WORD(#X,#Y) a closer: the last words of the line
 //
 // The reader checks the count of words and every argument given against the
@@ -38,7 +44,8 @@ struct TStop {
 // is about: {k} the key, closer or argument name, {w} the word given, {lo}
 // and {hi} the bounds, {set} the words of the set ("a, b or c"), {args} a
 // closer's argument names ("X Y"), {1} to {9} that word of the line (a
-// whole number as read). An empty message says `fault`, and that `usage`.
+// whole number as read), {w1} to {w9} that word as given. An empty message
+// says `fault`, and that `usage`.
 struct TArgMessages {
   std::string_view usage = {};   // a count of words that does not fit; "": a missing word is judged as empty
   std::string_view fault = {};   // an argument of the wrong kind
@@ -59,6 +66,8 @@ struct TArgMessages {
   std::string_view noValue = {};
   std::string_view notLast = {};      // a closer before the end
   std::string_view closerArgs = {};   // a closer's arguments that do not fit
+  std::string_view keyPoint = {};     // a point whose X Y are no numbers or out of their bounds
+  std::string_view keyRef = {};       // a point's `ref K` that names no frame point
 };
 
 // Bounds that depend on the words: a key's bounds from its row, refined.

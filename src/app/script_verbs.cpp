@@ -56,6 +56,7 @@ constexpr TVerb kVerbs[] = {
     {"undo",           "",                          "undo takes no arguments",                   "", VerbUndo},
     {"redo",           "",                          "redo takes no arguments",                   "", VerbUndo},
     {"layer",          "NAME",                      "layer wants a name",                        "", VerbLayer},
+    {"layercolor",     "N",                         "layercolor wants a colour index",           "", VerbLayerColor},
     {"delete",         "",                          "delete takes no arguments",                 "", VerbDelete},
     {"unmark",         "",                          "unmark takes no arguments",                 "", VerbUnmark},
     {"markmode",       "all-in|part-in|chained",    "markmode wants all-in, part-in or chained", "", VerbMarkMode},
@@ -77,7 +78,7 @@ constexpr TVerb kVerbs[] = {
     {"translate",      "",                          "translate wants to, by, polar or matrix",   "", VerbTransform, nullptr, TransformReady},
     {"rotate",         "",                          "rotate wants limited, circle or rings",     "", VerbTransform, nullptr, TransformReady},
     {"scale",          "",                          "scale wants single or stages",              "", VerbTransform, nullptr, TransformReady},
-    {"mirror",         "...",                       "",                                          "", VerbTransform},
+    {"mirror",         "",                          "",                                          "", VerbTransform, nullptr, TransformReady},
     {"stretch",        kStretchSchema,
                        "stretch wants box, circle, section, skew, trapeze or banner", "", VerbStretch, &kStretchSays, StretchReady},
     {"envelope",       "",                          "envelope takes no arguments",               "", VerbEnvelope},
@@ -132,6 +133,14 @@ constexpr const char* kRulerLevel =
 #define QM_PAGE(p)                                                                                    \
   {.usage = "ruler " p " wants KEY VALUE pairs", .keyNumber = "ruler " p ": {k} lies between {lo} and {hi} (\"{w}\")", \
    .keyWord = "ruler " p ": {k} wants {set}", .unknownKey = "ruler " p ": unknown key \"{k}\""}
+// The transformations' options and their messages (`ref` is the pages'
+// only number key).
+#define QM_MOVES "copy= move= target=original|current|new"
+#define QM_ROTATE QM_MOVES " centre/center=@[-9999,9999] ref=%[1,10] individuals=~on|off"
+#define QM_OPTIONS(p)                                                                              \
+  .keyNumber = p ": {k} wants a frame point 1 to 10", .keyWhole = p ": {k} wants a frame point 1 to 10", \
+  .keyWord = p ": {k} wants {set}", .unknownKey = p ": unknown option \"{k}\"",                      \
+  .keyPoint = p ": {k} wants X Y within ±9999 or ref K", .keyRef = p ": {k} ref wants a frame point 1 to 10"
 #define QM_LABELS                                                                                    \
   {.usage = "ruler labels N wants generate, clear, add \"T\", replace I \"T\" or remove I"}
 
@@ -159,25 +168,44 @@ constexpr TSubVerb kSubVerbs[] = {
     {"ruler labels", "remove", "I", QM_LABELS, RulerLabelsRemove},
     {"ruler", "show", "", {.usage = "ruler show takes no arguments"}, RulerShow},
     {"ruler", "make", "", {.usage = "ruler make takes no arguments"}, RulerMake},
-    // The transformations' pages; their options are read by the verb.
-    {"translate", "to", "#X[-9999,9999] #Y[-9999,9999] ...", {.fault = "translate to: wants X Y within ±9999"}},
-    {"translate", "by", "#DX[-9999,9999] #DY[-9999,9999] ...", {.fault = "translate by: wants DX DY within ±9999"}},
-    {"translate", "polar", "#D[-9999,9999] #A[-360,360] ...",
-     {.fault = "translate polar: wants D within ±9999 and A within ±360"}},
-    {"translate", "matrix", "#MX[-9999,9999] #MY[-9999,9999] %NX[1,9999] %NY[1,9999] ...",
-     {.fault = "translate matrix: wants MX MY within ±9999 and counts NX NY of 1 to 9999"}},
-    {"rotate", "limited", "#A[-360,360] %N[1,9999] ...", {.fault = "rotate limited: wants A within ±360 and N"}},
-    {"rotate", "circle", "%N[1,9999] ...", {.fault = "rotate circle: wants N of 1 to 9999"}},
-    {"rotate", "rings", "#L[0.0001,9999] #A[-360,360] %NL[1,9999] %NA[1,9999] ...",
-     {.fault = "rotate rings: wants L of 0.0001 to 9999, A within ±360, NL and NA"}},
-    {"scale", "single", "#V[0.0001,9999] height|width|percent ...",
+    // The transformations' pages with their options: copy or move, the
+    // target layer, and per page the centre or fixed point (X Y or a frame
+    // point), the reference point and the pages' flags.
+    {"translate", "to", "#X[-9999,9999] #Y[-9999,9999] " QM_MOVES " ref=%[1,10]",
+     {.fault = "translate to: wants X Y within ±9999", QM_OPTIONS("translate to")}},
+    {"translate", "by", "#DX[-9999,9999] #DY[-9999,9999] %N[1,9999]?? " QM_MOVES,
+     {.fault = "translate by: wants DX DY within ±9999", .count = "translate by: a count lies between 1 and 9999",
+      QM_OPTIONS("translate by")}},
+    {"translate", "polar", "#D[-9999,9999] #A[-360,360] %N[1,9999]?? " QM_MOVES,
+     {.fault = "translate polar: wants D within ±9999 and A within ±360",
+      .count = "translate polar: a count lies between 1 and 9999", QM_OPTIONS("translate polar")}},
+    {"translate", "matrix", "#MX[-9999,9999] #MY[-9999,9999] %NX[1,9999] %NY[1,9999] " QM_MOVES,
+     {.fault = "translate matrix: wants MX MY within ±9999 and counts NX NY of 1 to 9999",
+      QM_OPTIONS("translate matrix")}},
+    {"rotate", "limited", "#A[-360,360] %N[1,9999] " QM_ROTATE " delta= absolute=",
+     {.fault = "rotate limited: wants A within ±360 and N", QM_OPTIONS("rotate limited")}},
+    {"rotate", "circle", "%N[1,9999] " QM_ROTATE " override=",
+     {.fault = "rotate circle: wants N of 1 to 9999", QM_OPTIONS("rotate circle")}},
+    {"rotate", "rings", "#L[0.0001,9999] #A[-360,360] %NL[1,9999] %NA[1,9999] " QM_ROTATE " scale-each=",
+     {.fault = "rotate rings: wants L of 0.0001 to 9999, A within ±360, NL and NA", QM_OPTIONS("rotate rings")}},
+    {"scale", "single", "#V[0.0001,9999] height|width|percent " QM_MOVES " fixed=@[-9999,9999]",
      {.number = "scale single: a scale value lies between 0.0001 and 9999",
-      .word = "scale single: wants height, width or percent"}},
-    {"scale", "stages", "#V[0.0001,9999] %N[1,9999] height|width|percent ...",
+      .word = "scale single: wants height, width or percent", QM_OPTIONS("scale single")}},
+    {"scale", "stages", "#V[0.0001,9999] %N[1,9999] height|width|percent " QM_MOVES " fixed=@[-9999,9999]",
      {.number = "scale stages: a scale value lies between 0.0001 and 9999",
       .count = "scale stages: wants a count of stages of 1 to 9999",
-      .word = "scale stages: wants height, width or percent"}},
+      .word = "scale stages: wants height, width or percent", QM_OPTIONS("scale stages")}},
+    // The mirror line through two frame points, or X1 Y1 X2 Y2 (the row
+    // taking any other word).
+    {"mirror", "ref", "%K1[1,10] %K2[1,10] " QM_MOVES,
+     {.fault = "mirror ref: wants two frame points 1 to 10", QM_OPTIONS("mirror ref")}, nullptr, nullptr,
+     MirrorRefReady},
+    {"mirror", "", "#X1[-9999,9999] #Y1[-9999,9999] #X2[-9999,9999] #Y2[-9999,9999] " QM_MOVES,
+     {.fault = "mirror wants X1 Y1 X2 Y2 or ref K1 K2", QM_OPTIONS("mirror {w1}")}},
 };
+#undef QM_MOVES
+#undef QM_ROTATE
+#undef QM_OPTIONS
 #undef QM_PAGE
 #undef QM_LABELS
 // clang-format on
@@ -231,10 +259,17 @@ TStop RunVerb(const TVerb& verb, TVerbTarget& target, const TScriptArgs& args) {
     which.word = !says.word.empty() ? says.word : !says.fault.empty() ? says.fault : says.usage;
     which.usage = {};
     const TSubVerb* sub = FindSubVerb(path, args[at]);
+    if (!sub) sub = FindSubVerb(path, "");  // the row taking any other word
     if (!sub) return Bad(args.Check(at, subs, which, nullptr, true));
     path += " " + std::string(sub->word);
     const bool deeper = !SubWords(path).empty();
-    if (std::string bad = args.Check(at + 1, sub->schema, sub->messages, sub->bounds, deeper, &at); !bad.empty())
+    const std::size_t from = sub->word.empty() ? at : at + 1;
+    if (sub->ready) {
+      if (std::string bad = args.Check(from, sub->schema, sub->messages, sub->bounds, true, &at); !bad.empty())
+        return Bad(std::move(bad));
+      if (TStop st = sub->ready(target, args); st.status != kScriptOk) return st;
+    }
+    if (std::string bad = args.Check(from, sub->schema, sub->messages, sub->bounds, deeper, &at); !bad.empty())
       return Bad(std::move(bad));
     says = sub->messages;
     if (sub->run) run = sub->run;

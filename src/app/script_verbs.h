@@ -60,7 +60,8 @@ struct TVerb {
 // A sub-word of a verb (`ruler linear`) or of a sub-word (`ruler labels N
 // add`): it follows the arguments of the row it belongs to, and its own
 // arguments follow it. A verb or sub-word with sub-word rows takes one of
-// their words; another says the row's `word` message.
+// their words; another says the row's `word` message, unless a row with the
+// word "" takes any other word (which is then its first argument).
 struct TSubVerb {
   std::string_view path;  // the verb and sub-words it follows: "ruler", "ruler labels"
   std::string_view word;
@@ -68,6 +69,9 @@ struct TSubVerb {
   TArgMessages messages;
   TVerbRun run = nullptr;  // none: the function of the row it belongs to
   TBoundsOf bounds = nullptr;
+  // Whether its arguments go together, asked after them and before its
+  // KEY VALUE pairs; a status other than kScriptOk stops.
+  TVerbRun ready = nullptr;
 };
 
 std::span<const TVerb> ScriptVerbs();
@@ -100,6 +104,7 @@ TStop VerbApply(TVerbTarget&, const TScriptArgs&);
 TStop VerbEscape(TVerbTarget&, const TScriptArgs&);
 TStop VerbUndo(TVerbTarget&, const TScriptArgs&);
 TStop VerbLayer(TVerbTarget&, const TScriptArgs&);
+TStop VerbLayerColor(TVerbTarget&, const TScriptArgs&);
 TStop VerbDelete(TVerbTarget&, const TScriptArgs&);
 TStop VerbUnmark(TVerbTarget&, const TScriptArgs&);
 TStop VerbMarkMode(TVerbTarget&, const TScriptArgs&);
@@ -123,6 +128,8 @@ TStop VerbAnchor(TVerbTarget&, const TScriptArgs&);
 TStop VerbTransform(TVerbTarget&, const TScriptArgs&);
 // Something marked and, but for translate, the frame shown.
 TStop TransformReady(TVerbTarget&, const TScriptArgs&);
+// `mirror ref K1 K2`: two different frame points.
+TStop MirrorRefReady(TVerbTarget&, const TScriptArgs&);
 
 // script_verbs_process.cpp: the stretch envelope and the processing engines.
 TStop VerbStretch(TVerbTarget&, const TScriptArgs&);

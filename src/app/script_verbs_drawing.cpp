@@ -8,7 +8,9 @@
 #include "app/exchange_commands.h"
 #include "app/file_commands.h"
 #include "app/json.h"
+#include "app/layer_commands.h"
 #include "app/script_session.h"
+#include "app/script_settings.h"
 #include "app/script_verbs.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/input_boxes.h"
@@ -276,6 +278,23 @@ TStop VerbLayer(TVerbTarget& t, const TScriptArgs& a) {
   }
   s.Controller().ResetActivity(false);
   s.ws->SetActiveLayer(index);
+  return {};
+}
+
+TStop VerbLayerColor(TVerbTarget& t, const TScriptArgs& a) {
+  const int colors = t.session->view.Colors().Count();
+  bool asked = false;
+  const TStop stop = RunWithWords<TLayerColorSettings>(
+      t.ws, TCommandId::LayerSetColor,
+      [&](TLayerColorSettings& s) {
+        int n = 0;
+        if (!a.Whole(1, 0, colors - 1, n)) return Bad(NotWhole("the layer colour", 0, colors - 1));
+        s.colorIndex = static_cast<std::int16_t>(n);
+        return TStop{};
+      },
+      [&] { RunLayerColorCommand(t.ws); }, &asked);
+  if (stop.status != 0) return stop;
+  if (!asked) return Bad("layercolor: there is no layer");
   return {};
 }
 

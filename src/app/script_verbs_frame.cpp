@@ -51,16 +51,20 @@ TStop Ready(TWorkspace& ws, const std::string& c) {
   return {};
 }
 
+// The words of a transformation as its command's request. The verb
+// table's page rows have checked them (app/script_verbs.cpp): the values,
+// the options and their values fit; what is left are the rules between
+// options.
 class TTransformWords {
  public:
   TTransformWords(TWorkspace& ws, const TScriptArgs& a) : ws_(ws), a_(a), c_(a.Verb()), sub_(a[1]) {}
 
-  // The words as the command's request.
   TStop Parse(gen::TTransformRequest& request) {
-    TStop st = c_ == "translate" ? Translate() : c_ == "rotate" ? Rotate() : c_ == "scale" ? Scale() : Mirror();
-    if (st.status) return st;
-    for (; i_ < a_.Words().size(); ++i_)
-      if (TStop o = Option(); o.status) return o;
+    if (c_ == "translate") Translate();
+    else if (c_ == "rotate") Rotate();
+    else if (c_ == "scale") Scale();
+    else Mirror();
+    for (; i_ < a_.Words().size(); ++i_) Option();
     if (needCentre_ && !haveCentre_) return Said("wants centre X Y or centre ref K");
     if (needFixed_ && !haveFixed_) return Said("wants fixed X Y or fixed ref K");
     if (overrideWanted_ && req_.target != gen::TTargetLayer::New) return Said("override goes with target new only");
@@ -75,14 +79,7 @@ class TTransformWords {
 
  private:
   TStop Said(const std::string& what) const { return Bad(c_ + (sub_.empty() ? "" : " " + sub_) + ": " + what); }
-  bool InRange(std::size_t i, double lo, double hi, double& v) const { return a_.NumberIn(i, lo, hi, v); }
-  bool CountAt(std::size_t i, int& n) const { return a_.Whole(i, 1, 9999, n); }
-  bool Coord(std::size_t i, double& v) const { return InRange(i, -9999, 9999, v); }
-  bool CoordPoint(std::size_t i, TPointD& p) const { return Coord(i, p.x) && Coord(i + 1, p.y); }
-  bool RefAt(std::size_t i, int& k) const { return a_.Whole(i, 1, 10, k); }
-  TPointD FramePointOf(int k) const { return gen::FramePoint(ws_.Frame().Marker(), k); }
-
-  // The pages' values, as the verb table's sub-word rows checked them.
+  TPointD FramePointOf(std::size_t i) const { return gen::FramePoint(ws_.Frame().Marker(), Count(i)); }
   double Value(std::size_t i) const {
     double v = 0;
     a_.Number(i, v);
@@ -90,7 +87,7 @@ class TTransformWords {
   }
   int Count(std::size_t i) const { return static_cast<int>(Value(i)); }
 
-  TStop Translate() {
+  void Translate() {
     using P = gen::TTranslateRequest::Page;
     if (sub_ == "to") {
       tr_.page = P::Absolute;
@@ -101,11 +98,8 @@ class TTransformWords {
       (sub_ == "by" ? tr_.dx : tr_.distance) = Value(2);
       (sub_ == "by" ? tr_.dy : tr_.angleDeg) = Value(3);
       i_ = 4;
-      double v = 0;
-      if (a_.Number(i_, v)) {
-        if (!CountAt(i_, tr_.copies)) return Said("a count lies between 1 and 9999");
-        ++i_;
-      }
+      // The count of copies, when a number follows.
+      if (double v = 0; a_.Number(i_, v)) tr_.copies = Count(i_++);
     } else {
       tr_.page = P::MatrixXY;
       tr_.mx = Value(2);
@@ -114,10 +108,9 @@ class TTransformWords {
       tr_.rows = Count(5);
       i_ = 6;
     }
-    return {};
   }
 
-  TStop Rotate() {
+  void Rotate() {
     using P = gen::TRotateRequest::Page;
     needCentre_ = true;
     if (sub_ == "limited") {
@@ -137,10 +130,9 @@ class TTransformWords {
       ro_.perRing = Count(5);
       i_ = 6;
     }
-    return {};
   }
 
-  TStop Scale() {
+  void Scale() {
     needFixed_ = true;
     sc_.multiple = sub_ == "stages";
     sc_.value = Value(2);
@@ -148,74 +140,55 @@ class TTransformWords {
     if (sc_.multiple) sc_.stages = Count(i_++);
     constexpr gen::TScaleKind kKinds[] = {gen::TScaleKind::Height, gen::TScaleKind::Width, gen::TScaleKind::Percent};
     sc_.kind = kKinds[a_.OneOf(i_++, "height|width|percent")];
-    return {};
   }
 
-  TStop Mirror() {
+  void Mirror() {
     if (sub_ == "ref") {
-      int k1 = 0, k2 = 0;
-      if (!RefAt(2, k1) || !RefAt(3, k2)) return Said("wants two frame points 1 to 10");
-      if (k1 == k2) return Said("the two mirror points are the same frame point");
-      mi_.p1 = FramePointOf(k1);
-      mi_.p2 = FramePointOf(k2);
+      mi_.p1 = FramePointOf(2);
+      mi_.p2 = FramePointOf(3);
       i_ = 4;
     } else {
-      if (!CoordPoint(1, mi_.p1) || !CoordPoint(3, mi_.p2)) return Bad("mirror wants X1 Y1 X2 Y2 or ref K1 K2");
+      mi_.p1 = {Value(1), Value(2)};
+      mi_.p2 = {Value(3), Value(4)};
       i_ = 5;
     }
-    return {};
   }
 
-  // A point option: `centre X Y`, `centre ref K` (and `fixed …`).
-  TStop PointOption(const std::string& o, TPointD& p, bool& have) {
-    if (i_ + 2 < a_.Words().size() && a_[i_ + 1] == "ref") {
-      int k = 0;
-      if (!RefAt(i_ + 2, k)) return Said(o + " ref wants a frame point 1 to 10");
-      p = FramePointOf(k);
-    } else if (!CoordPoint(i_ + 1, p)) {
-      return Said(o + " wants X Y within ±9999 or ref K");
-    }
-    have = true;
+  // A point option's words after it: `ref K` or X Y.
+  TPointD PointOption() {
+    const bool ref = a_[i_ + 1] == "ref";
+    const TPointD p = ref ? FramePointOf(i_ + 2) : TPointD{Value(i_ + 1), Value(i_ + 2)};
     i_ += 2;
-    return {};
+    return p;
   }
 
-  // Options common to all: copy|move, target original|current|new; the
-  // rotate and scale points; flags of the pages.
-  TStop Option() {
+  void Option() {
     const std::string& o = a_[i_];
-    const std::size_t n = a_.Words().size();
     if (o == "copy") {
       req_.mode = gen::TTransformMode::Copy;
     } else if (o == "move") {
       req_.mode = gen::TTransformMode::Move;
-    } else if (o == "target" && i_ + 1 < n) {
-      const int t = a_.OneOf(++i_, "original|current|new");
-      if (t < 0) return Said("target wants original, current or new");
+    } else if (o == "target") {
       constexpr gen::TTargetLayer kTargets[] = {gen::TTargetLayer::Original, gen::TTargetLayer::Current,
                                                 gen::TTargetLayer::New};
-      req_.target = kTargets[t];
-    } else if ((o == "centre" || o == "center") && needCentre_) {
-      return PointOption("centre", ro_.centre, haveCentre_);
-    } else if (o == "fixed" && needFixed_) {
-      return PointOption("fixed", sc_.fixed, haveFixed_);
-    } else if (o == "ref" && (c_ == "rotate" || (c_ == "translate" && sub_ == "to"))) {
-      int k = 0;
-      if (!RefAt(i_ + 1, k)) return Said("ref wants a frame point 1 to 10");
-      (c_ == "rotate" ? ro_.reference : tr_.reference) = k;
-      ++i_;
-    } else if (o == "individuals" && c_ == "rotate" && i_ + 1 < n && (a_[i_ + 1] == "on" || a_[i_ + 1] == "off")) {
+      req_.target = kTargets[a_.OneOf(++i_, "original|current|new")];
+    } else if (o == "centre" || o == "center") {
+      ro_.centre = PointOption();
+      haveCentre_ = true;
+    } else if (o == "fixed") {
+      sc_.fixed = PointOption();
+      haveFixed_ = true;
+    } else if (o == "ref") {
+      (c_ == "rotate" ? ro_.reference : tr_.reference) = Count(++i_);
+    } else if (o == "individuals") {
       ro_.individuals = a_[++i_] == "on";
-    } else if (c_ == "rotate" && sub_ == "limited" && (o == "delta" || o == "absolute")) {
+    } else if (o == "delta" || o == "absolute") {
       ro_.absolute = o == "absolute";
-    } else if (c_ == "rotate" && sub_ == "circle" && o == "override") {
+    } else if (o == "override") {
       overrideWanted_ = true;
-    } else if (c_ == "rotate" && sub_ == "rings" && o == "scale-each") {
+    } else if (o == "scale-each") {
       ro_.scaleEach = true;
-    } else {
-      return Said("unknown option \"" + o + "\"");
     }
-    return {};
   }
 
   TWorkspace& ws_;
@@ -280,6 +253,13 @@ TStop VerbAnchor(TVerbTarget& t, const TScriptArgs& a) {
 }
 
 TStop TransformReady(TVerbTarget& t, const TScriptArgs& a) { return Ready(t.ws, a.Verb()); }
+
+TStop MirrorRefReady(TVerbTarget&, const TScriptArgs& a) {
+  int k1 = 0, k2 = 0;
+  if (a.Whole(2, 1, 10, k1) && a.Whole(3, 1, 10, k2) && k1 == k2)
+    return Bad("mirror ref: the two mirror points are the same frame point");
+  return {};
+}
 
 TStop VerbTransform(TVerbTarget& t, const TScriptArgs& a) {
   TWorkspace& ws = t.ws;

@@ -6,6 +6,7 @@
 #include "app/converter_setup.h"
 #include "app/exchange_commands.h"
 #include "app/layer_colors.h"
+#include "app/layer_commands.h"
 #include "app/stretch_command.h"
 #include "app/find_command.h"
 #include "app/measure_command.h"
@@ -542,6 +543,7 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterExchangeCommands(*this);
   RegisterProcessingCommands(*this);
   RegisterTransformCommands(*this);
+  RegisterLayerCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

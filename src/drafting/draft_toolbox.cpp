@@ -105,7 +105,6 @@ TDraftToolBox::TDraftToolBox(InputBoxes& boxes) : boxes_(boxes) {
   available_.fill(true);
   down_[Index(B::SBFree)] = true;
   down_[Index(B::btnMark)] = true;
-  enabled_[Index(B::btnAnchor)] = false;  // only while the marking frame is shown
   // Until the form measures its boxes.
   for (TInputBox* box : boxes_.All()) boxSizes_[box] = {0, 0, kClientWidth, 60};
 }
@@ -548,7 +547,7 @@ void TDraftToolBox::PressAnchorButton() {
 }
 
 void TDraftToolBox::SetAnchorEnabled(bool enabled) {
-  enabled_[Index(B::btnAnchor)] = enabled;
+  anchorEnabled_ = enabled;
   Notify();
 }
 
@@ -586,8 +585,7 @@ void TDraftToolBox::ShowText(bool shown) {
   bounds_.height = compactHeight_;
   statusName_ = std::string(DraftButton(B::btnText).hint);
   down_[Index(B::btnText)] = shown;
-  // Entities are not edited while text is written.
-  enabled_[Index(B::btnEdit)] = !shown;
+  textShown_ = shown;
   Notify();
 }
 

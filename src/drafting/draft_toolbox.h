@@ -148,7 +148,17 @@ class TDraftToolBox {
   std::int32_t CompactHeight() const { return compactHeight_; }
 
   bool IsDown(TDraftButton b) const { return down_[Index(b)]; }
-  bool IsEnabled(TDraftButton b) const { return enabled_[Index(b)] && available_[Index(b)]; }
+  bool IsEnabled(TDraftButton b) const {
+    return OwnRulesEnable(b) && (b != TDraftButton::btnAnchor || anchorEnabled_) &&
+           (b != TDraftButton::btnEdit || !textShown_);
+  }
+  // The tool box's own rules alone: the snap buttons while an editing tool
+  // or the opposite-corners modifier is down, the grid's button while the
+  // grid is hidden, the tools the program does not have. A window adds the
+  // rules of the drawing and the window (the anchor with the marking frame,
+  // editing while no text is written), which it takes from its command
+  // table; IsEnabled adds the tool box's own view of those.
+  bool OwnRulesEnable(TDraftButton b) const { return enabled_[Index(b)] && available_[Index(b)]; }
   TToolBoxMenu PopupMenu() const { return popup_; }
   // The glyph resource of the mark button for the mode and layer choice.
   std::string_view MarkGlyph() const;
@@ -308,6 +318,8 @@ class TDraftToolBox {
   std::array<bool, kDraftButtonCount> down_{};
   std::array<bool, kDraftButtonCount> enabled_{};
   std::array<bool, kDraftButtonCount> available_{};
+  bool anchorEnabled_ = false;  // only while the marking frame is shown
+  bool textShown_ = false;      // entities are not edited while text is written
   bool visible_ = false;
   TFormRect bounds_{0, 0, kClientWidth, kClientHeight};
   std::map<const TInputBox*, TFormRect> boxSizes_, placements_;

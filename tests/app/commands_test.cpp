@@ -256,10 +256,10 @@ TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
        rows({&ToolButton(TB::AlignLeft), &ToolButton(TB::AlignCenter), &ToolButton(TB::AlignRight),
              &ToolButton(TB::AlignBox), &ToolButton(TB::AlignTop), &ToolButton(TB::AlignMiddle),
              &ToolButton(TB::AlignBottom), &ToolButton(TB::TextOnLine), &ToolButton(TB::TextOnEllipse),
-             &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame)})},
-      // The stack wizard and the extended keyboard are not there yet.
+             &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame), &ToolButton(TB::Stack)})},
+      // The extended keyboard is not there yet.
       {"without the text wizards", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::TextWizards); },
-       rows({&ToolButton(TB::Stack), &ToolButton(TB::Charmap)})},
+       rows({&ToolButton(TB::Charmap)})},
   };
   for (const auto& c : cases) {
     TCommandFacts g = f;

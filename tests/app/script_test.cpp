@@ -254,6 +254,26 @@ delete
   EXPECT_EQ(Members(1).size(), 1u);
 }
 
+// `layercolor` runs the core of "Set &Color" with its word as the colour:
+// the active layer takes it, one undo step; a colour beyond the table stops.
+TEST_F(ScriptTest, LayerColourIsTheCommandsCore) {
+  ASSERT_EQ(Run("layer Holes\nlayercolor 5\n"), app::kScriptOk) << err.str();
+  EXPECT_EQ(Layout().LayerAt(1)->ColorIndex(), 5);
+  EXPECT_NE(Layout().LayerAt(0)->ColorIndex(), 5);
+  ASSERT_EQ(Run("undo"), app::kScriptOk);
+  EXPECT_NE(Layout().LayerAt(1)->ColorIndex(), 5);
+  const std::string range = "the layer colour is a whole number between 0 and ";
+  for (const auto& [line, message] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"layercolor", "layercolor wants a colour index"}, {"layercolor 2.5", range},
+           {"layercolor -1", range}, {"layercolor 100000", range}}) {
+    std::ostringstream o, e;
+    TScriptRunner r(o, e, dir.path());
+    std::istringstream in(line);
+    EXPECT_EQ(r.Run(in, "t.qms"), app::kScriptUsage) << line;
+    EXPECT_EQ(e.str().rfind("t.qms:1: " + message, 0), 0u) << e.str();
+  }
+}
+
 // The outline of the rectangle (10, 10)–(30, 20), typed: four lines.
 const std::string kRectangle = R"(tool "Diagonal Straight Line"
 snap xy

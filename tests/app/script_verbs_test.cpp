@@ -206,6 +206,45 @@ TEST(ScriptVerbs, PairsAndClosersSayOneMessagePerKindOfFault) {
   EXPECT_EQ(TScriptArgs(std::vector<std::string>{"v", "2", "zz"}).Check(1, schema, m), "zz wants a value");
 }
 
+// Flags, keys with two spellings, points (X Y or a frame point) and a
+// count taken only when it reads as a number: what the transformations'
+// options are.
+TEST(ScriptVerbs, FlagsPointsAndACountThatMayFollow) {
+  app::TArgMessages m;
+  m.fault = "wants X";
+  m.count = "a count lies between 1 and 9";
+  m.keyWord = "{w1}: {k} wants {set}";
+  m.unknownKey = "{w1}: unknown option \"{k}\"";
+  m.keyPoint = "{k} wants X Y within ±99 or ref K (\"{w}\")";
+  m.keyRef = "{k} ref wants a frame point 1 to 10 (\"{w}\")";
+  const char* schema = "#X %N[1,9]?? copy= target=original|new centre/center=@[-99,99]";
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{"v", "1"}, ""},
+      {{"v", "1", "3", "copy", "centre", "1", "2", "target", "new"}, ""},
+      {{"v", "1", "copy", "3"}, "1: unknown option \"3\""},  // the count comes first or not at all
+      {{"v", "1", "0"}, "a count lies between 1 and 9"},
+      {{"v", "1", "+2.5"}, "a count lies between 1 and 9"},
+      {{"v", "1.0", "inf"}, "1.0: unknown option \"inf\""},  // no number: where the options begin
+      {{"v", "x"}, "wants X"},
+      {{"v", "1", "target", "old"}, "1: target wants original or new"},
+      {{"v", "1", "target"}, "1: unknown option \"target\""},
+      {{"v", "1", "center", "ref", "10", "copy"}, ""},
+      {{"v", "1", "center", "ref", "11"}, "centre ref wants a frame point 1 to 10 (\"11\")"},
+      {{"v", "1", "centre", "ref", "2.5"}, "centre ref wants a frame point 1 to 10 (\"2.5\")"},
+      {{"v", "1", "centre", "ref"}, "centre wants X Y within ±99 or ref K (\"ref\")"},
+      {{"v", "1", "centre", "1", "100"}, "centre wants X Y within ±99 or ref K (\"100\")"},
+      {{"v", "1", "centre", "1"}, "centre wants X Y within ±99 or ref K (\"\")"},
+      {{"v", "1", "Centre", "1", "2"}, "1: unknown option \"Centre\""},
+  };
+  for (const auto& c : cases) {
+    const TScriptArgs args(c.words);
+    EXPECT_EQ(args.Check(1, schema, m), c.message) << c.words.size() << " " << c.words.back();
+  }
+}
+
 // Sub-word rows follow their verb (or sub-word); a verb's sub-word that is
 // missing or not a row says the verb's message, and each row's arguments
 // are checked before the verb runs.
@@ -228,6 +267,7 @@ TEST(ScriptVerbs, SubWordsAreRowsOfTheirOwn) {
       {"ruler labels", "ruler labels N wants a value"},
       {"ruler labels 1 replace 1 a", "ruler labels 1 replace: the list is empty"},
       {"scale stages 2 0 height", "scale: nothing is marked"},
+      {"mirror ref 1 1", "mirror: nothing is marked"},
       {"stretch box w 0", "stretch is disabled now: nothing is marked"},
       {"stretch round", "stretch wants box, circle, section, skew, trapeze or banner"},
   };

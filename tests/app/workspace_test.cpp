@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/config.h"
+#include "app/layer_commands.h"
 #include "app/script_settings.h"
 #include "app/transform_command.h"
 #include "common/settings.h"
@@ -148,6 +149,34 @@ TEST_F(WorkspaceTest, AVerbsWordsAnswerForTheCommandWhileItsCoreRuns) {
   EXPECT_TRUE(ws.SettingsOpenDialog(C::Translate));
   ASSERT_TRUE(ws.RunCommand(C::Translate));
   EXPECT_EQ(windowAsked, 1);
+}
+
+// "Set &Color" runs its core in the workspace: the active layer and the
+// current colour take what the source answers, one step; a cancelled source
+// changes nothing; without a source the layer keeps its colour.
+TEST_F(WorkspaceTest, TheLayerColourComesFromItsSettingsSource) {
+  TCadGroup& layer = *ws.Layout().CurrentLayer();
+  layer.SetColorIndex(2);
+  const int steps = ws.UndoList()->Count();
+  ASSERT_TRUE(ws.RunCommand(C::LayerSetColor));  // no source: the kept colour
+  EXPECT_EQ(layer.ColorIndex(), 2);
+  std::vector<int> shown;
+  bool ok = false;
+  ws.RegisterSettingsSource(C::LayerSetColor,
+                            app::SettingsSource<app::TLayerColorSettings>([&](app::TLayerColorSettings& s) {
+                              shown.push_back(s.colorIndex);
+                              s.colorIndex = 7;
+                              return ok ? app::TSettingsAnswer::Ready() : app::TSettingsAnswer::Cancel();
+                            }));
+  ASSERT_TRUE(ws.RunCommand(C::LayerSetColor));
+  EXPECT_EQ(layer.ColorIndex(), 2);
+  ok = true;
+  ASSERT_TRUE(ws.RunCommand(C::LayerSetColor));
+  EXPECT_EQ(shown, (std::vector<int>{2, 2}));  // the source starts from the layer's colour
+  EXPECT_EQ(layer.ColorIndex(), 7);
+  EXPECT_EQ(ws.CurrentColor(), 7);
+  ASSERT_EQ(ws.UndoList()->Count(), steps + 2);
+  EXPECT_EQ(ws.UndoList()->Item(steps + 1).Name, "Set Color");
 }
 
 // F6 does the same to the drawing for the window and for scripts: shown,

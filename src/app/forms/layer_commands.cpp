@@ -1,8 +1,5 @@
 // The layer commands of the Layers menu and the tab strip's pop-up menu,
 // and the tab strip following the layout.
-#include <QCursor>
-#include <optional>
-
 #include "app/forms/layer_tabs.h"
 #include "app/forms/main_window.h"
 #include "app/forms/window_text.h"
@@ -49,17 +46,6 @@ void TCADChild::LayerVisibleCommand() {
   RecordAction(ActionName(Command(TCommandId::LayerVisible)));
   LayerVisibleChecked();
   RedrawAll();
-}
-
-void TCADChild::LayerColorCommand() {
-  TCadGroup* layer = Layout().CurrentLayer();
-  if (!layer) return;
-  const std::optional<int> chosen = prompts_->ChooseColorIndex(layer->ColorIndex(), config_.Colors(), QCursor::pos());
-  if (!chosen) return;
-  layer->SetColorIndex(static_cast<std::int16_t>(*chosen));
-  ws_->SetCurrentColor(static_cast<std::int16_t>(*chosen));
-  RedrawAll();
-  RecordAction(ActionName(Command(TCommandId::LayerSetColor)));
 }
 
 void TCADChild::LayerNameCommand() { tabs_->StartNameEditor(Layout().ActiveLayer()); }

@@ -584,6 +584,8 @@ void TCADChild::UpdateCommands() {
   f.textOpen = Document().TextOpen();
   f.measureActive = ws_->Measure().Active();
   f.sketcherShown = ws_->Host().SketcherShown();
+  f.textMarked = textBox_ && textBox_->AnyMarked();
+  f.textCurrentChar = textBox_ && textBox_->FetchEnabled();
   const TCommandStates s = ComputeCommandStates(f);
   for (const TCommand& c : CommandTable()) {
     QAction* a = Action(c.id);
@@ -593,7 +595,7 @@ void TCADChild::UpdateCommands() {
     if (a->isVisible() != st.visible) a->setVisible(st.visible);
   }
   chainMarkedKey_->setEnabled(s[TCommandId::ChainMarked].enabled);
-  if (textBoxForm_ && textBoxForm_->isVisible()) textBoxForm_->Refresh();
+  ShowToolButtonStates(s);
 }
 
 void TCADChild::SetCursorShape(int number) {
@@ -691,7 +693,6 @@ void TCADChild::RegisterWindowCommands() {
   for (C id : {C::HelpContents, C::HelpSearch, C::HelpHowToUse}) w.RegisterCommand(id, [this, id] { HelpCommand(id); });
   w.RegisterCommand(C::HelpAbout, [this] { AboutCommand(); });
   w.RegisterCommand(C::LayerVisible, [this] { LayerVisibleCommand(); });
-  w.RegisterCommand(C::LayerSetColor, [this] { LayerColorCommand(); });
   w.RegisterCommand(C::LayerSetName, [this] { LayerNameCommand(); });
   w.RegisterCommand(C::LayerRemove, [this] { RemoveLayerCommand(); });
   // The commands with settings run their cores once, in the workspace; the

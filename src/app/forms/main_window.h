@@ -211,7 +211,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void UndoCommand();
   void EmptyLayerCommand();
   void LayerVisibleCommand();
-  void LayerColorCommand();
   void LayerNameCommand();
   void LayerNameEntered(int index, const QString& name);
   void RemoveLayerCommand();
@@ -222,6 +221,9 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   void ToggleDraftToolBox();
   void BuildDrafting();
   void BuildTextToolBox();
+  // The tool boxes' buttons take their rows' states (the text tool box
+  // re-reads its fields too while shown).
+  void ShowToolButtonStates(const TCommandStates& states);
   // A button of the text tool box, run as the script's command of it; a
   // refusal is shown as an error.
   void TextBoxCommand(const std::vector<std::string>& words);

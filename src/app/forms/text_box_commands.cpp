@@ -91,6 +91,20 @@ void TCADChild::BuildTextToolBox() {
   });
 }
 
+void TCADChild::ShowToolButtonStates(const TCommandStates& states) {
+  if (toolBoxForm_) {
+    std::array<bool, kDraftButtonCount> draft{};
+    for (std::size_t i = 0; i < draft.size(); ++i) draft[i] = states.Enabled(static_cast<TDraftButton>(i));
+    toolBoxForm_->SetRowStates(draft);
+  }
+  if (textBoxForm_) {
+    std::array<bool, text::kTextButtonCount> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i] = states.Enabled(static_cast<text::TTextButton>(i));
+    textBoxForm_->SetRowStates(buttons);
+    if (textBoxForm_->isVisible()) textBoxForm_->Refresh();
+  }
+}
+
 bool TCADChild::TextToolBoxShown() const { return textBoxForm_ && textBoxForm_->isVisible(); }
 
 void TCADChild::ShowTextToolBox(bool show) {

@@ -1,14 +1,18 @@
 // The window's dialogs as the settings sources of the commands with
-// settings: the transformations, Stretch, the engines and the grid. The commands'
-// cores run in the workspace (app/transform_command.cpp,
-// app/processing_commands.cpp); a dialog only answers their settings.
+// settings: the transformations, Stretch, the engines, the grid and the
+// layer colour. The commands' cores run in the workspace
+// (app/transform_command.cpp, app/processing_commands.cpp,
+// app/layer_commands.cpp); a dialog only answers their settings.
+#include <QCursor>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/forms/artwork.h"
 #include "app/forms/grid_form.h"
 #include "app/forms/main_window.h"
+#include "app/layer_commands.h"
 #include "exchange/forms/processing_forms.h"
 #include "exchange/forms/stretch_form.h"
 #include "generators/forms/transform_forms.h"
@@ -69,6 +73,13 @@ void TCADChild::RegisterSettingsSources() {
       layers.push_back({Layout().LayerAt(i)->Name(), Rgb(config_.Colors().At(Layout().LayerAt(i)->ColorIndex()))});
     const std::uint32_t background = Rgb(config_.Colors().At(config_.Record().ScreenColorIndex));
     return OkOrCancel(exchange::RunCombineForm(this, layers, background, s));
+  }));
+  // "Set &Color": the colour chooser under the mouse.
+  w.RegisterSettingsSource(C::LayerSetColor, SettingsSource<TLayerColorSettings>([this](TLayerColorSettings& s) {
+    const std::optional<int> chosen = prompts_->ChooseColorIndex(s.colorIndex, config_.Colors(), QCursor::pos());
+    if (!chosen) return TSettingsAnswer::Cancel();
+    s.colorIndex = static_cast<std::int16_t>(*chosen);
+    return TSettingsAnswer::Ready();
   }));
 }
 

@@ -231,7 +231,7 @@ void TDraftToolBoxForm::Refresh() {
       QToolButton* btn = buttons_[i];
       const QSignalBlocker block(btn);
       if (btn->isCheckable()) btn->setChecked(toolBox_.IsDown(b));
-      btn->setEnabled(toolBox_.IsEnabled(b));
+      btn->setEnabled(ButtonEnabled(b));
     }
     if (const std::string_view glyph = toolBox_.MarkGlyph(); glyph != glyph_) {
       glyph_ = std::string(glyph);
@@ -252,6 +252,19 @@ void TDraftToolBoxForm::Refresh() {
   } while (resync_);
   syncing_ = false;
   emit toolBoxChanged();
+}
+
+bool TDraftToolBoxForm::ButtonEnabled(TDraftButton b) const {
+  if (!rowStates_) return toolBox_.IsEnabled(b);
+  return (*rowStates_)[static_cast<std::size_t>(b)] && toolBox_.OwnRulesEnable(b);
+}
+
+void TDraftToolBoxForm::SetRowStates(const std::array<bool, kDraftButtonCount>& enabled) {
+  rowStates_ = enabled;
+  for (std::size_t i = 0; i < kDraftButtonCount; ++i) {
+    const bool on = ButtonEnabled(static_cast<B>(i));
+    if (buttons_[i]->isEnabled() != on) buttons_[i]->setEnabled(on);
+  }
 }
 
 void TDraftToolBoxForm::PlaceBox(std::size_t i) {

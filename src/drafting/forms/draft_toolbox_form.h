@@ -30,6 +30,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "drafting/draft_toolbox.h"
@@ -65,6 +66,11 @@ class TDraftToolBoxForm : public QWidget {
 
   // Re-reads the tool box (what the change handler does).
   void Refresh();
+  // The buttons' enabled states by the window's command table, in
+  // TDraftButton's order: a button is enabled when its row and the tool
+  // box's own rules (OwnRulesEnable) allow it. A form no window gives them
+  // shows the tool box's states (IsEnabled).
+  void SetRowStates(const std::array<bool, kDraftButtonCount>& enabled);
 
  signals:
   // After the form has followed a change of the tool box.
@@ -88,10 +94,12 @@ class TDraftToolBoxForm : public QWidget {
   // Puts the box's form where the tool box placed the box.
   void PlaceBox(std::size_t i);
   void ReportBoxSize(std::size_t i);
+  bool ButtonEnabled(TDraftButton b) const;
 
   TDraftToolBox& toolBox_;
   platform::FormRegistry& registry_;
   std::array<QToolButton*, kDraftButtonCount> buttons_{};
+  std::optional<std::array<bool, kDraftButtonCount>> rowStates_;
   QMenu* markMenu_ = nullptr;
   QMenu* anchorMenu_ = nullptr;
   std::array<QAction*, 5> markActions_{};

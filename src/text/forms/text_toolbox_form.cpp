@@ -189,7 +189,6 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
     for (std::size_t i = 0; i < n; ++i) {
       const TAct& a = acts[i];
       QToolButton* b = Button(a.button);
-      markedButtons_.push_back(b);
       const int kind = a.align;
       connect(b, &QToolButton::clicked, this, [this, kind] {
         switch (kind) {
@@ -202,8 +201,6 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
         Acted();
       });
       row->addWidget(b);
-      if (kind == 102) curve_ = b;
-      if (kind == 103) frame_ = b;
     }
     column->addLayout(row);
   };
@@ -214,17 +211,16 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   // The wizards, the extended keyboard and Apply All.
   auto* last = new QHBoxLayout;
   QToolButton* rulers = Button(TTextButton::Rulers);
-  rulers_ = rulers;
   connect(rulers, &QToolButton::clicked, this, [this] { emit rulersRequested(); });
-  stack_ = Button(TTextButton::Stack);
-  connect(stack_, &QToolButton::clicked, this, [this] { emit stackRequested(); });
-  charmap_ = Button(TTextButton::Charmap);
+  QToolButton* stack = Button(TTextButton::Stack);
+  connect(stack, &QToolButton::clicked, this, [this] { emit stackRequested(); });
+  QToolButton* charmap = Button(TTextButton::Charmap);
   QToolButton* all = Button(TTextButton::ApplyAll);
   all->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(all, &QToolButton::clicked, this, [this] { RequestApply(kParamAllButFont); });
   last->addWidget(rulers);
-  last->addWidget(stack_);
-  last->addWidget(charmap_);
+  last->addWidget(stack);
+  last->addWidget(charmap);
   last->addStretch();
   last->addWidget(all);
   column->addLayout(last);
@@ -250,6 +246,7 @@ QToolButton* TTextToolBoxForm::Button(TTextButton id) {
   b->setStatusTip(hint);
   b->setText(info.caption.empty() ? hint : Q(info.caption));
   b->setAutoRaise(false);
+  buttons_[static_cast<std::size_t>(id)] = b;
   return b;
 }
 
@@ -287,18 +284,45 @@ void TTextToolBoxForm::Refresh() {
   kern_->setCurrentIndex(KernIndex(toolBox_.Params().kernMode));
   const std::string& name = toolBox_.Params().font.Name;
   font_->setText(name.empty() ? QStringLiteral("(no font)") : QString::fromStdString(name));
-  const bool marked = toolBox_.AnyMarked();
-  for (QToolButton* b : markedButtons_) b->setEnabled(marked);
-  fetch_->setEnabled(toolBox_.FetchEnabled());
+  ShowEnabled();
+  syncing_ = false;
+}
+
+void TTextToolBoxForm::SetRowStates(const std::array<bool, kTextButtonCount>& enabled) {
+  rowStates_ = enabled;
+  ShowEnabled();
+}
+
+bool TTextToolBoxForm::RowEnabled(TTextButton b) const {
+  if (rowStates_) return (*rowStates_)[static_cast<std::size_t>(b)];
+  // Without a window's rows: alignments, arrangements and the stack
+  // wizard work on the marked text, Fetch on the current character.
+  using T = TTextButton;
+  if ((b >= T::AlignLeft && b <= T::TextPositionFrame) || b == T::Stack) return toolBox_.AnyMarked();
+  if (b == T::Fetch) return toolBox_.FetchEnabled();
+  return true;
+}
+
+bool TTextToolBoxForm::Listened(TTextButton b) const {
   // A request nobody takes leaves its button off: the dialogs behind them
   // come with their own tools, the extended keyboard too.
-  curve_->setEnabled(marked && Heard(&TTextToolBoxForm::curveRequested));
-  frame_->setEnabled(marked && Heard(&TTextToolBoxForm::frameRequested));
-  rulers_->setEnabled(Heard(&TTextToolBoxForm::rulersRequested));
-  font_->setEnabled(Heard(&TTextToolBoxForm::fontRequested));
-  stack_->setEnabled(marked && Heard(&TTextToolBoxForm::stackRequested));
-  charmap_->setEnabled(false);
-  syncing_ = false;
+  using T = TTextButton;
+  switch (b) {
+    case T::TextAlongCurve: return Heard(&TTextToolBoxForm::curveRequested);
+    case T::TextPositionFrame: return Heard(&TTextToolBoxForm::frameRequested);
+    case T::Rulers: return Heard(&TTextToolBoxForm::rulersRequested);
+    case T::Font: return Heard(&TTextToolBoxForm::fontRequested);
+    case T::Stack: return Heard(&TTextToolBoxForm::stackRequested);
+    case T::Charmap: return false;
+    default: return true;
+  }
+}
+
+void TTextToolBoxForm::ShowEnabled() {
+  for (std::size_t i = 0; i < kTextButtonCount; ++i) {
+    const auto b = static_cast<TTextButton>(i);
+    if (QToolButton* button = buttons_[i]) button->setEnabled(RowEnabled(b) && Listened(b));
+  }
 }
 
 bool TTextToolBoxForm::RequestApply(int flags) {

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "text/tools/text_buttons.h"
 #include "text/tools/text_toolbox.h"
@@ -57,6 +58,12 @@ class TTextToolBoxForm : public QWidget {
   TTextToolBox& ToolBox() const { return toolBox_; }
   // Re-reads the fields, the kerning mode, the font and the enabled states.
   void Refresh();
+  // The buttons' enabled states by the window's command table, in
+  // TTextButton's order: a button is enabled when its row allows it and,
+  // for a button that asks the window for something, the window listens.
+  // A form no window gives them enables by the tool box's own facts (text
+  // marked, a current character).
+  void SetRowStates(const std::array<bool, kTextButtonCount>& enabled);
   // The Yes/No box of the rotation question (answers Yes); the default is
   // a message box with the given text and caption.
   void SetRotationQuestion(std::function<bool()> ask) { ask_ = std::move(ask); }
@@ -103,6 +110,9 @@ class TTextToolBoxForm : public QWidget {
   // Whether the main window listens to a button's request.
   template <class Signal>
   bool Heard(Signal signal) const;
+  bool RowEnabled(TTextButton b) const;
+  bool Listened(TTextButton b) const;
+  void ShowEnabled();
 
   TTextToolBox& toolBox_;
   platform::FormRegistry& registry_;
@@ -115,12 +125,8 @@ class TTextToolBoxForm : public QWidget {
   QComboBox* kern_ = nullptr;
   QToolButton* font_ = nullptr;
   QToolButton* fetch_ = nullptr;
-  QToolButton* charmap_ = nullptr;
-  QToolButton* stack_ = nullptr;
-  QToolButton* rulers_ = nullptr;
-  QToolButton* frame_ = nullptr;
-  QToolButton* curve_ = nullptr;
-  std::vector<QToolButton*> markedButtons_;  // enabled while text is marked
+  std::array<QToolButton*, kTextButtonCount> buttons_{};
+  std::optional<std::array<bool, kTextButtonCount>> rowStates_;
   bool syncing_ = false;
 };
 

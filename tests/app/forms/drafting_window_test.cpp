@@ -11,6 +11,7 @@
 #include "app/forms/artwork.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "platform/paths.h"
+#include "text/forms/text_toolbox_form.h"
 #include "text/text_fixtures.h"
 #include "view/forms/open_canvas_widget.h"
 #include "window_fixture.h"
@@ -217,6 +218,58 @@ TEST_F(DraftingWindowTest, TheGridDialogSetsTheIsometricGridAndCancelKeepsTheSet
   const TCadObj* line = w.Layout().LayerAt(0)->MemberList()[0];
   EXPECT_EQ(line->P1().x, 5);
   EXPECT_NEAR(line->P1().y, 8.660254, 1e-6);
+}
+
+// The tool boxes' buttons take their rows' states: the drafting text
+// button is off while the font editor is shown (a rule of the window the
+// tool box does not know), the anchor and the text tool box's alignments
+// and stack wizard follow what is marked.
+TEST_F(DraftingWindowTest, TheToolBoxesButtonsFollowTheirRows) {
+  app::TCADChild& w = Start();
+  SquareView();
+  QToolButton* write = w.DraftToolBoxForm()->Button(TDraftButton::btnText);
+  EXPECT_TRUE(write->isEnabled());
+  w.WindowMessage(app::kMsgFontEditorShown, 1, 0);
+  EXPECT_FALSE(write->isEnabled());
+  EXPECT_TRUE(w.DraftToolBox().IsEnabled(TDraftButton::btnText));
+  w.WindowMessage(app::kMsgFontEditorShown, 0, 0);
+  EXPECT_TRUE(write->isEnabled());
+
+  QToolButton* anchor = w.DraftToolBoxForm()->Button(TDraftButton::btnAnchor);
+  EXPECT_FALSE(anchor->isEnabled());
+  TCadGroup& layer = *w.Layout().CurrentLayer();
+  layer.InsertMember(std::make_unique<TCadLine>(TPointD{10, 10}, TPointD{30, 10}));
+  w.RedrawAll();
+  Click({20, 10});
+  ASSERT_TRUE(w.Document().MarkingShown());
+  EXPECT_TRUE(anchor->isEnabled());
+  w.RunCommand(C::UnmarkAll);
+  EXPECT_FALSE(anchor->isEnabled());
+
+  // The text tool box: nothing marked, its alignments and the stack wizard
+  // are off; marked text turns them on once the window updates.
+  const auto button = [&](const char* name) {
+    return w.TextToolBoxForm()->findChild<QAbstractButton*>(name)->isEnabled();
+  };
+  w.RunCommand(C::ViewTextToolBox);
+  ASSERT_TRUE(w.TextToolBoxForm()->isVisible());
+  EXPECT_FALSE(button("SBAlignLeft"));
+  EXPECT_FALSE(button("SBExplode"));
+  EXPECT_TRUE(button("ApplyHeight"));
+  TFakeFonts fonts;
+  text::TTextLayout& t = w.Document().Text();
+  text::TFontSource* own = t.Fonts();
+  t.SetFonts(&fonts);
+  t.Params.font = Vector("Box7");
+  t.StartLine(0, 0, 8, 30);
+  for (char c : std::string("HH")) t.Key(static_cast<std::uint16_t>(c));
+  t.Mark();
+  w.UpdateCommands();
+  EXPECT_TRUE(button("SBAlignLeft"));
+  EXPECT_TRUE(button("SBExplode"));
+  EXPECT_FALSE(button("SBCharmap"));  // the extended keyboard is not offered
+  w.TextToolBoxForm()->close();
+  t.SetFonts(own);
 }
 
 TEST_F(DraftingWindowTest, AScreenshotShowsTheDrawing) {
