@@ -237,7 +237,7 @@ constexpr std::array<TToolButtonRow, kToolButtonCount> kToolButtons{{
     {kText, T(TB::TextOnEllipse), F::Text, E::TextMarked}, {kText, T(TB::TextAlongCurve), F::Text, E::TextMarked},
     {kText, T(TB::TextPositionFrame), F::Text, E::TextMarked},
     {kText, T(TB::Rulers), F::Text, E::Always},
-    {kText, T(TB::Stack), F::TextWizards, E::Always},     {kText, T(TB::Charmap), F::TextWizards, E::Always},
+    {kText, T(TB::Stack), F::TextWizards, E::Always},     {kText, T(TB::Charmap), F::TextWizards, E::TextCurrentLine},
     {kText, T(TB::ApplyAll), F::Text, E::Always},
 }};
 static_assert(kDraftButtonRows == kDraftButtonCount && kTextButtonRows == text::kTextButtonCount,
@@ -345,6 +345,7 @@ bool Enabled(TEnableRule rule, const TCommandFacts& f, std::size_t row) {
     case E::NoFontEditor: return !f.fontEditorShown;
     case E::TextMarked: return f.textMarked;
     case E::TextCurrentChar: return f.textCurrentChar;
+    case E::TextCurrentLine: return f.textCurrentLine;
   }
   return false;
 }

@@ -219,6 +219,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   stack_ = Button(TTextButton::Stack);
   connect(stack_, &QToolButton::clicked, this, [this] { emit stackRequested(); });
   charmap_ = Button(TTextButton::Charmap);
+  connect(charmap_, &QToolButton::clicked, this, [this] { emit charmapRequested(); });
   QToolButton* all = Button(TTextButton::ApplyAll);
   all->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(all, &QToolButton::clicked, this, [this] { RequestApply(kParamAllButFont); });
@@ -291,13 +292,14 @@ void TTextToolBoxForm::Refresh() {
   for (QToolButton* b : markedButtons_) b->setEnabled(marked);
   fetch_->setEnabled(toolBox_.FetchEnabled());
   // A request nobody takes leaves its button off: the dialogs behind them
-  // come with their own tools, the extended keyboard too.
+  // come with their own tools. The extended keyboard types at the
+  // current line.
   curve_->setEnabled(marked && Heard(&TTextToolBoxForm::curveRequested));
   frame_->setEnabled(marked && Heard(&TTextToolBoxForm::frameRequested));
   rulers_->setEnabled(Heard(&TTextToolBoxForm::rulersRequested));
   font_->setEnabled(Heard(&TTextToolBoxForm::fontRequested));
   stack_->setEnabled(marked && Heard(&TTextToolBoxForm::stackRequested));
-  charmap_->setEnabled(false);
+  charmap_->setEnabled(toolBox_.CharmapEnabled() && Heard(&TTextToolBoxForm::charmapRequested));
   syncing_ = false;
 }
 
