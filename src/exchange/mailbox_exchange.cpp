@@ -58,7 +58,7 @@ int ExportChain(const TCadChain& chain, TCommonGroup& group, float tolerance, bo
 }  // namespace
 
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest, double chainTolerance) {
+                           const std::string& path, bool nest, double chainTolerance, platform::Flush flush) {
   TExportReport report;
   chains.BuildChainsOfMarked(marked, true);
 
@@ -105,7 +105,7 @@ TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadCha
 
   galaxy.DropEmptyGroups();
   galaxy.RecalcExtent(false, false);
-  report.result = SaveCommonFile(path, &galaxy);
+  report.result = SaveCommonFile(path, &galaxy, flush);
   if (report.result != 0) report.message = std::strerror(report.result);
   chains.ClearChains();
   return report;
