@@ -238,7 +238,7 @@ constexpr std::array<TToolButtonRow, kToolButtonCount> kToolButtons{{
     {kText, T(TB::TextPositionFrame), F::Text, E::TextMarked},
     {kText, T(TB::Rulers), F::Text, E::Always},
     // The stack wizard explodes the marked text.
-    {kText, T(TB::Stack), F::Text, E::TextMarked},        {kText, T(TB::Charmap), F::TextWizards, E::Always},
+    {kText, T(TB::Stack), F::Text, E::TextMarked},        {kText, T(TB::Charmap), F::TextWizards, E::TextCurrentLine},
     {kText, T(TB::ApplyAll), F::Text, E::Always},
 }};
 static_assert(kDraftButtonRows == kDraftButtonCount && kTextButtonRows == text::kTextButtonCount,
@@ -346,6 +346,7 @@ bool Enabled(TEnableRule rule, const TCommandFacts& f, std::size_t row) {
     case E::NoFontEditor: return !f.fontEditorShown;
     case E::TextMarked: return f.textMarked;
     case E::TextCurrentChar: return f.textCurrentChar;
+    case E::TextCurrentLine: return f.textCurrentLine;
   }
   return false;
 }

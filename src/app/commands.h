@@ -91,6 +91,7 @@ enum class TEnableRule : std::uint8_t {
   NoFontEditor,       // the font editor is not shown
   TextMarked,         // text is marked
   TextCurrentChar,    // the text has a current character
+  TextCurrentLine,    // the text has a current line
 };
 // What shows a checkable command checked; None: the command is not checkable.
 enum class TCheckRule : std::uint8_t {
@@ -194,6 +195,7 @@ struct TCommandFacts {
   std::array<bool, 5> recentFileShown{};  // the recent item has a name
   bool textMarked = false;         // text is marked
   bool textCurrentChar = false;    // the text has a current character
+  bool textCurrentLine = false;    // the text has a current line
 };
 
 struct TCommandState {

@@ -14,24 +14,33 @@
 
 namespace qm::app {
 
-void TWorkspaceFontHost::WriteMarked(const std::string& mailFile) {
+void TWorkspaceFontHost::WriteMarked(const std::string& mailFile) { WriteMarkedReport(mailFile); }
+
+void TWorkspaceFontHost::ImportLetter(const std::string& mailFile) { ImportLetterReport(mailFile); }
+
+void TWorkspaceFontHost::TypeCode(std::uint16_t code) { TypeCodeReport(code); }
+
+exchange::TExportReport TWorkspaceFontHost::WriteMarkedReport(const std::string& mailFile) {
   TDrawingDocument& doc = ws_.Document();
-  if (doc.MarkGroup().MemberCount() == 0 && !ws_.Layout().Text().HasMarkedText()) return;
-  exchange::ExportMarked(ws_.Layout(), doc.MarkGroup(), doc.ChainGroup(), mailFile, false,
-                         ws_.Settings().chainTolerance);
+  if (doc.MarkGroup().MemberCount() == 0 && !ws_.Layout().Text().HasMarkedText()) return {};
+  return exchange::ExportMarked(ws_.Layout(), doc.MarkGroup(), doc.ChainGroup(), mailFile, false,
+                                ws_.Settings().chainTolerance);
 }
 
-void TWorkspaceFontHost::ImportLetter(const std::string& mailFile) {
-  const exchange::TImportReport r = ws_.ImportToActiveLayer(mailFile, true);
+exchange::TImportReport TWorkspaceFontHost::ImportLetterReport(const std::string& mailFile) {
+  exchange::TImportReport r = ws_.ImportToActiveLayer(mailFile, true);
   if (r.imported) ws_.Actions().RecordAction("Import");
+  return r;
 }
 
-void TWorkspaceFontHost::TypeCode(std::uint16_t code) {
+bool TWorkspaceFontHost::TypeCodeReport(std::uint16_t code) {
   TDrawingDocument& doc = ws_.Document();
   // Keys reach the text only while the tool box is shown.
-  if (!doc.TextOpen()) return;
-  if (doc.Text().Key(code)) ws_.Actions().TypedKey(code);
+  if (code == 0 || !doc.TextOpen()) return false;
+  const bool typed = doc.Text().Key(code);
+  if (typed) ws_.Actions().TypedKey(code);
   ws_.Layout().UpdateExtents();
+  return typed;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/script_verbs.h"
+#include "exchange/mailbox_exchange.h"
 #include "fonts/catalogue.h"
 #include "fonts/font_editor.h"
 
@@ -21,6 +22,13 @@ class TWorkspaceFontHost : public fonts::TFontEditorHost {
   void ImportLetter(const std::string& mailFile) override;
   void TypeCode(std::uint16_t code) override;
   void WriteMarked(const std::string& mailFile) override;
+
+  // The same reactions with what came of them, for the window to tell a
+  // failure: nothing written (result 0, no chains) when nothing is
+  // marked; the import's report; whether the code reached the text.
+  exchange::TExportReport WriteMarkedReport(const std::string& mailFile);
+  exchange::TImportReport ImportLetterReport(const std::string& mailFile);
+  bool TypeCodeReport(std::uint16_t code);
 
  private:
   TWorkspace& ws_;

@@ -535,9 +535,9 @@ TCommonReadResult LoadCommonFile(const std::string& path, bool keepEntities) {
   return ReadCommonGeometry(bytes, keepEntities);
 }
 
-int SaveCommonFile(const std::string& path, const TCommonGalaxy* galaxy) {
+int SaveCommonFile(const std::string& path, const TCommonGalaxy* galaxy, platform::Flush flush) {
   if (!galaxy) return 0;
-  return platform::WriteFileAtomically(path, WriteCommonGeometry(*galaxy));
+  return platform::WriteFileAtomically(path, WriteCommonGeometry(*galaxy), flush);
 }
 
 }  // namespace qm

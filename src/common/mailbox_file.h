@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "common/common_objects.h"
+#include "platform/atomic_file.h"
 
 namespace qm {
 
@@ -94,6 +95,9 @@ TCommonReadResult LoadCommonFile(const std::string& path, bool keepEntities);
 // Writes the galaxy through a temporary file renamed over `path`, so a
 // failed write leaves an existing file as it was. Answers 0, or the errno
 // of the failure; writes nothing (and answers 0) when no galaxy is given.
-int SaveCommonFile(const std::string& path, const TCommonGalaxy* galaxy);
+// `flush` as for every atomic write (Flush::No for working files and for
+// benchmarks that measure the writing alone).
+int SaveCommonFile(const std::string& path, const TCommonGalaxy* galaxy,
+                   platform::Flush flush = platform::Flush::ToDisk);
 
 }  // namespace qm

@@ -114,11 +114,11 @@ TMarkedGalaxy MarkedGalaxy(TCadLayout& layout, const TMarkGroup& marked, TCadCha
 }
 
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest, double chainTolerance) {
+                           const std::string& path, bool nest, double chainTolerance, platform::Flush flush) {
   TExportReport report;
   TMarkedGalaxy made = MarkedGalaxy(layout, marked, chains, {nest, chainTolerance, false});
   report.chains = made.chains;
-  report.result = SaveCommonFile(path, made.galaxy.get());
+  report.result = SaveCommonFile(path, made.galaxy.get(), flush);
   if (report.result != 0) report.message = std::strerror(report.result);
   return report;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace qm {
 class TCommonGalaxy;
 class TCadChainGroup;
@@ -61,9 +63,11 @@ TMarkedGalaxy MarkedGalaxyOfLayers(TCadLayout& layout, const TMarkGroup& marked,
 // highlighted, wherever the last band was), writes them to `path` grouped
 // by layer (nested when asked), and dissolves the chains again. The file is
 // written whole or not at all. A character's pieces join within
-// `chainTolerance` (the drawing's, as the chains are built).
+// `chainTolerance` (the drawing's, as the chains are built). `flush` as for
+// SaveCommonFile.
 TExportReport ExportMarked(TCadLayout& layout, const TMarkGroup& marked, TCadChainGroup& chains,
-                           const std::string& path, bool nest, double chainTolerance);
+                           const std::string& path, bool nest, double chainTolerance,
+                           platform::Flush flush = platform::Flush::ToDisk);
 
 // ExportMarked restricted to the given layers (by position): only their
 // marked entities and marked text, one group per layer in layer-list order

@@ -156,7 +156,10 @@ TFontEditorStatus TFontEditor::Save(const std::string& name, const std::string& 
   if (name.empty()) return Refuse(TFontEditorResult::BadName, "The font needs a name");
   auto stored = std::make_unique<TvekFont>(rightToLeft_ ? kRightToLeft : kLeftToRight, name);
   if (isVector_) {
-    for (const auto& l : font_->Letters()) stored->AddLetter(l->Clone(stored.get()));
+    // The letters move: the stored font is the editor's from now on.
+    std::vector<std::unique_ptr<TLetter>> letters = font_->TakeLetters();
+    stored->ReserveLetters(letters.size());
+    for (auto& l : letters) stored->AddLetter(std::move(l));
   } else {
     // Vector fonts read codes below 256 in their own code page: each
     // character the face outlines goes to its code there.

@@ -30,7 +30,8 @@ double PseudoAngle(double dx, double dy) {
 
 // Convex hull by gift wrapping, starting at the lowest point; the answer
 // ends with the start point again. The walk takes at most one step per
-// point, so it ends whatever the points are.
+// point, so it ends whatever the points are. Each step looks only at the
+// points not yet taken, in their order.
 std::vector<TPointD> GiftWrap(const std::vector<TPointD>& pts) {
   std::size_t start = 0;
   for (std::size_t i = 1; i < pts.size(); ++i) {
@@ -38,30 +39,33 @@ std::vector<TPointD> GiftWrap(const std::vector<TPointD>& pts) {
     if (dy < -Eps || (std::fabs(dy) <= Eps && pts[i].x < pts[start].x)) start = i;
   }
   std::vector<TPointD> hull{pts[start]};
-  std::vector<bool> taken(pts.size(), false);
+  std::vector<std::size_t> open(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) open[i] = i;
   TPointD last = pts[start];
   double prev = 0;
   for (std::size_t step = 0; step < pts.size(); ++step) {
-    std::size_t best = pts.size();
+    std::size_t best = open.size();
     double bestTurn = 0, bestDist = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (taken[i] || SamePointEps(pts[i], last)) continue;
-      const double dx = pts[i].x - last.x, dy = pts[i].y - last.y;
+    for (std::size_t k = 0; k < open.size(); ++k) {
+      const TPointD& p = pts[open[k]];
+      if (SamePointEps(p, last)) continue;
+      const double dx = p.x - last.x, dy = p.y - last.y;
+      // Both angles lie in [0, 360): their difference needs no remainder.
       double turn = PseudoAngle(dx, dy) - prev;
-      turn = std::fmod(turn, 360.0);
       if (turn < 0) turn += 360;
       if (turn >= 360) turn = 0;
       const double dist = dx * dx + dy * dy;
-      if (best == pts.size() || turn < bestTurn - Eps || (std::fabs(turn - bestTurn) <= Eps && dist > bestDist)) {
-        best = i;
+      if (best == open.size() || turn < bestTurn - Eps || (std::fabs(turn - bestTurn) <= Eps && dist > bestDist)) {
+        best = k;
         bestTurn = turn;
         bestDist = dist;
       }
     }
-    if (best == pts.size()) break;
-    taken[best] = true;
-    prev = PseudoAngle(pts[best].x - last.x, pts[best].y - last.y);
-    last = pts[best];
+    if (best == open.size()) break;
+    const TPointD next = pts[open[best]];
+    open.erase(open.begin() + static_cast<std::ptrdiff_t>(best));
+    prev = PseudoAngle(next.x - last.x, next.y - last.y);
+    last = next;
     hull.push_back(last);
     if (SamePointEps(last, pts[start])) return hull;
   }

@@ -241,7 +241,7 @@ TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
     return out;
   };
   TCommandFacts f = Favourable();
-  f.textMarked = f.textCurrentChar = true;
+  f.textMarked = f.textCurrentChar = f.textCurrentLine = true;
   EXPECT_TRUE(disabled(f).empty());
   const struct {
     const char* what;
@@ -257,7 +257,8 @@ TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
              &ToolButton(TB::AlignBox), &ToolButton(TB::AlignTop), &ToolButton(TB::AlignMiddle),
              &ToolButton(TB::AlignBottom), &ToolButton(TB::TextOnLine), &ToolButton(TB::TextOnEllipse),
              &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame), &ToolButton(TB::Stack)})},
-      // The extended keyboard is not there yet.
+      // The extended keyboard types at the current line.
+      {"no current line", [](TCommandFacts& x) { x.textCurrentLine = false; }, rows({&ToolButton(TB::Charmap)})},
       {"without the text wizards", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::TextWizards); },
        rows({&ToolButton(TB::Charmap)})},
   };

@@ -24,6 +24,7 @@
 #include <exception>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 #include "app/forms/artwork.h"
 #include "app/forms/window_adapters.h"
@@ -45,6 +46,7 @@
 #include "text/tools/text_toolbox.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
+#include "fonts/forms/type_face_form.h"
 #include "platform/paths.h"
 #include "view/forms/frame_label_text.h"
 #include "view/forms/open_canvas_widget.h"
@@ -164,6 +166,7 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   BuildTimers();
   BuildDrafting();
   BuildTextToolBox();
+  BuildFontEditor();
   RegisterWindowCommands();
 
   connect(&family_, &platform::FamilyListener::messageReceived, this, [this](quint32 m, qint64 w, qint64 l) {
@@ -204,6 +207,8 @@ TCADChild::~TCADChild() {
   // So does the text tool box's, to its controller over the drawing's text.
   delete textBoxForm_;
   textBoxForm_ = nullptr;
+  // The font editor's window, before the editor it shows.
+  delete std::exchange(fontEditorForm_, nullptr);
   canvas_->View().SetOverlay(view::Overlay::TextCursor, {});
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
@@ -566,7 +571,8 @@ void TCADChild::UpdateCommands() {
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
-               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure);
+               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure) | FeatureBit(TFeature::FontEditor) |
+               FeatureBit(TFeature::TextWizards);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -582,6 +588,7 @@ void TCADChild::UpdateCommands() {
   f.pictureShown = canvas_->View().PictureShown();
   f.recentFileShown = recent_->VisibleItems();
   f.textOpen = Document().TextOpen();
+  f.textCurrentLine = textBox_ && textBox_->CharmapEnabled();
   f.measureActive = ws_->Measure().Active();
   f.sketcherShown = ws_->Host().SketcherShown();
   f.textMarked = textBox_ && textBox_->AnyMarked();
@@ -899,39 +906,6 @@ void TCADChild::WindowMessage(std::uint32_t message, std::int64_t wParam, std::i
     case kMsgSettingsChanged: ReloadConfiguration(); break;
     default: break;
   }
-}
-
-void TCADChild::FontEditorShown(bool shown) {
-  fontEditorShown_ = shown;
-  UpdateCommands();
-}
-
-void TCADChild::FontEditorLetterReady() {
-  ImportToActiveLayer(platform::JoinPath(config_.Record().MailDir, "mail.let"), true);
-}
-
-void TCADChild::FontEditorCharacter(std::int64_t wParam) {
-  const auto code = static_cast<std::uint16_t>(wParam & 0xFFFF);
-  if (code == 0) return;
-  // The character goes to the text cursor once the text exists; the
-  // drawing is redrawn shortly, as after a typed key.
-  charDrawTimer_.start();
-  tabs_->update();
-  activateWindow();
-  canvas_->setFocus();
-}
-
-void TCADChild::FontEditorWantsMarked() {
-  // The marked entities go to the font editor as chains: nothing is marked
-  // without the marking frame.
-  if (!Document().MarkingShown()) return;
-  const std::string path = exchange::MailBoxFile(config_.Record().MailDir, exchange::kMailLet);
-  const exchange::TExportReport r =
-      exchange::ExportMarked(Layout(), Document().MarkGroup(), Document().ChainGroup(), path, false,
-                             ws_->Settings().chainTolerance);
-  if (r.result != 0)
-    prompts_->Tell("Quillmar", Q("Cannot write " + path + ": " + (r.message.empty() ? std::strerror(r.result) : r.message)),
-                   TNoteIcon::Exclamation);
 }
 
 void TCADChild::SketchReady() {

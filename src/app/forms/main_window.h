@@ -21,6 +21,7 @@
 #include "app/config.h"
 #include "app/document.h"
 #include "app/file_commands.h"
+#include "app/font_editor_commands.h"
 #include "app/forms/window_prompts.h"
 #include "app/language.h"
 #include "app/recent_files.h"
@@ -40,6 +41,9 @@ namespace qm {
 class TDraftToolBoxForm;
 }
 
+namespace qm::fonts {
+class TTypeFaceForm;
+}
 namespace qm::text {
 class TTextToolBox;
 class TTextToolBoxForm;
@@ -142,6 +146,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
   // the frame's two corners clicked in the view (tool states 31 and 32).
   void FrameAlignCommand();
+  // The font editor (font_editor_window.cpp): shown as the editor ("&Font
+  // Editor ...", which loads a font at once) or as the text tool box's
+  // extended keyboard over the text's font; hidden.
+  void ShowFontEditor(bool show, bool keyboard = false);
+  fonts::TFontEditor& FontEditor() { return *fontEditor_; }
+  fonts::TTypeFaceForm* FontEditorForm() { return fontEditorForm_; }
 
   // ---- messages ---------------------------------------------------------------------------------
   // Any of the messages the window accepts (others are ignored).
@@ -175,6 +185,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   class FileMessages;
   class FileDialogs;
   class WindowHost;
+  class FontEditorMessages;
 
   void BuildCommands();
   void BuildStatusLine();
@@ -228,6 +239,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // refusal is shown as an error.
   void TextBoxCommand(const std::vector<std::string>& words);
   void TextOnEllipseCommand();
+  void BuildFontEditor();
 
   // The drawing was replaced (New, a load, an undo step).
   void RebuildTabs();
@@ -271,6 +283,12 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::unique_ptr<text::TTextToolBox> textBox_;
   text::TTextToolBoxForm* textBoxForm_ = nullptr;
   bool textStartValuesRead_ = false;
+  // The font editor: its messages are calls of WindowMessage, whose
+  // reactions are the workspace's (as for scripts).
+  std::unique_ptr<fonts::TFontEditorHost> fontMessages_;
+  std::unique_ptr<TWorkspaceFontHost> fontReactions_;
+  std::unique_ptr<fonts::TFontEditor> fontEditor_;
+  fonts::TTypeFaceForm* fontEditorForm_ = nullptr;
 
   // Widgets (owned by Qt's parent chain).
   QWidget* alignPanel_ = nullptr;

@@ -215,6 +215,7 @@ TTextToolBoxForm::TTextToolBoxForm(TTextToolBox& toolBox, platform::FormRegistry
   QToolButton* stack = Button(TTextButton::Stack);
   connect(stack, &QToolButton::clicked, this, [this] { emit stackRequested(); });
   QToolButton* charmap = Button(TTextButton::Charmap);
+  connect(charmap, &QToolButton::clicked, this, [this] { emit charmapRequested(); });
   QToolButton* all = Button(TTextButton::ApplyAll);
   all->setToolButtonStyle(Qt::ToolButtonTextOnly);
   connect(all, &QToolButton::clicked, this, [this] { RequestApply(kParamAllButFont); });
@@ -300,6 +301,7 @@ bool TTextToolBoxForm::RowEnabled(TTextButton b) const {
   using T = TTextButton;
   if ((b >= T::AlignLeft && b <= T::TextPositionFrame) || b == T::Stack) return toolBox_.AnyMarked();
   if (b == T::Fetch) return toolBox_.FetchEnabled();
+  if (b == T::Charmap) return toolBox_.CharmapEnabled();
   return true;
 }
 
@@ -313,7 +315,7 @@ bool TTextToolBoxForm::Listened(TTextButton b) const {
     case T::Rulers: return Heard(&TTextToolBoxForm::rulersRequested);
     case T::Font: return Heard(&TTextToolBoxForm::fontRequested);
     case T::Stack: return Heard(&TTextToolBoxForm::stackRequested);
-    case T::Charmap: return false;
+    case T::Charmap: return Heard(&TTextToolBoxForm::charmapRequested);
     default: return true;
   }
 }

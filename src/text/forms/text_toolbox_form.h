@@ -88,6 +88,8 @@ class TTextToolBoxForm : public QWidget {
   void rulersRequested();
   void stackRequested();
   void fontRequested();
+  // The extended keyboard: the font editor as a keyboard over the text's font.
+  void charmapRequested();
   // The close box: the main window hides the tool box with all its effects.
   void closeRequested();
 
