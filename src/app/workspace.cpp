@@ -12,6 +12,7 @@
 #include "app/sketch_command.h"
 #include "app/processing_commands.h"
 #include "app/transform_command.h"
+#include "app/stack_commands.h"
 #include "common/settings.h"
 #include "fonts/vek_file.h"
 #include "model/edit_host.h"
@@ -542,6 +543,7 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterExchangeCommands(*this);
   RegisterProcessingCommands(*this);
   RegisterTransformCommands(*this);
+  RegisterStackCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

@@ -120,6 +120,7 @@ TCommandFacts Favourable() {
   f.canUndo = f.canRedo = true;
   f.pictureExists = true;
   f.recentFileShown.fill(true);
+  f.textMarked = true;
   return f;
 }
 std::set<C> Enabled(const TCommandStates& s) {
@@ -172,6 +173,7 @@ TEST(CommandStates, RulesOfTheDrawingAndTheWindow) {
       {"no recent files 2 and 5",
        [](TCommandFacts& f) { f.recentFileShown[1] = f.recentFileShown[4] = false; },
        {C::RecentFile2, C::RecentFile5}},
+      {"no text marked", [](TCommandFacts& f) { f.textMarked = false; }, {C::StackWizard}},
   };
   for (const auto& c : cases) {
     TCommandFacts f = Favourable();
@@ -256,10 +258,12 @@ TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
        rows({&ToolButton(TB::AlignLeft), &ToolButton(TB::AlignCenter), &ToolButton(TB::AlignRight),
              &ToolButton(TB::AlignBox), &ToolButton(TB::AlignTop), &ToolButton(TB::AlignMiddle),
              &ToolButton(TB::AlignBottom), &ToolButton(TB::TextOnLine), &ToolButton(TB::TextOnEllipse),
-             &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame)})},
-      // The stack wizard and the extended keyboard are not there yet.
+             &ToolButton(TB::TextAlongCurve), &ToolButton(TB::TextPositionFrame), &ToolButton(TB::Stack)})},
+      // The extended keyboard is not there yet.
       {"without the text wizards", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::TextWizards); },
-       rows({&ToolButton(TB::Stack), &ToolButton(TB::Charmap)})},
+       rows({&ToolButton(TB::Charmap)})},
+      {"without the stack wizard", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::Stacks); },
+       rows({&ToolButton(TB::Stack)})},
   };
   for (const auto& c : cases) {
     TCommandFacts g = f;

@@ -253,6 +253,8 @@ void TCADChild::BuildCommands() {
     if (c.id != TCommandId::Undo && c.id != TCommandId::Redo && !c.caption.empty())
       language_->Register(std::string(c.item), "Caption", std::string(c.caption),
                           [a](const std::string& t) { a->setText(QString::fromStdString(t)); });
+    // A tool box button's command has no item: its button triggers it.
+    if (c.menu == TMenu::NoMenu) continue;
     QMenu* menu = c.menu == TMenu::LayerPopup ? layerMenu_ : menus[static_cast<std::size_t>(c.menu)];
     menu->addAction(a);
     if (SeparatorAfter(c)) menu->addSeparator();
@@ -566,7 +568,7 @@ void TCADChild::UpdateCommands() {
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
-               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure);
+               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure) | FeatureBit(TFeature::Stacks);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -582,6 +584,7 @@ void TCADChild::UpdateCommands() {
   f.pictureShown = canvas_->View().PictureShown();
   f.recentFileShown = recent_->VisibleItems();
   f.textOpen = Document().TextOpen();
+  f.textMarked = Document().Text().HasMarkedText();
   f.measureActive = ws_->Measure().Active();
   f.sketcherShown = ws_->Host().SketcherShown();
   const TCommandStates s = ComputeCommandStates(f);
@@ -593,6 +596,7 @@ void TCADChild::UpdateCommands() {
     if (a->isVisible() != st.visible) a->setVisible(st.visible);
   }
   chainMarkedKey_->setEnabled(s[TCommandId::ChainMarked].enabled);
+  if (textBoxForm_) textBoxForm_->SetStackEnabled(s.Enabled(text::TTextButton::Stack));
   if (textBoxForm_ && textBoxForm_->isVisible()) textBoxForm_->Refresh();
 }
 
@@ -697,6 +701,7 @@ void TCADChild::RegisterWindowCommands() {
   // The commands with settings run their cores once, in the workspace; the
   // window's dialogs are their settings sources.
   RegisterSettingsSources();
+  RegisterStackWizardSource();
 }
 
 void TCADChild::RecordAction(std::string_view name) {

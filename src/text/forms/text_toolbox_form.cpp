@@ -296,9 +296,15 @@ void TTextToolBoxForm::Refresh() {
   frame_->setEnabled(marked && Heard(&TTextToolBoxForm::frameRequested));
   rulers_->setEnabled(Heard(&TTextToolBoxForm::rulersRequested));
   font_->setEnabled(Heard(&TTextToolBoxForm::fontRequested));
-  stack_->setEnabled(marked && Heard(&TTextToolBoxForm::stackRequested));
+  // The main window's command table rules the stack wizard's button.
+  stack_->setEnabled(stackEnabled_);
   charmap_->setEnabled(false);
   syncing_ = false;
+}
+
+void TTextToolBoxForm::SetStackEnabled(bool on) {
+  stackEnabled_ = on;
+  stack_->setEnabled(on);
 }
 
 bool TTextToolBoxForm::RequestApply(int flags) {

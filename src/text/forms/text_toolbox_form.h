@@ -57,6 +57,9 @@ class TTextToolBoxForm : public QWidget {
   TTextToolBox& ToolBox() const { return toolBox_; }
   // Re-reads the fields, the kerning mode, the font and the enabled states.
   void Refresh();
+  // "Stack Wizard" is a command of the main window: its state comes from
+  // there (off until set).
+  void SetStackEnabled(bool on);
   // The Yes/No box of the rotation question (answers Yes); the default is
   // a message box with the given text and caption.
   void SetRotationQuestion(std::function<bool()> ask) { ask_ = std::move(ask); }
@@ -121,6 +124,7 @@ class TTextToolBoxForm : public QWidget {
   QToolButton* frame_ = nullptr;
   QToolButton* curve_ = nullptr;
   std::vector<QToolButton*> markedButtons_;  // enabled while text is marked
+  bool stackEnabled_ = false;
   bool syncing_ = false;
 };
 

@@ -91,10 +91,15 @@ TEST_F(TextToolBoxFormTest, MirrorsTheControllerAndAppliesThroughTheHost) {
   text.Mark();
   form.Refresh();
   EXPECT_TRUE(Child(form, "SBAlignLeft")->isEnabled());
-  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());  // nobody takes the request yet
+  // "Stack Wizard" follows the main window's command, not the marking.
   QObject::connect(&form, &TTextToolBoxForm::stackRequested, [] {});
   form.Refresh();
+  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());
+  form.SetStackEnabled(true);
+  form.Refresh();
   EXPECT_TRUE(Child(form, "SBExplode")->isEnabled());
+  form.SetStackEnabled(false);
+  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());
   // A button whose request nobody takes stays off.
   EXPECT_FALSE(Child(form, "SBTextPositionFrame")->isEnabled());
   QObject::connect(&form, &TTextToolBoxForm::frameRequested, [] {});
