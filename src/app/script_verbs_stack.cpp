@@ -1,5 +1,6 @@
 // The "stack" words of scripts: the stack wizard, modal between "stack
 // begin" and "stack ok", "stack explode" or "stack cancel".
+#include <algorithm>
 #include <memory>
 
 #include "app/script_session.h"
@@ -45,6 +46,12 @@ class TStackDialog : public TScriptDialog {
  public:
   TStackDialog(TVerbTarget& t, text::TTextLayout& text) : t_(t), wizard_(text, t.ws.Kept().stack) {
     wizard_.Begin();
+    // The copy limit (lowered by the fuzzer) bounds the generator and the
+    // explode as it bounds the transformations.
+    if (t.session) {
+      const std::int64_t most = t.session->limits.maxNewEntities;
+      wizard_.SetLimits({std::min(text::kNumeratorMaxLines, most), std::min(text::kMaxExplodeCharacters, most)});
+    }
     wizard_.Kept().explode.rows = text::GridFollow(wizard_.Total(), wizard_.Kept().explode.columns);
   }
 
