@@ -1,7 +1,8 @@
 // Script text on a small marked drawing: every command, the frame and the
 // transformations among them, must answer a status, never crash or hang.
-// Files are neither read nor written (open and save lines are skipped), and
-// a transformation may make at most 10,000 entities. The configuration and
+// Files are neither read nor written (open, save and stack load lines are
+// skipped), and a transformation may make at most 10,000 entities, as many
+// as the stack wizard's serial numbers and its explode's characters. The configuration and
 // the font catalogue are made once and shared by every input's session, so
 // the fonts and the installed faces are read once.
 #include <cstddef>
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qm::app::SplitScriptLine(l, words, error)) break;
     if (!words.empty() && (words[0] == "open" || words[0] == "save")) continue;
     if (words.size() > 1 && words[0] == "sketch" && words[1] == "points-from") continue;
+    if (words.size() > 1 && words[0] == "stack" && words[1] == "load") continue;
     // The font editor's open and save read and write files too.
     if (words.size() > 1 && words[0] == "fonteditor" && (words[1] == "open" || words[1] == "save")) continue;
     if (runner.RunLine(l, ++line) != qm::app::kScriptOk) break;

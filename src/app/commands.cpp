@@ -169,6 +169,11 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
      E::Always, K::None, kSeparatorAfter, ""},
     {C::LayerRemove, M::LayerPopup, "LayerRemoveItem", "Remove!", "", "", 0, "", F::Shell, true,
      E::SeveralLayers, K::None, 0, ""},
+
+    // The text tool box's "Stack Wizard" button (SBExplode); the wizard's
+    // pages are its settings, "stack begin" … "stack ok" their words.
+    {C::StackWizard, M::NoMenu, "StackWizardItem", "Stack Wizard", "", "", 0, "", F::Stacks, true,
+     E::TextMarked, K::None, kHasSettings, "stack"},
 }};
 
 constexpr bool TableInOrder() {
@@ -238,7 +243,7 @@ constexpr std::array<TToolButtonRow, kToolButtonCount> kToolButtons{{
     {kText, T(TB::TextPositionFrame), F::Text, E::TextMarked},
     {kText, T(TB::Rulers), F::Text, E::Always},
     // The stack wizard explodes the marked text.
-    {kText, T(TB::Stack), F::Text, E::TextMarked},        {kText, T(TB::Charmap), F::TextWizards, E::TextCurrentLine},
+    {kText, T(TB::Stack), F::Stacks, E::TextMarked},      {kText, T(TB::Charmap), F::TextWizards, E::TextCurrentLine},
     {kText, T(TB::ApplyAll), F::Text, E::Always},
 }};
 static_assert(kDraftButtonRows == kDraftButtonCount && kTextButtonRows == text::kTextButtonCount,

@@ -41,11 +41,14 @@ enum class TCommandId : std::uint8_t {
   HelpContents, HelpSearch, HelpHowToUse, HelpAbout,
   // The layer tab strip's pop-up menu
   LayerVisible, LayerSetColor, LayerSetName, LayerAdd, LayerRemove,
+  // The text tool box's buttons that are commands
+  StackWizard,
   Count
 };
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(TCommandId::Count);
 
-enum class TMenu : std::uint8_t { File, Edit, View, Layers, Transform, System, Help, LayerPopup };
+// NoMenu: the command is reached through a tool box button only.
+enum class TMenu : std::uint8_t { File, Edit, View, Layers, Transform, System, Help, LayerPopup, NoMenu };
 
 // What a command needs of the program. A command whose feature is not in the
 // facts' feature set is shown but disabled: commands without an
@@ -65,13 +68,14 @@ enum class TFeature : std::uint8_t {
   Processing,  // the external engines: combine, parallel, ridge, shadow
   Stretch,     // the stretch envelope
   TextWizards, // the text tool box's extended keyboard
+  Stacks,      // the stack wizard
 };
 using TFeatureSet = std::uint32_t;
 constexpr TFeatureSet FeatureBit(TFeature f) { return TFeatureSet{1} << static_cast<unsigned>(f); }
 // What works once the main window exists: the window itself and the view's
 // background picture.
 inline constexpr TFeatureSet kShellFeatures = FeatureBit(TFeature::Shell) | FeatureBit(TFeature::Picture);
-inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::TextWizards) << 1) - 1;
+inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::Stacks) << 1) - 1;
 
 // When a command is enabled, besides its feature and the window not closing.
 enum class TEnableRule : std::uint8_t {

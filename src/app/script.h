@@ -111,7 +111,8 @@ class TScriptRunner {
   void SetConvertOptions(std::function<void(exchange::formats::TConvertSettings&)> options);
   // Writes PDFs for the print verb.
   void SetPdfPrinter(TScriptPdfPrinter printer);
-  // The most entities one transformation may make (the fuzzer lowers it).
+  // The most entities one transformation may make (the fuzzer lowers it);
+  // it bounds the stack wizard's serial numbers and copies' characters too.
   void SetCopyLimit(std::int64_t limit);
   // A modal verb's dialog (app/script_verbs.h): it takes the following
   // lines until `ok` or `cancel`; a script that ends with it open stops

@@ -16,7 +16,6 @@
 #include "app/workspace.h"
 #include "exchange/engines.h"
 #include "generators/transform.h"
-#include "text/stack/stack_wizard.h"
 #include "view/open_canvas.h"
 
 namespace qm::app {
@@ -80,8 +79,6 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The answer of the line that presses Polygons or Holes.
   std::optional<TPolygonAnswer> polygonAnswer;
   std::optional<THoleAnswer> holeAnswer;
-  // The stack wizard's settings, kept for the run.
-  text::TStackWizardKept stackKept;
   // The font editor, made by the first "fonteditor".
   std::unique_ptr<TScriptFontEditor> fontEditor;
 };

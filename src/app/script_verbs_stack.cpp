@@ -1,5 +1,6 @@
 // The "stack" words of scripts: the stack wizard, modal between "stack
 // begin" and "stack ok", "stack explode" or "stack cancel".
+#include <algorithm>
 #include <memory>
 
 #include "app/script_session.h"
@@ -43,8 +44,14 @@ std::string SetNumerator(const TScriptArgs& a, text::TNumeratorSetup& n) {
 
 class TStackDialog : public TScriptDialog {
  public:
-  TStackDialog(TVerbTarget& t, text::TTextLayout& text) : t_(t), wizard_(text, t.session->stackKept) {
+  TStackDialog(TVerbTarget& t, text::TTextLayout& text) : t_(t), wizard_(text, t.ws.Kept().stack) {
     wizard_.Begin();
+    // The copy limit (lowered by the fuzzer) bounds the generator and the
+    // explode as it bounds the transformations.
+    if (t.session) {
+      const std::int64_t most = t.session->limits.maxNewEntities;
+      wizard_.SetLimits({std::min(text::kNumeratorMaxLines, most), std::min(text::kMaxExplodeCharacters, most)});
+    }
     wizard_.Kept().explode.rows = text::GridFollow(wizard_.Total(), wizard_.Kept().explode.columns);
   }
 
@@ -263,9 +270,7 @@ TStop VerbStack(TVerbTarget& t, const TScriptArgs& a) {
   auto* text = dynamic_cast<text::TTextLayout*>(&t.ws.Layout().Text());
   const std::string& sub = a[1];
   if (sub == "show" && a.Count() == 1) {
-    const text::TStackWizardKept none;
-    t.out << StackShowJson(text ? text->Stack : text::TStack{}, t.session ? t.session->stackKept : none, nullptr)
-          << "\n";
+    t.out << StackShowJson(text ? text->Stack : text::TStack{}, t.ws.Kept().stack, nullptr) << "\n";
     return {};
   }
   if (sub != "begin") return Bad("stack wants begin or show (the other stack words are the wizard's)");

@@ -20,6 +20,32 @@ bool ApplyStackWizard(TWorkspace& ws, text::TStackWizard& wizard, text::TExplode
   return true;
 }
 
+void RunStackWizardCommand(TWorkspace& ws) {
+  ws.ResetActivity(false);
+  auto* text = dynamic_cast<text::TTextLayout*>(&ws.Layout().Text());
+  if (!text || !text->HasMarkedText()) return;
+  text::TStackWizard wizard(*text, ws.Kept().stack);
+  wizard.Begin();
+  bool applied = false;
+  TStackWizardSettings settings;
+  settings.wizard = &wizard;
+  settings.apply = [&ws, &wizard, &applied](std::string& message) {
+    text::TExplodeReport r;
+    ws.Host().Busy(true);
+    applied = ApplyStackWizard(ws, wizard, r);
+    ws.Host().Busy(false);
+    if (!applied) message = r.message;
+    return applied;
+  };
+  if (ws.AskSettings(TCommandId::StackWizard, settings).reply != TSettingsReply::Ready || applied) return;
+  std::string message;
+  if (!settings.apply(message)) ws.Host().ShowError(message);
+}
+
+void RegisterStackCommands(TWorkspace& ws) {
+  ws.RegisterCommand(TCommandId::StackWizard, [&ws] { RunStackWizardCommand(ws); });
+}
+
 void WriteStackJson(TJsonWriter& j, const text::TStack& stack) {
   j.BeginObject().Key("value").Integer(stack.Records().value).Key("fields").BeginArray();
   for (const text::TStackField& f : stack.Fields()) {

@@ -1,6 +1,12 @@
 #pragma once
 // The stack wizard without its windows: applying it to the workspace's
 // drawing as one undo step, and its state as JSON (scripts and the CLI).
+// "Stack Wizard" is a command with settings: its core makes the wizard over
+// the marked text and the workspace's kept values and asks the command's
+// settings source (the window's pages) to run it; the script's "stack"
+// words drive the same wizard line by line and apply it through the same
+// ApplyStackWizard.
+#include <functional>
 #include <string>
 
 #include "app/workspace.h"
@@ -13,6 +19,19 @@ namespace qm::app {
 // Wizard"; false (nothing changed) with report.message when refused.
 bool ApplyStackWizard(TWorkspace& ws, text::TStackWizard& wizard, text::TExplodeReport& report,
                       const text::TExplodeProgress& progress = {});
+
+// The settings of "Stack Wizard": the wizard, begun on page 0, which the
+// source edits; its OK calls `apply` (false and the message when refused:
+// the page stays). A source answering Ready without having applied leaves
+// the wizard to be applied as it stands (no source: the kept values).
+struct TStackWizardSettings {
+  text::TStackWizard* wizard = nullptr;
+  std::function<bool(std::string& message)> apply;
+};
+
+// The "Stack Wizard" command's core (nothing when no text is marked).
+void RunStackWizardCommand(TWorkspace& ws);
+void RegisterStackCommands(TWorkspace& ws);
 
 // {"value", "fields": [{"name", "alignment", "nextIndex", "items"}]}.
 void WriteStackJson(text::TJsonWriter& j, const text::TStack& stack);

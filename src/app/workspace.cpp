@@ -13,6 +13,7 @@
 #include "app/sketch_command.h"
 #include "app/processing_commands.h"
 #include "app/transform_command.h"
+#include "app/stack_commands.h"
 #include "common/settings.h"
 #include "fonts/vek_file.h"
 #include "model/edit_host.h"
@@ -544,6 +545,7 @@ void TWorkspace::RegisterOwnCommands() {
   RegisterProcessingCommands(*this);
   RegisterTransformCommands(*this);
   RegisterLayerCommands(*this);
+  RegisterStackCommands(*this);
 }
 
 // ---- operations ---------------------------------------------------------------------------------

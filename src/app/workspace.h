@@ -37,6 +37,7 @@
 #include "generators/transform.h"
 #include "model/undo.h"
 #include "text/rulers/ruler_wizard.h"
+#include "text/stack/stack_wizard.h"
 #include "text/tools/ellipse.h"
 #include "view/grid.h"
 
@@ -60,13 +61,14 @@ struct TConfig;
 class TWorkspace;
 
 // What the dialogs remember between uses for the life of the workspace:
-// the transformations' pages, "Polygon Definition", "Hole Library" and
-// the font chooser's controls.
+// the transformations' pages, "Polygon Definition", "Hole Library", the
+// font chooser's controls and the stack wizard's.
 struct TKeptSettings {
   gen::TKeptTransformSettings transform = gen::DefaultTransformSettings(1);
   gen::TPolygonSettings polygon = gen::DefaultPolygonSettings(1);
   gen::THoleSettings hole = gen::DefaultHoleSettings(1);
   fonts::TOpenFontMemory openFont;
+  text::TStackWizardKept stack;
 };
 class TStretchTool;
 class TGeneratorDialogs;

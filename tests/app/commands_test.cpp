@@ -120,6 +120,7 @@ TCommandFacts Favourable() {
   f.canUndo = f.canRedo = true;
   f.pictureExists = true;
   f.recentFileShown.fill(true);
+  f.textMarked = true;
   return f;
 }
 std::set<C> Enabled(const TCommandStates& s) {
@@ -172,6 +173,7 @@ TEST(CommandStates, RulesOfTheDrawingAndTheWindow) {
       {"no recent files 2 and 5",
        [](TCommandFacts& f) { f.recentFileShown[1] = f.recentFileShown[4] = false; },
        {C::RecentFile2, C::RecentFile5}},
+      {"no text marked", [](TCommandFacts& f) { f.textMarked = false; }, {C::StackWizard}},
   };
   for (const auto& c : cases) {
     TCommandFacts f = Favourable();
@@ -261,6 +263,8 @@ TEST(ToolButtonRows, RulesOfTheDrawingAndTheWindow) {
       {"no current line", [](TCommandFacts& x) { x.textCurrentLine = false; }, rows({&ToolButton(TB::Charmap)})},
       {"without the text wizards", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::TextWizards); },
        rows({&ToolButton(TB::Charmap)})},
+      {"without the stack wizard", [](TCommandFacts& x) { x.features &= ~FeatureBit(TFeature::Stacks); },
+       rows({&ToolButton(TB::Stack)})},
   };
   for (const auto& c : cases) {
     TCommandFacts g = f;

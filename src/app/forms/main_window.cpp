@@ -258,6 +258,8 @@ void TCADChild::BuildCommands() {
     if (c.id != TCommandId::Undo && c.id != TCommandId::Redo && !c.caption.empty())
       language_->Register(std::string(c.item), "Caption", std::string(c.caption),
                           [a](const std::string& t) { a->setText(QString::fromStdString(t)); });
+    // A tool box button's command has no item: its button triggers it.
+    if (c.menu == TMenu::NoMenu) continue;
     QMenu* menu = c.menu == TMenu::LayerPopup ? layerMenu_ : menus[static_cast<std::size_t>(c.menu)];
     menu->addAction(a);
     if (SeparatorAfter(c)) menu->addSeparator();
@@ -572,7 +574,7 @@ void TCADChild::UpdateCommands() {
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
                FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure) | FeatureBit(TFeature::FontEditor) |
-               FeatureBit(TFeature::TextWizards);
+               FeatureBit(TFeature::TextWizards) | FeatureBit(TFeature::Stacks);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
@@ -705,6 +707,7 @@ void TCADChild::RegisterWindowCommands() {
   // The commands with settings run their cores once, in the workspace; the
   // window's dialogs are their settings sources.
   RegisterSettingsSources();
+  RegisterStackWizardSource();
 }
 
 void TCADChild::RecordAction(std::string_view name) {

@@ -142,6 +142,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // "Dials and Rulers Wizard...": the wizard's pages, then the scale into
   // the drawing as one undo step.
   void RulerWizardCommand();
+  // "Stack Wizard" (the text tool box's SBExplode), run as its command.
   void StackWizardCommand();
   // "Position Text in Frame": "Frame Alignment", then "&Corners" waits for
   // the frame's two corners clicked in the view (tool states 31 and 32).
@@ -251,6 +252,7 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // Mirror, Stretch, Parallel, Shadow, Combine, Grid) as their settings
   // sources.
   void RegisterSettingsSources();
+  void RegisterStackWizardSource();  // the stack wizard's pages
   // Where the text tool box first opens: in the view, clear of the drafting
   // tool box (a position kept from an earlier run wins).
   void PlaceTextToolBox();
@@ -320,8 +322,6 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::array<view::TScreenScaleWidget*, 4> scales_{};
   // The printer of the run: the setup dialog's choices reach the next print.
   std::unique_ptr<QPrinter> printer_;
-  // The stack wizard's settings, kept for the run.
-  text::TStackWizardKept stackKept_;
   int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 

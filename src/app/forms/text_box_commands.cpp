@@ -217,30 +217,24 @@ void TCADChild::RulerWizardCommand() {
 }
 
 void TCADChild::StackWizardCommand() {
-  ws_->ResetActivity(false);
-  text::TTextLayout& t = Document().Text();
-  if (!t.HasMarkedText()) return;
-  text::TStackWizard wizard(t, stackKept_);
-  wizard.Begin();
-  text::TStackFormHooks hooks;
-  hooks.help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
-  hooks.refuse = [this](QWidget*, const std::string& message) {
-    prompts_->Tell("Error", Q(message), TNoteIcon::Error);
-  };
-  // The explode runs to its end without the message loop: no input can
-  // reach the drawing meanwhile.
-  hooks.apply = [this, &wizard](std::string& message) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    text::TExplodeReport r;
-    const bool ok = ApplyStackWizard(*ws_, wizard, r);
-    QApplication::restoreOverrideCursor();
-    if (!ok) message = r.message;
-    return ok;
-  };
-  text::RunStackWizard(this, wizard, hooks);
-  UpdateCommands();
+  RunCommand(TCommandId::StackWizard);
   activateWindow();
   canvas_->setFocus();
+}
+
+void TCADChild::RegisterStackWizardSource() {
+  ws_->RegisterSettingsSource(
+      TCommandId::StackWizard, SettingsSource<TStackWizardSettings>([this](TStackWizardSettings& s) {
+        text::TStackFormHooks hooks;
+        hooks.help = [this](std::string_view keyword) { ShowHelpTopic(keyword); };
+        hooks.refuse = [this](QWidget*, const std::string& message) {
+          prompts_->Tell("Error", Q(message), TNoteIcon::Error);
+        };
+        // The explode runs to its end without the message loop: no input
+        // can reach the drawing meanwhile.
+        hooks.apply = s.apply;
+        return text::RunStackWizard(this, *s.wizard, hooks) ? TSettingsAnswer::Ready() : TSettingsAnswer::Cancel();
+      }));
 }
 
 bool TCADChild::ChooseTextFont() {

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "text/layout_detail.h"
 #include "text/text_layout.h"
+#include "text/tools/ellipse.h"
 
 namespace qm::text {
 
@@ -200,7 +201,14 @@ void CopyLine(TCopyState& s, const TBaseLine& src, TParagraph& para) {
     if (ch.FieldNo <= fields) FillPlaceholder(s, src, i, end, *nl, relayout);
     i = end;
   }
-  if (relayout) nl->Relayout();
+  if (src.Mode == 1) {
+    // A line on an ellipse: the copy is arranged on the same ellipse moved
+    // by the offset.
+    nl->Arc = src.Arc;
+    RearrangeOnEllipse(*nl, s.offset);
+  } else if (relayout) {
+    nl->Relayout();
+  }
   s.report.characters += static_cast<std::int64_t>(nl->Chars.size());
   nl->UpdateBox();
   para.Lines.push_back(std::move(nl));
@@ -242,7 +250,7 @@ std::int64_t CopyCharacters(const std::vector<const TBaseLine*>& lines, const TS
 }  // namespace
 
 TExplodeReport ExplodeStack(TTextLayout& text, TCadLayout& layout, const TExplodeSettings& set,
-                            const TExplodeProgress& progress) {
+                            const TExplodeProgress& progress, std::int64_t maxCharacters) {
   TExplodeReport rep;
   TStack& stack = text.Stack;
   rep.total = StackTotal(stack, set.combine);
@@ -276,11 +284,15 @@ TExplodeReport ExplodeStack(TTextLayout& text, TCadLayout& layout, const TExplod
     rep.message = "The copies would need more layers than a drawing may hold";
     return rep;
   }
+  if (rep.total > maxCharacters) {
+    rep.message = "More than " + std::to_string(maxCharacters) + " copies";
+    return rep;
+  }
   std::int64_t chars = 0;
-  for (std::int64_t k = 0; k < rep.total && chars <= kMaxExplodeCharacters; ++k)
+  for (std::int64_t k = 0; k < rep.total && chars <= maxCharacters; ++k)
     chars += CopyCharacters(lines, stack, ItemIndexes(stack, set.combine, k));
-  if (chars > kMaxExplodeCharacters) {
-    rep.message = "The copies would hold more than 1000000 characters";
+  if (chars > maxCharacters) {
+    rep.message = "The copies would hold more than " + std::to_string(maxCharacters) + " characters";
     return rep;
   }
 

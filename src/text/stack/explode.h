@@ -62,9 +62,11 @@ using TExplodeProgress = std::function<void(std::int64_t, std::int64_t)>;
 // Explodes the text's stack. `layout` adds the new layers (and names the
 // current layer's colour). Refused, nothing changed, when nothing is
 // marked, the stack has no field, rows × columns < total, the new layers
-// would pass the layout's limit or the copies would hold more than
-// kMaxExplodeCharacters characters.
+// would pass the layout's limit, or the copies would be more than
+// `maxCharacters` or hold more characters (copies of empty items are
+// paragraphs all the same).
 TExplodeReport ExplodeStack(TTextLayout& text, TCadLayout& layout, const TExplodeSettings& settings,
-                            const TExplodeProgress& progress = {});
+                            const TExplodeProgress& progress = {},
+                            std::int64_t maxCharacters = kMaxExplodeCharacters);
 
 }  // namespace qm::text

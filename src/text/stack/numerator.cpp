@@ -122,7 +122,7 @@ std::string FormatPicture(std::string_view picture, std::string_view value, bool
   return pic;
 }
 
-TGenerated GenerateSerials(const TNumeratorSetup& s) {
+TGenerated GenerateSerials(const TNumeratorSetup& s, std::int64_t maxLines) {
   TGenerated g;
   auto inRange = [](double v) { return std::isfinite(v) && std::fabs(v) <= kNumeratorMaxValue; };
   if (!inRange(s.from) || !inRange(s.to)) {
@@ -137,8 +137,8 @@ TGenerated GenerateSerials(const TNumeratorSetup& s) {
   double step = s.step;
   if ((step > 0 && s.from > s.to) || (step < 0 && s.from < s.to)) step = -step;
   const double n = std::floor((s.to - s.from) / step + 1e-6);
-  if (n + 1 > static_cast<double>(kNumeratorMaxLines)) {
-    g.message = "More than 1000000 serial numbers";
+  if (n + 1 > static_cast<double>(maxLines)) {
+    g.message = "More than " + std::to_string(maxLines) + " serial numbers";
     return g;
   }
   const auto count = static_cast<std::int64_t>(n) + 1;

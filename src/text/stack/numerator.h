@@ -43,7 +43,7 @@ struct TGenerated {
   std::int64_t overflowed = 0;  // lines with a field written wider than its picture
 };
 // The lines of the setup; refused with the ranges when From, To or Step is
-// out of bounds or more than kNumeratorMaxLines lines would be made.
-TGenerated GenerateSerials(const TNumeratorSetup& setup);
+// out of bounds or more than `maxLines` lines would be made.
+TGenerated GenerateSerials(const TNumeratorSetup& setup, std::int64_t maxLines = kNumeratorMaxLines);
 
 }  // namespace qm::text

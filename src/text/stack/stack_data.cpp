@@ -1,6 +1,8 @@
 #include "text/stack/stack_data.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/codepage.h"
 
@@ -48,16 +50,134 @@ std::size_t CutToChars(std::string& s, std::size_t chars) {
   return 0;
 }
 
+// The first `c` at or after `from`, npos for none.
+std::size_t Next(std::string_view t, char c, std::size_t from) {
+  if (from >= t.size()) return std::string_view::npos;
+  const void* at = std::memchr(t.data() + from, c, t.size() - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - t.data()) : std::string_view::npos;
+}
+
+// Every line ended by CRLF, LF or CR (the last one unended).
 template <typename Fn>
 void ForEachLine(std::string_view t, Fn&& fn) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '\n' && t[i] != '\r') continue;
-    fn(t.substr(start, i - start));
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-    start = i + 1;
+  std::size_t start = 0, cr = Next(t, '\r', 0);
+  while (start < t.size()) {
+    if (cr < start) cr = Next(t, '\r', start);
+    const std::size_t end = std::min(Next(t, '\n', start), cr);
+    if (end == std::string_view::npos) {
+      fn(t.substr(start));
+      return;
+    }
+    fn(t.substr(start, end - start));
+    start = end + 1;
+    if (t[end] == '\r' && start < t.size() && t[start] == '\n') ++start;
   }
-  if (start < t.size()) fn(t.substr(start));
+}
+
+// Whether CleanItem changes anything: a control character, DEL, or a lead
+// byte 0xC2 (of a C1 control, or of an ordinary character).
+bool MayNeedCleaning(std::string_view s) {
+  unsigned bad = 0;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    bad |= static_cast<unsigned>(c < 0x20) | static_cast<unsigned>(c == 0x7F) | static_cast<unsigned>(c == 0xC2);
+  }
+  return bad != 0;
+}
+
+bool AllAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (const char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// The run of characters from `i` that holds none of the three.
+std::size_t RunEnd(std::string_view t, std::size_t i, char a, char b, char c) {
+  while (i < t.size() && t[i] != a && t[i] != b && t[i] != c) ++i;
+  return i;
+}
+
+// The cells of a CSV text as ReadCsv describes them: `cell(text, column)`
+// for each, `endRecord()` after each record's last. False with the message
+// for an unterminated quote or too many records.
+template <typename Cell, typename End>
+bool ParseCsv(std::string_view t, char delim, Cell&& cell, End&& endRecord, std::string& message) {
+  std::string text;
+  std::size_t line = 1, i = 0, column = 0, count = 0;
+  bool any = false;  // the record has begun
+  const auto endCell = [&] {
+    cell(std::move(text), column++);
+    text = std::string();
+  };
+  const auto lineBreak = [&](std::size_t& at) {
+    if (t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n') ++at;
+    ++line;
+  };
+  const auto tooMany = [&] {
+    message = "more than 1000000 records";
+    return false;
+  };
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '"' && text.empty()) {
+      // A quoted cell; text after its closing quote is text.
+      const std::size_t opened = line;
+      ++i;
+      bool closed = false;
+      while (i < t.size()) {
+        const std::size_t run = RunEnd(t, i, '"', '\n', '\r');
+        text.append(t.substr(i, run - i));
+        i = run;
+        if (i >= t.size()) break;
+        if (t[i] == '"') {
+          if (i + 1 < t.size() && t[i + 1] == '"') {
+            text += '"';
+            i += 2;
+            continue;
+          }
+          closed = true;
+          ++i;
+          break;
+        }
+        // A line break in the cell: one blank.
+        lineBreak(i);
+        text += ' ';
+        ++i;
+      }
+      if (!closed) {
+        message = "a quote opened on line " + std::to_string(opened) + " is not closed";
+        return false;
+      }
+      any = true;
+      continue;
+    }
+    if (c == delim) {
+      endCell();
+      any = true;
+    } else if (c == '\n' || c == '\r') {
+      lineBreak(i);
+      if (any || !text.empty()) {
+        endCell();
+        endRecord();
+        column = 0;
+        any = false;
+        if (++count > kMaxDataItems) return tooMany();
+      }
+    } else {
+      // A quote after the cell's first character is text.
+      const std::size_t run = RunEnd(t, i + 1, delim, '\n', '\r');
+      text.append(t.substr(i, run - i));
+      any = true;
+      i = run - 1;
+    }
+    ++i;
+  }
+  if (any || !text.empty()) {
+    endCell();
+    endRecord();
+    if (++count > kMaxDataItems) return tooMany();
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,6 +195,11 @@ bool DecodeDataBytes(std::string_view bytes, TDataEncoding encoding, std::string
     utf8 = platform::Cp1252ToUtf8(bytes);
     return true;
   }
+  // ASCII is itself in every encoding read here.
+  if (AllAscii(bytes)) {
+    utf8.assign(bytes);
+    return true;
+  }
   std::string any = platform::AnyTextToUtf8(bytes);
   // Valid UTF-8 passes unchanged; else (auto) the whole file is Windows-1252.
   if (encoding == TDataEncoding::Utf8 || any == bytes) utf8 = std::move(any);
@@ -83,6 +208,7 @@ bool DecodeDataBytes(std::string_view bytes, TDataEncoding encoding, std::string
 }
 
 std::string CleanItem(std::string_view s) {
+  if (!MayNeedCleaning(s)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -108,7 +234,8 @@ bool ReadTextLines(std::string_view utf8, std::vector<std::string>& items, std::
       ok = false;
       return;
     }
-    cuts += static_cast<std::int64_t>(CutToChars(item, kMaxItemChars));
+    // No more characters than bytes.
+    if (item.size() > kMaxItemChars) cuts += static_cast<std::int64_t>(CutToChars(item, kMaxItemChars));
     items.push_back(std::move(item));
   });
   return ok;
@@ -131,76 +258,15 @@ char GuessDelimiter(std::string_view t) {
 
 bool ReadCsv(std::string_view t, char delim, std::vector<std::vector<std::string>>& records, std::string& message) {
   std::vector<std::string> record;
-  std::string cell;
-  std::size_t line = 1, i = 0;
-  bool any = false;  // the record has begun
-  auto endRecord = [&] {
-    record.push_back(std::move(cell));
-    cell.clear();
-    records.push_back(std::move(record));
-    record.clear();
-    any = false;
-  };
-  auto lineBreak = [&](std::size_t& at) {
-    if (t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n') ++at;
-    ++line;
-  };
-  while (i < t.size()) {
-    const char c = t[i];
-    if (c == '"' && cell.empty()) {
-      // A quoted cell; text after its closing quote is text.
-      const std::size_t opened = line;
-      ++i;
-      bool closed = false;
-      while (i < t.size()) {
-        if (t[i] == '"') {
-          if (i + 1 < t.size() && t[i + 1] == '"') {
-            cell += '"';
-            i += 2;
-            continue;
-          }
-          closed = true;
-          ++i;
-          break;
-        }
-        if (t[i] == '\n' || t[i] == '\r') {
-          lineBreak(i);
-          cell += ' ';
-        } else {
-          cell += t[i];
-        }
-        ++i;
-      }
-      if (!closed) {
-        message = "a quote opened on line " + std::to_string(opened) + " is not closed";
-        return false;
-      }
-      any = true;
-      continue;
-    }
-    if (c == delim) {
-      record.push_back(std::move(cell));
-      cell.clear();
-      any = true;
-    } else if (c == '\n' || c == '\r') {
-      lineBreak(i);
-      if (any || !cell.empty()) endRecord();
-    } else {
-      cell += c;
-      any = true;
-    }
-    if (records.size() > kMaxDataItems) {
-      message = "more than 1000000 records";
-      return false;
-    }
-    ++i;
-  }
-  if (any || !cell.empty()) endRecord();
-  if (records.size() > kMaxDataItems) {
-    message = "more than 1000000 records";
-    return false;
-  }
-  return true;
+  return ParseCsv(
+      t, delim, [&](std::string&& cell, std::size_t) { record.push_back(std::move(cell)); },
+      [&] {
+        const std::size_t width = record.size();
+        records.push_back(std::move(record));
+        record.clear();
+        record.reserve(width);  // the next record is likely as wide
+      },
+      message);
 }
 
 TDataForFields ReadDataForFields(std::string_view bytes, bool csv, const TDataOptions& o,
@@ -208,8 +274,13 @@ TDataForFields ReadDataForFields(std::string_view bytes, bool csv, const TDataOp
   TDataForFields out;
   out.given.assign(names.size(), false);
   out.items.assign(names.size(), {});
-  std::string text;
-  if (!DecodeDataBytes(bytes, o.encoding, text, out.message)) return out;
+  // ASCII without a byte-order mark is read where it lies.
+  std::string decoded;
+  std::string_view text = bytes;
+  if (bytes.size() > kMaxDataBytes || o.encoding == TDataEncoding::Cp1252 || !AllAscii(bytes)) {
+    if (!DecodeDataBytes(bytes, o.encoding, decoded, out.message)) return out;
+    text = decoded;
+  }
   if (!csv) {
     if (plainField >= names.size()) {
       out.message = "no field to load the lines into";
@@ -220,18 +291,39 @@ TDataForFields ReadDataForFields(std::string_view bytes, bool csv, const TDataOp
     out.ok = true;
     return out;
   }
-  std::vector<std::vector<std::string>> records;
-  if (!ReadCsv(text, o.delimiter ? o.delimiter : GuessDelimiter(text), records, out.message)) return out;
-  // Which column feeds which field.
+  // The first record decides which column feeds which field: by the
+  // header's names, else by position (also when there is no record).
   std::vector<int> fieldOfColumn;
-  bool header = o.header == 1;
-  if (o.header == -1 && !records.empty())
-    for (const std::string& cell : records[0])
-      for (const std::string& n : names) header = header || CleanItem(cell) == n;
-  std::size_t first = 0;
-  if (header && !records.empty()) {
-    first = 1;
-    for (const std::string& cell : records[0]) {
+  std::vector<std::string> firstRecord;
+  std::size_t records = 0, seen = 0;  // records read, cells of the current one
+  const auto byPosition = [&] {
+    for (std::size_t k = 0; k < names.size(); ++k) fieldOfColumn.push_back(static_cast<int>(k));
+    std::fill(out.given.begin(), out.given.end(), true);
+  };
+  // A cell feeds at most one field: it moves there when clean.
+  const auto feed = [&](std::string&& cell, std::size_t c) {
+    if (c >= fieldOfColumn.size() || fieldOfColumn[c] < 0) return;
+    std::vector<std::string>& items = out.items[static_cast<std::size_t>(fieldOfColumn[c])];
+    if (MayNeedCleaning(cell)) items.push_back(CleanItem(cell));
+    else items.push_back(std::move(cell));
+  };
+  // Empty and missing cells are empty items: a row stays one plate.
+  const auto pad = [&](std::size_t from) {
+    for (std::size_t c = from; c < fieldOfColumn.size(); ++c)
+      if (fieldOfColumn[c] >= 0) out.items[static_cast<std::size_t>(fieldOfColumn[c])].emplace_back();
+  };
+  const auto decide = [&] {
+    bool header = o.header == 1;
+    if (o.header == -1)
+      for (const std::string& cell : firstRecord)
+        for (const std::string& n : names) header = header || CleanItem(cell) == n;
+    if (!header) {
+      byPosition();
+      for (std::size_t c = 0; c < firstRecord.size(); ++c) feed(std::move(firstRecord[c]), c);
+      pad(firstRecord.size());
+      return;
+    }
+    for (const std::string& cell : firstRecord) {
       int f = -1;
       const std::string name = CleanItem(cell);
       for (std::size_t k = 0; k < names.size() && f < 0; ++k)
@@ -240,17 +332,28 @@ TDataForFields ReadDataForFields(std::string_view bytes, bool csv, const TDataOp
       else out.given[static_cast<std::size_t>(f)] = true;
       fieldOfColumn.push_back(f);
     }
-  } else {
-    for (std::size_t k = 0; k < names.size(); ++k) fieldOfColumn.push_back(static_cast<int>(k));
-    std::fill(out.given.begin(), out.given.end(), true);
+  };
+  const bool read = ParseCsv(
+      text, o.delimiter ? o.delimiter : GuessDelimiter(text),
+      [&](std::string&& cell, std::size_t c) {
+        if (records == 0) firstRecord.push_back(std::move(cell));
+        else feed(std::move(cell), c);
+        seen = c + 1;
+      },
+      [&] {
+        if (records == 0) decide();
+        else pad(seen);
+        ++records;
+        seen = 0;
+      },
+      out.message);
+  if (!read) {
+    out.given.assign(names.size(), false);
+    out.items.assign(names.size(), {});
+    out.skippedColumns.clear();
+    return out;
   }
-  for (std::size_t r = first; r < records.size(); ++r)
-    for (std::size_t c = 0; c < fieldOfColumn.size(); ++c) {
-      if (fieldOfColumn[c] < 0) continue;
-      // Empty and missing cells are empty items: a row stays one plate.
-      out.items[static_cast<std::size_t>(fieldOfColumn[c])].push_back(
-          c < records[r].size() ? CleanItem(records[r][c]) : std::string());
-    }
+  if (records == 0) byPosition();
   out.ok = true;
   return out;
 }

@@ -123,7 +123,7 @@ bool TStackWizard::SetShareToGroups(bool on) {
 }
 
 std::string TStackWizard::Generate() {
-  TGenerated g = GenerateSerials(kept_.numerator);
+  TGenerated g = GenerateSerials(kept_.numerator, limits_.lines);
   if (!g.done) return g.message;
   kept_.numeratorLines = std::move(g.lines);
   kept_.numeratorOverflowed = g.overflowed;
@@ -219,7 +219,7 @@ bool TStackWizard::Ok(TCadLayout& layout, TExplodeReport& report, const TExplode
   if (n > 0 || page_ == 0) text_.SetFieldNumber(static_cast<std::int16_t>(n));
   if (page_ == 0) return true;
   for (TStackField& f : text_.Stack.Fields()) f.nextIndex = 0;
-  report = ExplodeStack(text_, layout, kept_.explode, progress);
+  report = ExplodeStack(text_, layout, kept_.explode, progress, limits_.characters);
   if (!report.done) {
     text_.Stack = std::move(before);
     for (auto& [c, f] : was) c->Character().FieldNo = f;

@@ -29,6 +29,13 @@ struct TStackWizardKept {
   std::int16_t alignment = kStackAlignNone;  // the checked alignment button
 };
 
+// What one use of the wizard may make: serial numbers generated, and the
+// explode's copies and their characters. A fuzzer lowers them.
+struct TStackLimits {
+  std::int64_t lines = kNumeratorMaxLines;
+  std::int64_t characters = kMaxExplodeCharacters;
+};
+
 // The name of the marked text's field: the marked characters' text as
 // UTF-8, joined without separator, cut to 255 bytes.
 std::string MarkedFieldName(const TTextLayout& text);
@@ -46,6 +53,7 @@ class TStackWizard {
   int Page() const { return page_; }
   const TStack& Edited() const { return edited_; }
   TStackWizardKept& Kept() { return kept_; }
+  void SetLimits(const TStackLimits& limits) { limits_ = limits; }
   int Selected() const { return selected_; }          // 1-based, 0 none
   int SelectedItem() const { return selectedItem_; }  // 0-based, -1 none
   const std::string& DataItem() const { return dataItem_; }
@@ -91,6 +99,7 @@ class TStackWizard {
 
   TTextLayout& text_;
   TStackWizardKept& kept_;
+  TStackLimits limits_;
   TStack edited_;
   // Per edited field, its position in the text's stack (0: new).
   std::vector<int> origin_;

@@ -313,6 +313,21 @@ int VAlignOf(int a) {
 
 }  // namespace
 
+bool RearrangeOnEllipse(TBaseLine& line, TPointD offset) {
+  TArcBlock b = LoadArcBlock(line);
+  b.center = {b.center.x + offset.x, b.center.y + offset.y};
+  const bool ellipse = b.semiX > 0 && b.semiY > 0 && std::isfinite(b.semiX) && std::isfinite(b.semiY) &&
+                       std::isfinite(b.center.x) && std::isfinite(b.center.y);
+  if (!ellipse || !ArrangeLine(line, b, TFreeAnchor{})) {
+    line.Mode = 0;
+    line.Relayout();
+    return false;
+  }
+  Store(line, b);
+  line.Mode = 1;
+  return true;
+}
+
 TEllipseReport PutOnEllipse(TTextLayout& text, const TEllipseSettings& s, TPointD centre,
                             std::optional<TPointD> reference) {
   TEllipseReport report;

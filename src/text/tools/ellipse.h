@@ -83,6 +83,12 @@ struct TArcBlock {
 // The block as the line's Arc bytes hold it.
 TArcBlock LoadArcBlock(const TBaseLine& line);
 
+// A copy of a line on an ellipse (its Arc bytes taken along), moved by
+// `offset`: arranged again on its ellipse with the centre moved by the
+// offset, which its block then holds (Mode 1). False, the line straight
+// (Mode 0), when the block holds no ellipse or the line no character.
+bool RearrangeOnEllipse(TBaseLine& line, TPointD offset);
+
 // Arranges every fully marked line of the shown paragraphs on the ellipse
 // centred at `centre` (the dialog's X, Y or a clicked point); the lines
 // after the first of a paragraph go on concentric ellipses one line space

@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/cli/verbs.h"
 #include "app/config.h"
 #include "app/script.h"
 #include "app/workspace.h"
@@ -220,6 +221,9 @@ TEST_F(TextWindowTest, TheStackWizardExplodesAsTheScriptDoes) {
       }
     return lines;
   };
+  // The window types the items in Box7 too (it reads its configuration
+  // file as it starts).
+  ASSERT_EQ(WindowTest::config->Profile().WriteString("Directories", "Fonts", fonts), 0);
   app::TCADChild& w = Start();
   w.OpenCommandLine(file);
   text::TTextLayout& t = w.Document().Text();
@@ -244,14 +248,34 @@ TEST_F(TextWindowTest, TheStackWizardExplodesAsTheScriptDoes) {
     });
     Click(stackPage, "BBNext");
   });
+  // The command follows the marking, as the tool box's button does.
+  w.UpdateCommands();
+  ASSERT_TRUE(w.Action(app::TCommandId::StackWizard)->isEnabled());
   w.StackWizardCommand();
   EXPECT_EQ(w.Action(app::TCommandId::Undo)->text().toStdString(), "&Undo (Stack Wizard)");
+  const std::string windows = tmp.path() + "/window.qmd", scripts = tmp.path() + "/script.qmd";
+  prompts.saveFiles.push_back(windows);
+  w.RunCommand(app::TCommandId::FileSaveAs);
   std::ostringstream out, err;
   app::TScriptRunner runner(out, err, tmp.path(), &config);
   std::istringstream script("open " + file + "\ntextbox on\ndrag 5 0 40 10\nstack begin\n"
                             "stack numerator mask \"###\" from 1 to 12 step 1\nstack generate\nstack take\n"
-                            "stack explode columns 3\n");
+                            "stack explode columns 3\nsave " + scripts + "\n");
   ASSERT_EQ(runner.Run(script, "s.qms"), app::kScriptOk) << err.str();
+  // What info reports of the two drawings, entities, layers, text and
+  // stack, is the same.
+  const auto info = [&](const std::string& drawing) {
+    cli::Options opts;
+    opts.positional = {drawing};
+    opts.flags = {"json"};
+    opts.values["fonts-dir"] = fonts;
+    std::ostringstream o, e;
+    EXPECT_EQ(cli::RunInfo(opts, o, e), cli::kExitOk) << e.str();
+    return o.str();
+  };
+  const std::string theirInfo = info(scripts);
+  EXPECT_NE(theirInfo.find("\"text\""), std::string::npos) << theirInfo;
+  EXPECT_EQ(info(windows), theirInfo);
   const auto& theirs = dynamic_cast<text::TTextLayout&>(runner.Layout().Text());
   EXPECT_EQ(codes(t), codes(theirs));
   EXPECT_EQ(codes(t).size(), 13u);  // "HH" and twelve plates

@@ -91,10 +91,16 @@ TEST_F(TextToolBoxFormTest, MirrorsTheControllerAndAppliesThroughTheHost) {
   text.Mark();
   form.Refresh();
   EXPECT_TRUE(Child(form, "SBAlignLeft")->isEnabled());
-  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());  // nobody takes the request yet
+  // "Stack Wizard" follows the marking until a window gives the rows,
+  // then its row.
   QObject::connect(&form, &TTextToolBoxForm::stackRequested, [] {});
   form.Refresh();
   EXPECT_TRUE(Child(form, "SBExplode")->isEnabled());
+  std::array<bool, kTextButtonCount> rows{};
+  rows.fill(true);
+  rows[static_cast<std::size_t>(TTextButton::Stack)] = false;
+  form.SetRowStates(rows);
+  EXPECT_FALSE(Child(form, "SBExplode")->isEnabled());
   // A button whose request nobody takes stays off.
   EXPECT_FALSE(Child(form, "SBTextPositionFrame")->isEnabled());
   QObject::connect(&form, &TTextToolBoxForm::frameRequested, [] {});

@@ -9,6 +9,7 @@
 #include "text/stack/stack_wizard.h"
 #include "text/text_fixtures.h"
 #include "text/text_layout.h"
+#include "text/tools/ellipse.h"
 
 namespace qm::text {
 namespace {
@@ -73,6 +74,122 @@ TEST(StackExplode, TotalsAndItemIndexes) {
   EXPECT_EQ(ItemIndexes(f.text->Stack, true, 5), (std::vector<std::int64_t>{1, 1}));
   EXPECT_EQ(ItemIndexes(f.text->Stack, true, 11), (std::vector<std::int64_t>{2, 3}));
   EXPECT_EQ(ItemIndexes(f.text->Stack, false, 3), (std::vector<std::int64_t>{3, 3}));  // past A's end
+}
+
+// The item hand-out the copies were first made with: one counter walking
+// the fields in stack order, a call per placeholder met; combined, the last
+// field advances and carries into the ones before it. -1: end of data.
+std::vector<std::vector<std::int64_t>> CounterAndCarry(const std::vector<std::int64_t>& sizes, bool combine,
+                                                       std::int64_t copies) {
+  const std::size_t n = sizes.size();
+  std::vector<std::int64_t> next(n, 0);
+  const auto item = [&](std::size_t f) { return next[f] < sizes[f] ? next[f] : -1; };
+  const auto atLast = [&](std::size_t f) { return next[f] == sizes[f] - 1; };
+  std::size_t c = 0;
+  std::vector<std::vector<std::int64_t>> out;
+  for (std::int64_t k = 0; k < copies; ++k) {
+    std::vector<std::int64_t> copy;
+    for (std::size_t placeholder = 0; placeholder < n; ++placeholder, c = (c + 1) % n) {
+      if (!combine || c + 1 < n) {
+        copy.push_back(item(c));
+        if (!combine) ++next[c];
+        continue;
+      }
+      const bool carry = atLast(c);
+      copy.push_back(item(c));
+      ++next[c];
+      for (std::size_t j = c; carry && j > 0;) {
+        next[j] = 0;
+        --j;
+        const bool more = atLast(j);
+        ++next[j];
+        if (!more) break;
+      }
+    }
+    out.push_back(copy);
+  }
+  return out;
+}
+
+// In that counter's own case, one placeholder per field per copy in stack
+// order, every copy takes the items it took.
+TEST(StackExplode, OnePlaceholderPerFieldInOrderTakesTheCountersItems) {
+  const struct {
+    std::vector<std::int64_t> sizes;
+    bool combine;
+  } cases[] = {
+      {{3, 4}, true}, {{3, 4}, false}, {{2, 2, 2}, true}, {{4, 1, 3}, true},
+      {{1, 5}, true}, {{5}, true},     {{2, 3, 1}, false}, {{3, 2, 4, 2}, true},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i)
+      f.AddField(std::string(1, static_cast<char>('A' + i)), std::vector<std::string>(c.sizes[i], "H"));
+    const std::int64_t total = StackTotal(f.text->Stack, c.combine);
+    const auto expected = CounterAndCarry(c.sizes, c.combine, total);
+    for (std::int64_t k = 0; k < total; ++k) {
+      std::vector<std::int64_t> got = ItemIndexes(f.text->Stack, c.combine, k);
+      for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] >= c.sizes[i]) got[i] = -1;
+      EXPECT_EQ(got, expected[static_cast<std::size_t>(k)]) << "copy " << k << " of " << c.sizes.size() << " fields";
+    }
+  }
+  // The copies themselves, two fields of 2 and 3 items combined.
+  Fixture f;
+  TBaseLine& l = f.Line(0, u"0 0");
+  Fixture::Mark(l, 0, l.Chars.size());
+  l.Chars[0]->Character().FieldNo = 1;
+  l.Chars[2]->Character().FieldNo = 2;
+  f.AddField("one", {"A", "W"});
+  f.AddField("two", {"H", "V", "i"});
+  TExplodeSettings s;
+  s.columns = 6;
+  s.targetNew = false;
+  ASSERT_TRUE(ExplodeStack(*f.text, f.layout, s).done);
+  Texts expected;
+  for (const auto& copy : CounterAndCarry({2, 3}, true, 6))
+    expected.push_back(std::string(1, "AW"[copy[0]]) + " " + "HVi"[copy[1]]);
+  EXPECT_EQ(f.Texts(), expected);
+}
+
+// The items are written in the placeholder's font, kerning mode and rise,
+// whatever the tool box holds when the explode runs.
+TEST(StackExplode, ItemsTakeThePlaceholdersFontKerningAndRise) {
+  Fixture f;
+  auto other = test::MakeBox7();
+  other->Name = "Box8";
+  fonts::TFont* box8 = other.get();
+  f.fonts.Install(std::move(other));
+  TBaseLine& l = f.Line(0, u"H");
+  f.text->Params.font = test::Vector("Box8");
+  f.text->Params.kernMode = 'C';
+  for (char16_t c : std::u16string(u"00")) f.text->Key(c);
+  ASSERT_EQ(l.Chars.size(), 3u);
+  for (std::size_t i = 1; i < 3; ++i) l.Chars[i]->Character().Rise = 0.25;
+  Fixture::Mark(l, 0, 3, 0);
+  Fixture::Mark(l, 1, 3, 1);
+  f.text->Params.font = test::Vector("Box7");
+  f.text->Params.kernMode = 'W';
+  f.AddField("00", {"7", "88"});
+  TExplodeSettings s;
+  s.rows = 2;
+  s.dy = -10;
+  s.targetNew = false;
+  ASSERT_TRUE(ExplodeStack(*f.text, f.layout, s).done);
+  EXPECT_EQ(f.Texts(), (Texts{"H7", "H88"}));
+  for (const auto& p : f.text->Paragraphs)
+    for (const auto& line : p->Lines)
+      for (const auto& ch : line->Chars) {
+        const TCharacter& c = ch->Character();
+        const bool item = c.Code != 'H';
+        EXPECT_EQ(c.Rec.Name, item ? "Box8" : "Box7") << c.Code;
+        if (item) {
+          EXPECT_EQ(c.FontRef, box8) << c.Code;
+        }
+        EXPECT_EQ(c.KernMode, item ? 'C' : 'W') << c.Code;
+        EXPECT_DOUBLE_EQ(c.Rise, item ? 0.25 : 0) << c.Code;
+      }
+  EXPECT_EQ(f.text->Params.font.Name, "Box7");  // the tool box's own font is back
 }
 
 // Every placeholder takes its own field's item: a second field's
@@ -154,6 +271,44 @@ TEST(StackExplode, RightAlignedItemsEndWhereThePlaceholderEnded) {
   }
 }
 
+// A template line on an ellipse: each copy is arranged on the ellipse
+// moved by its offset, so an item equal to the placeholder gives the
+// template's characters moved.
+TEST(StackExplode, CopiesOfALineOnAnEllipseAreArrangedOnTheMovedEllipse) {
+  Fixture f;
+  TBaseLine& l = f.Line(0, u"H00");
+  Fixture::Mark(l, 0, 3);
+  TEllipseSettings e;
+  e.width = 20;
+  e.height = 12;
+  ASSERT_EQ(PutOnEllipse(*f.text, e, {5, 5}).arranged, 1);
+  ASSERT_EQ(f.text->Paragraphs.size(), 1u);
+  const TBaseLine& arranged = *f.text->Paragraphs[0]->Lines[0];
+  ASSERT_EQ(arranged.Mode, 1);
+  std::vector<std::array<TPointD, 4>> before;
+  for (const auto& c : arranged.Chars) before.push_back(c->Character().Corners);
+  for (std::size_t i = 1; i < 3; ++i) arranged.Chars[i]->Character().FieldNo = 1;
+  f.AddField("00", {"00", "00"});
+  TExplodeSettings s;
+  s.columns = 2;
+  s.dx = 30;
+  s.targetNew = false;
+  ASSERT_TRUE(ExplodeStack(*f.text, f.layout, s).done);
+  ASSERT_EQ(f.text->Paragraphs.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const TBaseLine& copy = *f.text->Paragraphs[k]->Lines[0];
+    EXPECT_EQ(copy.Mode, 1);
+    EXPECT_NEAR(LoadArcBlock(copy).center.x, 5 + 30.0 * k, 1e-12);
+    EXPECT_NEAR(LoadArcBlock(copy).center.y, 5, 1e-12);
+    ASSERT_EQ(copy.Chars.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+      for (std::size_t q = 0; q < 4; ++q) {
+        EXPECT_NEAR(copy.Chars[i]->Character().Corners[q].x, before[i][q].x + 30.0 * k, 1e-9) << k << " " << i;
+        EXPECT_NEAR(copy.Chars[i]->Character().Corners[q].y, before[i][q].y, 1e-9) << k << " " << i;
+      }
+  }
+}
+
 TEST(StackExplode, RefusalsChangeNothing) {
   Fixture f;
   TBaseLine& l = f.Line(0, u"00");
@@ -167,6 +322,41 @@ TEST(StackExplode, RefusalsChangeNothing) {
   EXPECT_EQ(f.Texts(), Texts{"00"});
   EXPECT_EQ(f.text->Stack.Count(), 1);
   EXPECT_EQ(f.layout.LayerCount(), 1);
+}
+
+// The limits a caller lowers: characters in the copies, and copies even of
+// empty items (each is a paragraph), counted before anything is made.
+TEST(StackExplode, LoweredLimitsRefuseBeforeAnythingIsMade) {
+  const struct {
+    std::vector<std::string> items;
+    std::int64_t limit;
+    const char* message;  // "" when done
+  } cases[] = {
+      {{"1", "22", "333"}, 6, ""},
+      {{"1", "22", "333"}, 5, "The copies would hold more than 5 characters"},
+      {{"", "", ""}, 3, ""},
+      {{"", "", ""}, 2, "More than 2 copies"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    TBaseLine& l = f.Line(0, u"0");
+    Fixture::Mark(l, 0, 1, 1);
+    f.AddField("0", c.items);
+    TExplodeSettings s;
+    s.rows = 3;
+    s.targetNew = false;
+    const TExplodeReport r = ExplodeStack(*f.text, f.layout, s, {}, c.limit);
+    EXPECT_EQ(r.message, c.message) << c.limit;
+    EXPECT_EQ(r.done, !*c.message) << c.limit;
+    if (!r.done) {
+      EXPECT_EQ(f.Texts(), Texts{"0"}) << c.limit;
+    }
+  }
+  TNumeratorSetup n;
+  n.from = 1;
+  n.to = 11;
+  EXPECT_EQ(GenerateSerials(n, 11).lines.size(), 11u);
+  EXPECT_EQ(GenerateSerials(n, 10).message, "More than 10 serial numbers");
 }
 
 TEST(StackWizard, EditsACopyAndRenumbersOnOk) {
