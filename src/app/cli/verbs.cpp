@@ -96,6 +96,48 @@ std::vector<Verb> DrawingVerbs() {
         {"json", false, "print the page, the printable area, the window and the counts as JSON"}, kConfigDir,
         kFontsDir},
        RunPrint, TVerbFiles::Drawings},
+      {"gcode",
+       "gcode FILE --op engrave|profile|pocket|vcarve --out FILE.nc --feed F --plunge F --spindle RPM --safe-z Z "
+       "[--tool flat|ball|vbit] [--diameter D] [--angle DEG] [--tip W] [--depth D] [--max-depth D] [--stepdown D] "
+       "[--stepover F] [--side inside|outside|on] [--direction climb|conventional|keep|reverse|any] [--tabs N] "
+       "[--tab-width W] [--tab-height H] [--dwell S] [--rapid F] [--units mm|in] [--dialect grbl|linuxcnc] "
+       "[--arcs on|off] [--order optimize|drawing] [--origin drawing|lower-left] [--tolerance T] [--layer NAME]... "
+       "[--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Write a toolpath of the visible layers' geometry (or of --layer) as a G-code program: engraving on the "
+       "lines, profiles on, inside or outside the closed contours, pockets and V-carving. Lengths are in the "
+       "output units (default the drawing's), Z = 0 is the material's top. Exit status 0 written, 1 refused "
+       "from the geometry (a tool that does not fit, nothing to cut, too much work) or an unwritable file, "
+       "2 bad arguments; either way no file is written.",
+       {{"op", true, "the operation: engrave (default), profile, pocket or vcarve"},
+        {"out", true, "the program to write"},
+        {"tool", true, "flat (default), ball or vbit"},
+        {"diameter", true, "the tool's diameter (a V-bit's: where its shank begins; none: no limit)"},
+        {"angle", true, "the V-bit's included angle in degrees (default 90)"},
+        {"tip", true, "the V-bit's flat tip width (default 0)"},
+        {"depth", true, "the cut's depth (default 0.5)"},
+        {"max-depth", true, "no move goes deeper; V-carving clamps to it"},
+        {"stepdown", true, "the depth of each pass (default: the whole depth at once)"},
+        {"stepover", true, "the step between rings as a fraction of the diameter, in (0, 1]"},
+        {"side", true, "profile: on (default), inside or outside"},
+        {"direction", true, "climb (default), conventional, keep, reverse or any"},
+        {"tabs", true, "profile: tabs on each outer contour"},
+        {"tab-width", true, "the material each tab leaves (default 5)"},
+        {"tab-height", true, "the tabs' height above the bottom (default 1)"},
+        {"feed", true, "the cutting feed (units per minute; required)"},
+        {"plunge", true, "the plunge feed (required)"},
+        {"spindle", true, "the spindle speed in rpm (required)"},
+        {"dwell", true, "seconds to wait after starting the spindle"},
+        {"safe-z", true, "the height of rapid moves above the material (required)"},
+        {"rapid", true, "the rapid rate the time estimate assumes (default 2500 mm/min)"},
+        {"units", true, "mm or in (default: the drawing's)"},
+        {"dialect", true, "grbl (default) or linuxcnc"},
+        {"arcs", true, "on (default): arcs as G2/G3; off: as lines"},
+        {"order", true, "optimize (default) or drawing"},
+        {"origin", true, "drawing (default) or lower-left: the geometry's lower-left corner at X0 Y0"},
+        {"tolerance", true, "how far lines may be from curves (default 0.01)"},
+        {"layer", true, "a layer to take (may repeat; default the visible layers)"},
+        {"json", false, "print the summary as JSON"}, kConfigDir, kFontsDir},
+       RunGcode, TVerbFiles::Drawings},
   };
 }
 

@@ -1,0 +1,118 @@
+// quillmar-cli gcode on a drawing made by a script: the program written,
+// its summary, and the refusals that write nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/cli/verbs.h"
+#include "app/script.h"
+#include "cam/gcode_reader.h"
+#include "test_support.h"
+
+using namespace qm;
+using qm::test::ReadFile;
+using qm::test::TempDir;
+
+namespace {
+
+struct TRun {
+  int status = 0;
+  std::string out, err;
+};
+
+TRun Gcode(const std::string& drawing, const std::map<std::string, std::string>& values, bool json = true) {
+  cli::Options opts;
+  opts.positional = {drawing};
+  opts.values = values;
+  if (values.count("layer")) opts.lists["layer"] = {values.at("layer")};
+  if (json) opts.flags.insert("json");
+  std::ostringstream o, e;
+  TRun r;
+  r.status = cli::RunGcode(opts, o, e);
+  r.out = o.str();
+  r.err = e.str();
+  return r;
+}
+
+// A 50 × 30 rectangle on a layer whose name a controller would act on.
+std::string Plate(const TempDir& dir) {
+  const std::string path = dir / "plate.qmd";
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err);
+  std::istringstream script("layer \"msg,py,cut\"\npolygon rectangle width 50 height 30 anchor lower-left x 0 y 0 ok\n"
+                            "save " + path + "\n");
+  EXPECT_EQ(runner.Run(script, "plate"), 0) << err.str();
+  return path;
+}
+
+std::map<std::string, std::string> Machine(const std::string& out) {
+  return {{"out", out}, {"feed", "800"}, {"plunge", "200"}, {"spindle", "16000"}, {"safe-z", "5"}};
+}
+
+TEST(CliGcode, ProfileWritesTheProgramAndItsSummary) {
+  TempDir dir;
+  const std::string plate = Plate(dir);
+  auto values = Machine(dir / "plate.nc");
+  values.insert({{"op", "profile"}, {"side", "outside"}, {"diameter", "3"}, {"depth", "3"}, {"stepdown", "1"},
+                 {"tabs", "4"}, {"tab-width", "5"}, {"tab-height", "1"}, {"units", "mm"}});
+  const TRun r = Gcode(plate, values);
+  ASSERT_EQ(r.status, cli::kExitOk) << r.err;
+  const std::string program = ReadFile(dir / "plate.nc");
+  EXPECT_EQ(program.rfind("(Quillmar toolpath profile outside flat 3 mm)\nG90 G94 G17 G21\n", 0), 0u) << program;
+  EXPECT_EQ(program.find("msg"), std::string::npos);
+  cam::TGcodeProgram read;
+  ASSERT_TRUE(cam::ReadGcode(program, read).ok());
+  for (const char* part :
+       {"{\"op\": \"profile\", \"units\": \"mm\", \"dialect\": \"grbl\", \"tool\": {\"kind\": \"flat\", \"diameter\": 3, ",
+        "\"chains\": 1, \"passes\": 3, ", "\"maxDepth\": 3, ", "\"leftOut\": {\"openChains\": 0}"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+  EXPECT_NE(r.out.find("\"bytes\": " + std::to_string(program.size()) + "}"), std::string::npos) << r.out;
+  // The same settings give the same bytes.
+  values["out"] = dir / "again.nc";
+  ASSERT_EQ(Gcode(plate, values, false).status, cli::kExitOk);
+  EXPECT_EQ(ReadFile(dir / "again.nc"), program);
+}
+
+// Bad arguments (2) are decided before the drawing is read; refusals from
+// the geometry (1) too write nothing.
+TEST(CliGcode, RefusalsWriteNothing) {
+  TempDir dir;
+  const std::string plate = Plate(dir);
+  const std::string nc = dir / "x.nc";
+  struct Case {
+    std::map<std::string, std::string> extra;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{{"feed", "0"}}, cli::kExitUsage, "The feed must be above 0"},
+      {{{"feed", "nan"}}, cli::kExitUsage, "The feed must be a finite number"},
+      {{{"op", "pocket"}, {"tool", "vbit"}}, cli::kExitUsage, "takes a flat or ball tool"},
+      {{{"depth", "4"}, {"max-depth", "2"}}, cli::kExitUsage, "The depth is above the maximum depth"},
+      {{{"stepover", "1.5"}}, cli::kExitUsage, "The stepover must lie in (0, 1]"},
+      {{{"side", "middle"}}, cli::kExitUsage, "--side takes inside, outside or on"},
+      {{{"op", "profile"}, {"side", "inside"}, {"diameter", "40"}}, cli::kExitFailure, "does not fit"},
+      {{{"layer", "none"}}, cli::kExitUsage, "No layer named \"none\""},
+  };
+  for (const Case& c : cases) {
+    auto values = Machine(nc);
+    values["diameter"] = "3";
+    for (const auto& [k, v] : c.extra) values[k] = v;
+    const TRun r = Gcode(plate, values);
+    EXPECT_EQ(r.status, c.status) << c.message << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(nc)) << c.message;
+  }
+  auto missing = Machine(nc);
+  missing.erase("safe-z");
+  EXPECT_EQ(Gcode(plate, missing).status, cli::kExitUsage);
+  EXPECT_EQ(Gcode(plate, missing).status, cli::kExitUsage);  // and no diameter for a flat tool
+  auto unwritable = Machine(dir / "no/such/dir/x.nc");
+  unwritable["diameter"] = "3";
+  const TRun r = Gcode(plate, unwritable);
+  EXPECT_EQ(r.status, cli::kExitFailure);
+  EXPECT_NE(r.err.find("Cannot write"), std::string::npos) << r.err;
+}
+
+}  // namespace
