@@ -116,3 +116,36 @@ TEST(CliGcode, RefusalsWriteNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script words give the verb's bytes; refusals go on, bad values stop.
+TEST(ScriptToolpath, MakeShowAndRefusals) {
+  TempDir dir;
+  const std::string plate = Plate(dir);
+  auto values = Machine(dir / "verb.nc");
+  values.insert({{"op", "profile"}, {"side", "outside"}, {"diameter", "3"}, {"depth", "2"}, {"units", "mm"}});
+  ASSERT_EQ(Gcode(plate, values, false).status, cli::kExitOk);
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err);
+  std::istringstream script("open " + plate + "\n" +
+                            "toolpath op profile side outside diameter 3 depth 2 units mm feed 800 plunge 200 "
+                            "spindle 16000 safe-z 5 layers \"msg,py,cut\"\n"
+                            "toolpath show\n"
+                            "toolpath make " + (dir / "script.nc") + "\n"
+                            "toolpath side inside diameter 80\n"
+                            "toolpath make\n"
+                            "toolpath side middle\n"
+                            "echo not reached\n");
+  EXPECT_EQ(runner.Run(script, "t.qms"), 2);
+  EXPECT_EQ(ReadFile(dir / "script.nc"), ReadFile(dir / "verb.nc"));
+  const std::string o = out.str(), e = err.str();
+  EXPECT_NE(o.find("{\"op\": \"profile\", \"tool\": \"flat\", \"diameter\": 3, "), std::string::npos) << o;
+  EXPECT_NE(o.find("\"layers\": [\"msg,py,cut\"]}"), std::string::npos) << o;
+  EXPECT_NE(o.find("profile: 1 chains, 1 passes, cut "), std::string::npos) << o;
+  EXPECT_NE(e.find("t.qms:6: The tool (80) does not fit inside the contours"), std::string::npos) << e;
+  EXPECT_NE(e.find("side takes inside, outside or on"), std::string::npos) << e;
+  EXPECT_EQ(o.find("not reached"), std::string::npos);
+}
+
+}  // namespace
