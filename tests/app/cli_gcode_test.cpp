@@ -149,3 +149,36 @@ TEST(ScriptToolpath, MakeShowAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+// render --toolpath draws the program over the drawing, the window grown
+// to its extents; a program outside the subset is refused.
+TEST(CliGcode, RenderDrawsTheToolpath) {
+  TempDir dir;
+  const std::string plate = Plate(dir);
+  auto values = Machine(dir / "p.nc");
+  values.insert({{"op", "profile"}, {"side", "outside"}, {"diameter", "10"}, {"units", "mm"}});
+  ASSERT_EQ(Gcode(plate, values, false).status, cli::kExitOk);
+  auto render = [&](const std::string& toolpath, std::string& out, std::string& err) {
+    cli::Options opts;
+    opts.positional = {plate};
+    opts.values = {{"png", dir / "p.png"}};
+    if (!toolpath.empty()) opts.values["toolpath"] = toolpath;
+    opts.flags = {"json"};
+    std::ostringstream o, e;
+    const int rc = cli::RunRender(opts, o, e);
+    out = o.str();
+    err = e.str();
+    return rc;
+  };
+  std::string plain, with, err;
+  ASSERT_EQ(render("", plain, err), cli::kExitOk) << err;
+  ASSERT_EQ(render(dir / "p.nc", with, err), cli::kExitOk) << err;
+  EXPECT_NE(plain, with);  // the window takes in the tool's path, 5 beyond the plate
+  test::WriteFile(dir / "bad.nc", "G0 Z5\nN10 G1 X1\n");
+  EXPECT_EQ(render(dir / "bad.nc", with, err), cli::kExitFailure);
+  EXPECT_NE(err.find("line 2: unknown word 'N'"), std::string::npos) << err;
+}
+
+}  // namespace

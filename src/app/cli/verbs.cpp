@@ -56,7 +56,8 @@ std::vector<Verb> DrawingVerbs() {
       {"render",
        "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
        "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] "
-       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--config-dir DIR] [--fonts-dir DIR]",
+       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--toolpath FILE.nc] [--config-dir DIR] "
+       "[--fonts-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
        "800x600) saved as PNG, with the grid and the scales as the window shows them. The drawing keeps its "
        "proportions; the rest of the picture is background. Exit status 0 done, 1 failed or timed out (no "
@@ -77,7 +78,9 @@ std::vector<Verb> DrawingVerbs() {
          "ScreenColorIndex); layers of its colour draw in the next one"},
         {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"},
         {"max-memory", true, "give up, with exit status 1, when the run would need more than MIB mebibytes of "
-                         "address space (default: no limit)"}},
+                         "address space (default: no limit)"},
+        {"toolpath", true, "draw a G-code program of quillmar-cli gcode over the drawing (rapids dotted, cuts "
+                           "shaded by depth); the window includes its extents"}},
        RunRender, TVerbFiles::Drawings},
       {"print",
        "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "
