@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TReader r{data, kSettingsBytes};
   TToolpathSettings s;
   const auto bits = r.Take<std::uint32_t>();
-  s.op = bits % 2 == 0 ? TCamOp::Engrave : TCamOp::Profile;
+  s.op = static_cast<TCamOp>(bits % 4);
   s.side = static_cast<TProfileSide>((bits >> 1) % 3);
   s.direction = static_cast<TCutDirection>((bits >> 3) % 5);
   s.tool.kind = static_cast<TToolKind>((bits >> 6) % 3);
@@ -102,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((bits >> 14) & 1) s.maxDepth = r.Between(0, 10);
   if ((bits >> 15) & 1) s.stepdown = r.Between(0, 5);
   s.tabs = static_cast<std::int32_t>((bits >> 16) % 6);
+  if ((bits >> 19) & 1) s.stepover = r.Between(0, 1);
   s.tabWidth = r.Between(0, 10);
   s.tabHeight = r.Between(0, 5);
   s.feed = r.Between(0, 5000);

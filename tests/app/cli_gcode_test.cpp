@@ -93,6 +93,7 @@ TEST(CliGcode, RefusalsWriteNothing) {
       {{{"stepover", "1.5"}}, cli::kExitUsage, "The stepover must lie in (0, 1]"},
       {{{"side", "middle"}}, cli::kExitUsage, "--side takes inside, outside or on"},
       {{{"op", "profile"}, {"side", "inside"}, {"diameter", "40"}}, cli::kExitFailure, "does not fit"},
+      {{{"op", "pocket"}, {"diameter", "40"}}, cli::kExitFailure, "does not fit in the pocket"},
       {{{"layer", "none"}}, cli::kExitUsage, "No layer named \"none\""},
   };
   for (const Case& c : cases) {
@@ -179,6 +180,36 @@ TEST(CliGcode, RenderDrawsTheToolpath) {
   test::WriteFile(dir / "bad.nc", "G0 Z5\nN10 G1 X1\n");
   EXPECT_EQ(render(dir / "bad.nc", with, err), cli::kExitFailure);
   EXPECT_NE(err.find("line 2: unknown word 'N'"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Pocket and V-carve through the verb: written, read back, never below
+// the depth asked for (V-carve: the maximum depth clamps).
+TEST(CliGcode, PocketAndVCarve) {
+  TempDir dir;
+  const std::string plate = Plate(dir);
+  struct Case {
+    std::map<std::string, std::string> extra;
+    const char* op;
+    double deepest;
+  } cases[] = {
+      {{{"op", "pocket"}, {"diameter", "6"}, {"depth", "2"}, {"stepover", "0.5"}}, "pocket", 2},
+      {{{"op", "vcarve"}, {"tool", "vbit"}, {"angle", "90"}, {"max-depth", "3"}}, "vcarve", 3},
+  };
+  for (const Case& c : cases) {
+    auto values = Machine(dir / "c.nc");
+    values["units"] = "mm";
+    for (const auto& [k, v] : c.extra) values[k] = v;
+    const TRun r = Gcode(plate, values);
+    ASSERT_EQ(r.status, cli::kExitOk) << c.op << r.err;
+    EXPECT_NE(r.out.find(std::string("{\"op\": \"") + c.op + "\""), std::string::npos) << r.out;
+    cam::TGcodeProgram read;
+    ASSERT_TRUE(cam::ReadGcode(ReadFile(dir / "c.nc"), read).ok()) << c.op;
+    for (const cam::TMove& m : read.moves) EXPECT_GE(m.end.z, -c.deepest - 1e-4) << c.op;
+  }
 }
 
 }  // namespace
