@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "app/script_verbs.h"
 #include "app/workspace.h"
+#include "cam/settings.h"
 #include "exchange/engines.h"
 #include "generators/transform.h"
 #include "view/open_canvas.h"
@@ -79,6 +80,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The answer of the line that presses Polygons or Holes.
   std::optional<TPolygonAnswer> polygonAnswer;
   std::optional<THoleAnswer> holeAnswer;
+  // The `toolpath` words' settings, kept for the run.
+  cam::TToolpathSettings toolpathKept;
   // The font editor, made by the first "fonteditor".
   std::unique_ptr<TScriptFontEditor> fontEditor;
 };
