@@ -327,11 +327,6 @@ void TTextToolBoxForm::ShowEnabled() {
   }
 }
 
-void TTextToolBoxForm::SetStackEnabled(bool on) {
-  stackEnabled_ = on;
-  stack_->setEnabled(on);
-}
-
 bool TTextToolBoxForm::RequestApply(int flags) {
   // Every field is read again from its text first.
   for (Row& r : rows_) {
