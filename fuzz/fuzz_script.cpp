@@ -1,7 +1,8 @@
 // Script text on a small marked drawing: every command, the frame and the
 // transformations among them, must answer a status, never crash or hang.
-// Files are neither read nor written (open and save lines are skipped), and
-// a transformation may make at most 10,000 entities. The configuration and
+// Files are neither read nor written (open and save lines are skipped), a
+// transformation may make at most 10,000 entities and the overlap check
+// keeps at most 1,000 parts. The configuration and
 // the font catalogue are made once and shared by every input's session, so
 // the fonts and the installed faces are read once.
 #include <cstddef>
@@ -12,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/find_command.h"
 #include "app/script.h"
+#include "app/workspace.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   qm::app::TScriptRunner runner(out, err, TempDir(), Shared(), kViewPixels);
   runner.SetCopyLimit(10'000);
+  runner.Workspace().Find().SetPartLimit(1'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);
   const std::string_view text(reinterpret_cast<const char*>(data), size);

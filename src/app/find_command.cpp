@@ -72,10 +72,14 @@ void TFindCommand::Process(const TFindChecks& checks) {
   checks_ = checks;
   ws_.Host().Busy(true);
   overlaps_.Clear();
+  covered_.clear();
   gaps_.Clear();
   overlapsRan_ = checks.overlaps;
   gapsRan_ = checks.openEnds;
-  if (checks.overlaps) ws_.Layout().FindOverlaps(overlaps_, ws_.Document().MarkGroup());
+  if (checks.overlaps) {
+    ws_.Layout().FindOverlaps(overlaps_, ws_.Document().MarkGroup());
+    covered_ = MarkedIds(ws_.Document().MarkGroup());
+  }
   if (checks.openEnds) ws_.Layout().FindOpenEnds(gaps_);
   ws_.Host().Busy(false);
   ws_.Host().CommandsChanged();
@@ -85,6 +89,7 @@ void TFindCommand::Process(const TFindChecks& checks) {
 bool TFindCommand::Clear() {
   const bool had = !overlaps_.Empty() || !gaps_.Empty();
   overlaps_.Clear();
+  covered_.clear();
   gaps_.Clear();
   overlapsRan_ = gapsRan_ = false;
   return had;
@@ -106,21 +111,29 @@ void WriteFindStatisticsMembers(TJsonWriter& j, const gen::TFindStatistics& stat
 }
 
 void WriteFindChecksMembers(TJsonWriter& j, const TFindCommand& find) {
-  WriteFindChecksMembers(j, find.OverlapsRan() ? &find.Overlaps() : nullptr, find.GapsRan() ? &find.Gaps() : nullptr);
+  WriteFindChecksMembers(j, find.OverlapsRan() ? &find.Overlaps() : nullptr, find.Covered(),
+                         find.GapsRan() ? &find.Gaps() : nullptr);
 }
 
 gen::TFindStatistics LayoutFindStatistics(const TCadLayout& layout) {
   return gen::CountFindStatistics(layout, text::CountTextByLayer(layout.Text(), layout.LayerCount()));
 }
 
-void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const TMarkerList* gaps) {
+std::vector<std::int64_t> MarkedIds(const TMarkGroup& marks) {
+  std::vector<std::int64_t> ids;
+  marks.ForEachMember([&](const TCadObj& m) { ids.push_back(m.Id()); });
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const std::vector<std::int64_t>& covered,
+                            const TMarkerList* gaps) {
   j.Key("overlaps");
   if (!overlaps) {
     j.Null();
   } else {
     const TOverlapList& list = *overlaps;
-    std::vector<std::int64_t> covered;
-    j.BeginObject().Key("partCount").Integer(list.Count()).Key("capped").Bool(false);
+    j.BeginObject().Key("partCount").Integer(list.Count()).Key("capped").Bool(list.Capped());
     j.Key("parts").BeginArray();
     for (int i = 0; i < list.Count(); ++i) {
       const TCadObj* part = list.Part(i);
@@ -141,14 +154,11 @@ void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const 
       j.Key("covers");
       if (const TCadObj* cov = list.Covered(i)) {
         j.Integer(cov->Id());
-        covered.push_back(cov->Id());
       } else {
         j.Null();
       }
       j.End();
     }
-    std::sort(covered.begin(), covered.end());
-    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
     j.End().Key("covered").BeginArray();
     for (std::int64_t id : covered) j.Integer(id);
     j.End().End();
