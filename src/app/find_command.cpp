@@ -35,23 +35,25 @@ void WriteCounts(TJsonWriter& j, const gen::TFindCounts& c) {
 
 void WritePoint(TJsonWriter& j, TPointD p) { j.BeginArray().Number(p.x).Number(p.y).End(); }
 
+// Into the buffer, after the drawing: a refresh stays a copy of the buffer
+// however many there are.
 void DrawChecks(view::TOpenCanvas& v, const TFindCommand& find) {
-  Pen& pen = v.PenOf(Surface::Screen);
+  Pen& pen = v.PenOf(Surface::Buffer);
   const Pen saved = pen;
   pen = Pen{kOverlapColour, 3, PenStyle::Solid, PenMode::Copy};
   for (int i = 0; i < find.Overlaps().Count(); ++i) {
     const TCadObj* part = find.Overlaps().Part(i);
     if (!part) continue;
     const view::TPixelPoint a = v.WorldToPixel(part->P1()), b = v.WorldToPixel(part->P2());
-    if (TagCast<TCadLine>(part) || TagCast<TCadArc>(part)) v.DrawPixelLine(Surface::Screen, a.x, a.y, b.x, b.y);
+    if (TagCast<TCadLine>(part) || TagCast<TCadArc>(part)) v.DrawPixelLine(Surface::Buffer, a.x, a.y, b.x, b.y);
   }
   pen = Pen{kGapColour, 1, PenStyle::Solid, PenMode::Copy};
   for (int i = 0; i < find.Gaps().Count(); ++i) {
     const TMarker* m = find.Gaps().At(i);
     const view::TPixelPoint c = v.WorldToPixel(m->SinglePoint());
     const int r = kGapMarkerPixels;
-    v.DrawPixelLine(Surface::Screen, c.x - r, c.y - r, c.x + r, c.y + r);
-    v.DrawPixelLine(Surface::Screen, c.x - r, c.y + r, c.x + r, c.y - r);
+    v.DrawPixelLine(Surface::Buffer, c.x - r, c.y - r, c.x + r, c.y + r);
+    v.DrawPixelLine(Surface::Buffer, c.x - r, c.y + r, c.x + r, c.y - r);
   }
   pen = saved;
 }
@@ -59,12 +61,12 @@ void DrawChecks(view::TOpenCanvas& v, const TFindCommand& find) {
 }  // namespace
 
 TFindCommand::TFindCommand(TWorkspace& ws) : ws_(ws) {
-  ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, [this](view::TOpenCanvas& v) {
-    if (!overlaps_.Empty() || !gaps_.Empty()) DrawChecks(v, *this);
+  ws_.View().SetBufferPass(view::BufferPass::FindChecks, [this](TCanvas&) {
+    if (!overlaps_.Empty() || !gaps_.Empty()) DrawChecks(ws_.View(), *this);
   });
 }
 
-TFindCommand::~TFindCommand() { ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, {}); }
+TFindCommand::~TFindCommand() { ws_.View().SetBufferPass(view::BufferPass::FindChecks, {}); }
 
 gen::TFindStatistics TFindCommand::Statistics() const { return LayoutFindStatistics(ws_.Layout()); }
 
@@ -83,7 +85,7 @@ void TFindCommand::Process(const TFindChecks& checks) {
   if (checks.openEnds) ws_.Layout().FindOpenEnds(gaps_);
   ws_.Host().Busy(false);
   ws_.Host().CommandsChanged();
-  ws_.View().Refresh();
+  ws_.View().Redisplay();
 }
 
 bool TFindCommand::Clear() {

@@ -48,10 +48,10 @@ bool TWorkspaceHost::SketcherShown() const {
 }
 
 void TWorkspaceHost::ClearFindLists() {
-  // A refresh shows the view without the lists; no redraw is recorded, so
-  // Reset Activity makes no undo step of it.
+  // The lists are drawn into the buffer: it is rebuilt without them,
+  // directly (a recorded redraw would make Reset Activity an undo step).
   TFindCommand* find = workspace_ ? workspace_->FindIfAny() : nullptr;
-  if (find && find->Clear()) workspace_->View().Refresh();
+  if (find && find->Clear()) workspace_->View().Redisplay();
 }
 
 bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }

@@ -137,6 +137,9 @@ class TOverlapScan {
     });
     for (auto it = std::upper_bound(odd_.begin(), odd_.end(), a); it != odd_.end(); ++it) later_.push_back(*it);
     std::sort(later_.begin(), later_.end());
+    // The candidates lie anywhere in memory: their loads overlap instead of
+    // waiting one after the other in the pair loop.
+    for (std::uint32_t b : later_) __builtin_prefetch(all_[b]);
   }
 
   // b's common part with a goes into the list (which drops it when full);
