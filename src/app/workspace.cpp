@@ -521,13 +521,7 @@ void TWorkspace::RegisterOwnCommands() {
     RegisterCommand(id, [this, id] {
       if (actions_.RedrawPending()) view_.RebuildView();
       switch (id) {
-        case C::ZoomAll: {
-          // A shown sketch counts as drawn.
-          TBox sketch;
-          const bool withSketch = sketcher_ && sketcher_->Extent(sketch);
-          view::ZoomAll(view_, Layout(), withSketch ? &sketch : nullptr);
-          break;
-        }
+        case C::ZoomAll: ZoomAllWithSketch(*this); break;
         case C::ZoomDouble: view_.ZoomIn(); break;
         case C::ZoomHalf: view_.ZoomOut(); break;
         case C::ZoomPrevious: view_.ZoomPrevious(); break;
