@@ -41,7 +41,7 @@ struct Setup {
     ws->Document().New();
     std::unique_ptr<TCadLayout> d = bench::MakeDrawing(entities, 10000, 5625, 1);
     TCadGroup& to = *ws->Layout().LayerAt(0);
-    for (TCadObj* m : d->LayerAt(0)->MemberList()) to.InsertMember(d->LayerAt(0)->ExtractMember(m));
+    d->LayerAt(0)->ForEachMember([&](const TCadObj& m) { to.InsertMember(m.Clone()); });
     ws->Layout().UpdateExtents();
     view::ZoomAll(view, ws->Layout());
     view.RebuildView();
