@@ -1,8 +1,7 @@
 // Script text on a small marked drawing: every command, the frame and the
 // transformations among them, must answer a status, never crash or hang.
-// Files are neither read nor written (open and save lines are skipped), a
-// transformation may make at most 10,000 entities and the overlap check
-// keeps at most 1,000 parts. The configuration and
+// Files are neither read nor written (open and save lines are skipped), and
+// a transformation may make at most 10,000 entities. The configuration and
 // the font catalogue are made once and shared by every input's session, so
 // the fonts and the installed faces are read once.
 #include <cstddef>
@@ -54,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   qm::app::TScriptRunner runner(out, err, TempDir(), Shared(), kViewPixels);
   runner.SetCopyLimit(10'000);
+  // The overlap check keeps at most 1,000 parts.
   runner.Workspace().Find().SetPartLimit(1'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);
