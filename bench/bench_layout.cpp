@@ -3,10 +3,14 @@
 //   a band click (MarkInWindow) on the same drawing,
 //   Zoom All and a zoomed-in RebuildView of 100,000 lines, arcs and circles
 //   into a 1920 × 1080 buffer,
-//   FindOverlaps and FindOpenEnds.
+//   FindOverlaps (every part kept, the default limit, 200,000 copies of one
+//   line) against sorting pairs, and FindOpenEnds against sorting its end
+//   points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -175,14 +179,68 @@ std::unique_ptr<TCadLayout> GridDrawing(int n) {
   return layout;
 }
 
+// The baseline of the overlap check: std::sort of n (double, uint32) pairs.
+void BM_SortPairs(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<std::pair<double, std::uint32_t>> pairs(n), work;
+  for (std::size_t i = 0; i < n; ++i) pairs[i] = {u(rng), static_cast<std::uint32_t>(i)};
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = pairs;
+    state.ResumeTiming();
+    std::sort(work.begin(), work.end());
+    benchmark::DoNotOptimize(work.data());
+  }
+}
+BENCHMARK(BM_SortPairs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Every part of the grid drawing kept (about 133,000 at 1,000,000 entities).
 void BM_FindOverlaps(benchmark::State& state) {
+  auto l = GridDrawing(static_cast<int>(state.range(0)));
+  TOverlapList found;
+  found.SetLimit(1'000'000);
+  TMarkGroup marks;
+  for (auto _ : state) l->FindOverlaps(found, marks);
+  state.counters["parts"] = found.Count();
+  state.counters["capped"] = found.Capped();
+}
+BENCHMARK(BM_FindOverlaps)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The default limit, which the grid of 1,000,000 exceeds: past it only the
+// marks are sought.
+void BM_FindOverlapsDefaultLimit(benchmark::State& state) {
   auto l = GridDrawing(static_cast<int>(state.range(0)));
   TOverlapList found;
   TMarkGroup marks;
   for (auto _ : state) l->FindOverlaps(found, marks);
   state.counters["parts"] = found.Count();
+  state.counters["capped"] = found.Capped();
+  state.counters["covered"] = marks.MemberCount();
 }
-BENCHMARK(BM_FindOverlaps)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOverlapsDefaultLimit)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// 200,000 copies of one line, exact (argument 0) or each end moved by up to
+// 1e-7 (argument 1): the list is cut at its limit and 199,999 are covered.
+void BM_FindOverlapsCopies(benchmark::State& state) {
+  TCadLayout l;
+  l.AddLayer("", 1);
+  const double jitter = state.range(0) ? 1e-7 : 0;
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> shift(-1, 1);
+  for (int i = 0; i < 200'000; ++i) {
+    auto j = [&] { return jitter * shift(rng); };
+    const double x1 = j(), y1 = j(), x2 = 100 + j(), y2 = j();
+    l.LayerAt(0)->InsertMember(std::make_unique<TCadLine>(TPointD{x1, y1}, TPointD{x2, y2}));
+  }
+  TOverlapList found;
+  TMarkGroup marks;
+  for (auto _ : state) l.FindOverlaps(found, marks);
+  state.counters["parts"] = found.Count();
+  state.counters["covered"] = marks.MemberCount();
+}
+BENCHMARK(BM_FindOverlapsCopies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FindOpenEnds(benchmark::State& state) {
   auto l = GridDrawing(static_cast<int>(state.range(0)));
@@ -191,5 +249,36 @@ void BM_FindOpenEnds(benchmark::State& state) {
   state.counters["open"] = ends.Count();
 }
 BENCHMARK(BM_FindOpenEnds)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The baseline of the open-end search: sorting the grid drawing's end points
+// alone, as the search keys them (cells of the chain tolerance).
+void BM_SortEndPoints(benchmark::State& state) {
+  struct End {
+    std::int64_t cx, cy;
+    TPointD p;
+    std::uint32_t owner, which;
+  };
+  auto l = GridDrawing(static_cast<int>(state.range(0)));
+  const double tol = l->Settings().chainTolerance;
+  std::vector<End> ends, work;
+  std::uint32_t k = 0;
+  for (int i = 0; i < l->LayerCount(); ++i)
+    l->LayerAt(i)->ForEachMember([&](TCadObj& m) {
+      const TPointD pts[2] = {m.GetStartPoint(), m.GetEndPoint()};
+      for (std::uint32_t w = 0; w < 2; ++w)
+        ends.push_back({static_cast<std::int64_t>(std::floor(pts[w].x / tol)),
+                        static_cast<std::int64_t>(std::floor(pts[w].y / tol)), pts[w], k, 2 * k + w});
+      ++k;
+    });
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = ends;
+    state.ResumeTiming();
+    std::sort(work.begin(), work.end(), [](const End& a, const End& b) { return a.cx != b.cx ? a.cx < b.cx : a.cy < b.cy; });
+    benchmark::DoNotOptimize(work.data());
+  }
+  state.counters["points"] = static_cast<double>(ends.size());
+}
+BENCHMARK(BM_SortEndPoints)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

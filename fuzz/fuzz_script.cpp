@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/find_command.h"
 #include "app/script.h"
+#include "app/workspace.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out, err;
   qm::app::TScriptRunner runner(out, err, TempDir(), Shared(), kViewPixels);
   runner.SetCopyLimit(10'000);
+  // The overlap check keeps at most 1,000 parts.
+  runner.Workspace().Find().SetPartLimit(1'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);
   const std::string_view text(reinterpret_cast<const char*>(data), size);

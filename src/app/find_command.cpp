@@ -35,23 +35,25 @@ void WriteCounts(TJsonWriter& j, const gen::TFindCounts& c) {
 
 void WritePoint(TJsonWriter& j, TPointD p) { j.BeginArray().Number(p.x).Number(p.y).End(); }
 
+// Into the buffer, after the drawing: a refresh stays a copy of the buffer
+// however many there are.
 void DrawChecks(view::TOpenCanvas& v, const TFindCommand& find) {
-  Pen& pen = v.PenOf(Surface::Screen);
+  Pen& pen = v.PenOf(Surface::Buffer);
   const Pen saved = pen;
   pen = Pen{kOverlapColour, 3, PenStyle::Solid, PenMode::Copy};
   for (int i = 0; i < find.Overlaps().Count(); ++i) {
     const TCadObj* part = find.Overlaps().Part(i);
     if (!part) continue;
     const view::TPixelPoint a = v.WorldToPixel(part->P1()), b = v.WorldToPixel(part->P2());
-    if (TagCast<TCadLine>(part) || TagCast<TCadArc>(part)) v.DrawPixelLine(Surface::Screen, a.x, a.y, b.x, b.y);
+    if (TagCast<TCadLine>(part) || TagCast<TCadArc>(part)) v.DrawPixelLine(Surface::Buffer, a.x, a.y, b.x, b.y);
   }
   pen = Pen{kGapColour, 1, PenStyle::Solid, PenMode::Copy};
   for (int i = 0; i < find.Gaps().Count(); ++i) {
     const TMarker* m = find.Gaps().At(i);
     const view::TPixelPoint c = v.WorldToPixel(m->SinglePoint());
     const int r = kGapMarkerPixels;
-    v.DrawPixelLine(Surface::Screen, c.x - r, c.y - r, c.x + r, c.y + r);
-    v.DrawPixelLine(Surface::Screen, c.x - r, c.y + r, c.x + r, c.y - r);
+    v.DrawPixelLine(Surface::Buffer, c.x - r, c.y - r, c.x + r, c.y + r);
+    v.DrawPixelLine(Surface::Buffer, c.x - r, c.y + r, c.x + r, c.y - r);
   }
   pen = saved;
 }
@@ -59,12 +61,12 @@ void DrawChecks(view::TOpenCanvas& v, const TFindCommand& find) {
 }  // namespace
 
 TFindCommand::TFindCommand(TWorkspace& ws) : ws_(ws) {
-  ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, [this](view::TOpenCanvas& v) {
-    if (!overlaps_.Empty() || !gaps_.Empty()) DrawChecks(v, *this);
+  ws_.View().SetBufferPass(view::BufferPass::FindChecks, [this](TCanvas&) {
+    if (!overlaps_.Empty() || !gaps_.Empty()) DrawChecks(ws_.View(), *this);
   });
 }
 
-TFindCommand::~TFindCommand() { ws_.View().SetOverlay(view::Overlay::OpenEndMarkers, {}); }
+TFindCommand::~TFindCommand() { ws_.View().SetBufferPass(view::BufferPass::FindChecks, {}); }
 
 gen::TFindStatistics TFindCommand::Statistics() const { return LayoutFindStatistics(ws_.Layout()); }
 
@@ -72,19 +74,24 @@ void TFindCommand::Process(const TFindChecks& checks) {
   checks_ = checks;
   ws_.Host().Busy(true);
   overlaps_.Clear();
+  covered_.clear();
   gaps_.Clear();
   overlapsRan_ = checks.overlaps;
   gapsRan_ = checks.openEnds;
-  if (checks.overlaps) ws_.Layout().FindOverlaps(overlaps_, ws_.Document().MarkGroup());
+  if (checks.overlaps) {
+    ws_.Layout().FindOverlaps(overlaps_, ws_.Document().MarkGroup());
+    covered_ = MarkedIds(ws_.Document().MarkGroup());
+  }
   if (checks.openEnds) ws_.Layout().FindOpenEnds(gaps_);
   ws_.Host().Busy(false);
   ws_.Host().CommandsChanged();
-  ws_.View().Refresh();
+  ws_.View().Redisplay();
 }
 
 bool TFindCommand::Clear() {
   const bool had = !overlaps_.Empty() || !gaps_.Empty();
   overlaps_.Clear();
+  covered_.clear();
   gaps_.Clear();
   overlapsRan_ = gapsRan_ = false;
   return had;
@@ -106,21 +113,29 @@ void WriteFindStatisticsMembers(TJsonWriter& j, const gen::TFindStatistics& stat
 }
 
 void WriteFindChecksMembers(TJsonWriter& j, const TFindCommand& find) {
-  WriteFindChecksMembers(j, find.OverlapsRan() ? &find.Overlaps() : nullptr, find.GapsRan() ? &find.Gaps() : nullptr);
+  WriteFindChecksMembers(j, find.OverlapsRan() ? &find.Overlaps() : nullptr, find.Covered(),
+                         find.GapsRan() ? &find.Gaps() : nullptr);
 }
 
 gen::TFindStatistics LayoutFindStatistics(const TCadLayout& layout) {
   return gen::CountFindStatistics(layout, text::CountTextByLayer(layout.Text(), layout.LayerCount()));
 }
 
-void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const TMarkerList* gaps) {
+std::vector<std::int64_t> MarkedIds(const TMarkGroup& marks) {
+  std::vector<std::int64_t> ids;
+  marks.ForEachMember([&](const TCadObj& m) { ids.push_back(m.Id()); });
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const std::vector<std::int64_t>& covered,
+                            const TMarkerList* gaps) {
   j.Key("overlaps");
   if (!overlaps) {
     j.Null();
   } else {
     const TOverlapList& list = *overlaps;
-    std::vector<std::int64_t> covered;
-    j.BeginObject().Key("partCount").Integer(list.Count()).Key("capped").Bool(false);
+    j.BeginObject().Key("partCount").Integer(list.Count()).Key("capped").Bool(list.Capped());
     j.Key("parts").BeginArray();
     for (int i = 0; i < list.Count(); ++i) {
       const TCadObj* part = list.Part(i);
@@ -141,14 +156,11 @@ void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const 
       j.Key("covers");
       if (const TCadObj* cov = list.Covered(i)) {
         j.Integer(cov->Id());
-        covered.push_back(cov->Id());
       } else {
         j.Null();
       }
       j.End();
     }
-    std::sort(covered.begin(), covered.end());
-    covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
     j.End().Key("covered").BeginArray();
     for (std::int64_t id : covered) j.Integer(id);
     j.End().End();

@@ -9,6 +9,9 @@
 #include "model/layout.h"
 #include "model/markers.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace qm::app {
 
 class TWorkspace;
@@ -35,7 +38,12 @@ class TFindCommand {
   bool Clear();
 
   TFindChecks& Checks() { return checks_; }
+  // The most overlap parts kept (the fuzzer lowers it).
+  void SetPartLimit(int limit) { overlaps_.SetLimit(limit); }
   const TOverlapList& Overlaps() const { return overlaps_; }
+  // The ids of the entities the overlap check found covered (every one,
+  // also past the parts the list kept).
+  const std::vector<std::int64_t>& Covered() const { return covered_; }
   const TMarkerList& Gaps() const { return gaps_; }
   // Which checks ran last (a check that was off: not run).
   bool OverlapsRan() const { return overlapsRan_; }
@@ -45,6 +53,7 @@ class TFindCommand {
   TWorkspace& ws_;
   TFindChecks checks_;
   TOverlapList overlaps_;
+  std::vector<std::int64_t> covered_;
   TMarkerList gaps_;
   bool overlapsRan_ = false;
   bool gapsRan_ = false;
@@ -53,9 +62,13 @@ class TFindCommand {
 // The members "layers", "total" and "tree" of the statistics, into an open
 // object.
 void WriteFindStatisticsMembers(TJsonWriter& j, const gen::TFindStatistics& stats);
-// The members "overlaps" and "openEnds" (null for a check that did not
-// run: a null list), into an open object.
-void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const TMarkerList* gaps);
+// The ids of the entities in the mark group, ascending.
+std::vector<std::int64_t> MarkedIds(const TMarkGroup& marks);
+// The members "overlaps" (with the ids of the covered entities) and
+// "openEnds" (null for a check that did not run: a null list), into an open
+// object.
+void WriteFindChecksMembers(TJsonWriter& j, const TOverlapList* overlaps, const std::vector<std::int64_t>& covered,
+                            const TMarkerList* gaps);
 void WriteFindChecksMembers(TJsonWriter& j, const TFindCommand& find);
 // The tree as the command line prints it: the statistics of a layout.
 gen::TFindStatistics LayoutFindStatistics(const TCadLayout& layout);

@@ -63,9 +63,16 @@ void TMeasureTool::Changed() {
   if (changed_) changed_();
 }
 
+void TMeasureTool::Hover(bool over) {
+  if (over == overHandle_) return;
+  overHandle_ = over;
+  if (hover_) hover_(over);
+}
+
 void TMeasureTool::SetActive(bool on) {
   if (on == cube_.Active) return;
   dragged_ = 0;
+  Hover(false);
   ws_.View().SetCubeHandle(0);
   if (on) {
     // Measuring and sketching share the mouse: the sketcher closes first.
@@ -100,8 +107,16 @@ void TMeasureTool::Press(int x, int y) {
   ws_.View().SetCubeHandle(dragged_);
 }
 
-void TMeasureTool::Move(int /*x*/, int /*y*/, TPointD world) {
-  if (dragged_ > 0 && dragged_ <= gen::kMeasureHandleCount) SetByHandle(dragged_, world.x, world.y);
+void TMeasureTool::Move(int x, int y, TPointD world) {
+  if (dragged_ > 0 && dragged_ <= gen::kMeasureHandleCount) {
+    SetByHandle(dragged_, world.x, world.y);
+    return;
+  }
+  if (dragged_ != 0) return;
+  const view::TOpenCanvas& v = ws_.View();
+  const int hit = cube_.HitHandle(
+      [&v](double wx, double wy) { return TPointD{v.WorldToPixelX(wx), v.WorldToPixelY(wy)}; }, x, y);
+  Hover(hit >= 1 && hit <= gen::kMeasureHandleCount);
 }
 
 void TMeasureTool::Release(bool snapped, TPointD world) {

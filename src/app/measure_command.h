@@ -30,6 +30,11 @@ class TMeasureTool final : public TMeasureToolControl {
   int DraggedHandle() const { return dragged_; }
   // The form follows every change of the box and of the state.
   void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+  // Whether the pointer, moving with no handle dragged, is over a handle
+  // (1..12): the window shows the finger there and its usual cursor
+  // elsewhere. Told on every change; measuring off leaves no handle.
+  bool OverHandle() const { return overHandle_; }
+  void SetOnHandleHover(std::function<void(bool over)> hover) { hover_ = std::move(hover); }
 
   // ---- TMeasureToolControl ----
   bool Active() const override { return cube_.Active; }
@@ -39,10 +44,13 @@ class TMeasureTool final : public TMeasureToolControl {
 
  private:
   void Changed();
+  void Hover(bool over);
   TWorkspace& ws_;
   gen::TMeasureCube cube_;
   int dragged_ = 0;
   std::function<void()> changed_;
+  bool overHandle_ = false;
+  std::function<void(bool)> hover_;
 };
 
 // `measure info`: {"active", "corners", "clickCount", "fields", "values"}.

@@ -11,6 +11,7 @@
 #include "model/group.h"
 #include "model/layout.h"
 #include "platform/palette.h"
+#include "view/layout_content.h"
 #include "view/open_canvas.h"
 
 namespace qm::app {
@@ -104,18 +105,34 @@ bool TSketchTool::HandOver(const TCommonGalaxy& galaxy) {
   bool any = false;
   for (const auto& g : galaxy.Groups()) any = any || g->Root().ChildCount() > 0;
   if (!any) return false;
-  TCadLayout& layout = ws_.Layout();
   const std::string path = ws_.MailDir() + "/" + std::string(exchange::kMailSkt);
-  exchange::TImportReport r;
-  if (SaveCommonFile(path, &galaxy) == 0) {
-    r = exchange::ImportCommonFile(layout, path, ws_.Document().MarkGroup());
-    std::remove(path.c_str());
-  } else {
-    ws_.Host().ShowError("Cannot write " + path + ": the sketch is taken over directly");
-    r = exchange::ImportGalaxy(layout, galaxy, ws_.Document().MarkGroup());
+  if (SaveCommonFile(path, &galaxy) == 0) return ImportMailSketch();
+  ws_.Host().ShowError("Cannot write " + path + ": the sketch is taken over directly");
+  const TLayerName before = NameOfActiveLayer(ws_.Layout());
+  return AfterImport(before, exchange::ImportGalaxy(ws_.Layout(), galaxy, ws_.Document().MarkGroup()).imported);
+}
+
+TSketchTool::TLayerName TSketchTool::NameOfActiveLayer(TCadLayout& layout) {
+  const TCadGroup* layer = layout.CurrentLayer();
+  return {layer, layer ? layer->Name() : std::string()};
+}
+
+bool TSketchTool::ImportMailSketch() {
+  const std::string path = ws_.MailDir() + "/" + std::string(exchange::kMailSkt);
+  const TLayerName before = NameOfActiveLayer(ws_.Layout());
+  const exchange::TImportReport r = exchange::ImportCommonFile(ws_.Layout(), path, ws_.Document().MarkGroup());
+  std::remove(path.c_str());
+  return AfterImport(before, r.imported);
+}
+
+bool TSketchTool::AfterImport(const TLayerName& before, bool imported) {
+  if (!imported) return false;
+  TCadLayout& layout = ws_.Layout();
+  if (TCadGroup* layer = layout.CurrentLayer()) {
+    layer->Show();
+    // The layer rule may rename the active layer: it keeps its name.
+    if (layer == before.layer) layer->SetName(before.name);
   }
-  if (!r.imported) return false;
-  if (TCadGroup* layer = layout.CurrentLayer()) layer->Show();
   layout.UpdateExtents();
   ws_.Drafting().FrameMarked();
   ws_.Redraw();
@@ -129,6 +146,12 @@ bool TSketchTool::Extent(TBox& box) const {
   if (!sketch_ || !sketch_->Extent(a, b)) return false;
   box = {{a.x, a.y}, {b.x, b.y}};
   return true;
+}
+
+void ZoomAllWithSketch(TWorkspace& ws) {
+  TBox sketch;
+  const bool withSketch = ws.SketcherIfAny() && ws.SketcherIfAny()->Extent(sketch);
+  view::ZoomAll(ws.View(), ws.Layout(), withSketch ? &sketch : nullptr);
 }
 
 void TSketchTool::Click(TPointD p) {

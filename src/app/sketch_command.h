@@ -8,12 +8,17 @@
 // on. When the file cannot be written the sketch is imported from memory
 // and the error shown.
 #include <functional>
-#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/json.h"
 #include "drafting/drafting_host.h"
 #include "generators/sketch.h"
+
+namespace qm {
+class TCadGroup;
+class TCadLayout;
+}  // namespace qm
 
 namespace qm::app {
 
@@ -37,6 +42,11 @@ class TSketchTool final : public TSketchToolControl {
   void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
   // The box of the sketch (false when hidden or empty): Zoom All takes it in.
   bool Extent(TBox& box) const;
+  // "mail.skt" of the mail box into the active layer (message 0x659, and
+  // the hand-over right after writing it): no Reset Activity of its own,
+  // the layer keeps its name, one undo step "Sketcher", the tabs refreshed
+  // and the file removed. Answers whether anything was imported.
+  bool ImportMailSketch();
 
   // ---- TSketchToolControl ----
   bool Shown() const override { return sketch_ != nullptr; }
@@ -45,10 +55,20 @@ class TSketchTool final : public TSketchToolControl {
 
  private:
   bool HandOver(const TCommonGalaxy& galaxy);
+  // The active layer before an import, and what follows the import.
+  struct TLayerName {
+    const TCadGroup* layer;
+    std::string name;
+  };
+  static TLayerName NameOfActiveLayer(TCadLayout& layout);
+  bool AfterImport(const TLayerName& before, bool imported);
   TWorkspace& ws_;
   std::unique_ptr<gen::TSketch> sketch_;
   std::function<void()> changed_;
 };
+
+// Zoom All: the drawing's extents, and the sketch's while it is shown.
+void ZoomAllWithSketch(TWorkspace& ws);
 
 // `sketch info`: {"shown", "mode", "arcKind", "tangentEnabled", "snap5",
 // "colorIndex", "chains"}.

@@ -50,10 +50,10 @@ bool TWorkspaceHost::SketcherShown() const {
 }
 
 void TWorkspaceHost::ClearFindLists() {
-  // A refresh shows the view without the lists; no redraw is recorded, so
-  // Reset Activity makes no undo step of it.
+  // The lists are drawn into the buffer: it is rebuilt without them,
+  // directly (a recorded redraw would make Reset Activity an undo step).
   TFindCommand* find = workspace_ ? workspace_->FindIfAny() : nullptr;
-  if (find && find->Clear()) workspace_->View().Refresh();
+  if (find && find->Clear()) workspace_->View().Redisplay();
 }
 
 bool TWorkspaceHost::GridShown() const { return workspace_ && workspace_->Grid().show; }
@@ -523,13 +523,7 @@ void TWorkspace::RegisterOwnCommands() {
     RegisterCommand(id, [this, id] {
       if (actions_.RedrawPending()) view_.RebuildView();
       switch (id) {
-        case C::ZoomAll: {
-          // A shown sketch counts as drawn.
-          TBox sketch;
-          const bool withSketch = sketcher_ && sketcher_->Extent(sketch);
-          view::ZoomAll(view_, Layout(), withSketch ? &sketch : nullptr);
-          break;
-        }
+        case C::ZoomAll: ZoomAllWithSketch(*this); break;
         case C::ZoomDouble: view_.ZoomIn(); break;
         case C::ZoomHalf: view_.ZoomOut(); break;
         case C::ZoomPrevious: view_.ZoomPrevious(); break;

@@ -558,7 +558,7 @@ void TDraftToolBox::SetToolAvailable(TDraftButton b, bool available) {
 }
 
 const std::vector<TDraftButton>& TDraftToolBox::UnavailableTools() {
-  static const std::vector<TDraftButton> kTools = {B::SmartSearch, B::SBSketcher, B::btnText};
+  static const std::vector<TDraftButton> kTools = {B::SBSketcher, B::btnText};
   return kTools;
 }
 

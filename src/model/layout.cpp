@@ -9,6 +9,7 @@
 
 #include "model/canvas.h"
 #include "model/circle.h"
+#include "model/lookup_slack.h"
 
 namespace qm {
 
@@ -26,16 +27,6 @@ bool SortedWindow(const TCanvas& canvas, TBox& w) {
   return IsProperBox(w);
 }
 
-// The largest coordinate magnitude of a box, for tolerances that must grow
-// with the numbers' rounding.
-double Magnitude(const TBox& b) {
-  return std::max(std::max(std::fabs(b.Min.x), std::fabs(b.Min.y)), std::max(std::fabs(b.Max.x), std::fabs(b.Max.y)));
-}
-
-// Slack added to lookup boxes: the exact tests decide, the boxes only have
-// to hold every possible answer despite rounding.
-constexpr double kRelativeSlack = 1e-9;
-
 void SortHits(std::vector<TLayerIndex::Hit>& hits) {
   std::sort(hits.begin(), hits.end(),
             [](const TLayerIndex::Hit& a, const TLayerIndex::Hit& b) { return a.order < b.order; });
@@ -48,43 +39,6 @@ bool TextPickAllowed(const TPickToolState& s) {
   if (s.editButtonDown || s.toolState == TToolState::TrimBreak) return false;
   return s.toolCode != kToolTrim2 && s.toolCode != kToolBlend && s.toolCode != kToolChamfer;
 }
-
-// ---------------------------------------------------------------------------
-// TOverlapList
-// ---------------------------------------------------------------------------
-
-struct TOverlapList::Item final : TRefNode {
-  std::unique_ptr<TCadObj> part;
-  void Watch(TCadObj* covered) { Link(covered); }
-  // The covered entity is being freed: the part no longer has an owner.
-  void TargetDied(TCadObj*) override {
-    if (part) part->SetOwner(nullptr);
-  }
-};
-
-TOverlapList::TOverlapList() = default;
-TOverlapList::~TOverlapList() = default;
-
-TCadObj* TOverlapList::Part(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return items_[static_cast<std::size_t>(i)]->part.get();
-}
-
-TCadObj* TOverlapList::Covered(int i) const {
-  if (i < 0 || i >= Count()) return nullptr;
-  return items_[static_cast<std::size_t>(i)]->Target();
-}
-
-void TOverlapList::Add(std::unique_ptr<TCadObj> part, TCadObj* covered) {
-  if (!part) return;
-  auto item = std::make_unique<Item>();
-  part->SetOwner(covered);
-  item->part = std::move(part);
-  item->Watch(covered);
-  items_.push_back(std::move(item));
-}
-
-void TOverlapList::Clear() { items_.clear(); }
 
 // ---------------------------------------------------------------------------
 // Construction, host, layers
@@ -705,75 +659,8 @@ int TCadLayout::MoveMarkedToLayer(int target, bool copy, TMarkGroup* markGroup) 
 }
 
 // ---------------------------------------------------------------------------
-// Overlaps and open ends
+// Open ends (the overlaps are in layout_overlaps.cpp)
 // ---------------------------------------------------------------------------
-
-void TCadLayout::FindOverlaps(TOverlapList& result, TMarkGroup& markGroup) {
-  result.Clear();
-  Unmark();
-  markGroup.ClearMarked();
-  host_->MarkingFrameOff();
-  bool frameOn = false;
-
-  // The members of the visible layers in scan order.
-  std::vector<TCadObj*> all;
-  std::vector<TBox> boxes;
-  for (int i = 0; i < layers_.Count(); ++i) {
-    if (!layers_.At(i)->IsVisible()) continue;
-    IndexAt(i).ForEachInOrder([&](TCadObj& m, const TBox& b) {
-      all.push_back(&m);
-      boxes.push_back(b);
-    });
-  }
-  // Two entities that share a part have points within the overlap tests'
-  // tolerances of each other: each box grows by half the largest distance
-  // they accept (a point within 0.01 of a line's carrier counts as on it).
-  const double reach = std::max(Tol2, Eps2);
-  std::vector<TBoxTree::Item> items;
-  std::vector<std::uint32_t> odd;  // boxes that bound nothing: paired with everything
-  for (std::uint32_t k = 0; k < all.size(); ++k) {
-    if (!IsProperBox(boxes[k])) {
-      odd.push_back(k);
-      continue;
-    }
-    boxes[k] = Widened(boxes[k], reach + kRelativeSlack * Magnitude(boxes[k]));
-    items.push_back({TFloatBox::Outward(boxes[k]), k});
-  }
-  TBoxTree tree;
-  tree.Build(std::move(items));
-
-  std::vector<std::uint32_t> later;
-  for (std::uint32_t a = 0; a < all.size(); ++a) {
-    later.clear();
-    if (!IsProperBox(boxes[a])) {
-      for (std::uint32_t b = a + 1; b < all.size(); ++b) later.push_back(b);
-    } else {
-      tree.Query(boxes[a], [&](std::uint32_t b) {
-        if (b > a) later.push_back(b);
-      });
-      for (std::uint32_t b : odd)
-        if (b > a) later.push_back(b);
-      std::sort(later.begin(), later.end());
-    }
-    TCadObj& A = *all[a];
-    for (std::uint32_t b : later) {
-      std::unique_ptr<TCadObj> c = all[b]->Overlap(A);
-      if (!c) continue;
-      const bool covers = (SamePoint(c->P1(), A.P1(), Tol4) && SamePoint(c->P2(), A.P2(), Tol4)) ||
-                          (SamePoint(c->P1(), A.P2(), Tol4) && SamePoint(c->P2(), A.P1(), Tol4));
-      if (covers) {
-        A.Mark();
-        frameOn = true;
-        markGroup.AddMarked(&A);
-      }
-      result.Add(std::move(c), covers ? &A : nullptr);
-    }
-  }
-  TBox marked;
-  MarkedExtents(marked);
-  if (frameOn) host_->FrameAround(marked);
-  host_->Redraw();
-}
 
 namespace {
 

@@ -94,19 +94,33 @@ class TOverlapList {
   TOverlapList& operator=(const TOverlapList&) = delete;
   ~TOverlapList();
 
+  // The most parts a list keeps unless told otherwise.
+  static constexpr int kDefaultLimit = 100'000;
+
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
+  // The most parts the list keeps (at least 1); Clear keeps it.
+  int Limit() const { return limit_; }
+  void SetLimit(int limit) { limit_ = limit < 1 ? 1 : limit; }
+  bool Full() const { return Count() >= limit_; }
+  // Whether the search that filled the list found parts it did not keep.
+  bool Capped() const { return capped_; }
+  void SetCapped() { capped_ = true; }
   // None outside the list.
   TCadObj* Part(int i) const;
   // The entity the part covers entirely, or none.
   TCadObj* Covered(int i) const;
-  // Takes the part; `covered` becomes its Owner (when given).
+  // Takes the part; `covered` becomes its Owner (when given). A full list
+  // drops it and counts as capped.
   void Add(std::unique_ptr<TCadObj> part, TCadObj* covered);
+  // Empties the list; not capped.
   void Clear();
 
  private:
   struct Item;
   std::vector<std::unique_ptr<Item>> items_;
+  int limit_ = kDefaultLimit;
+  bool capped_ = false;
 };
 
 // Chained marking (mark mode 2) builds chains through the entities in the
@@ -279,7 +293,10 @@ class TCadLayout : public TCadNonShape {
 
   // The common parts of coincident members of the visible layers, in the
   // order of a scan over every pair; parts that cover an entity entirely
-  // mark it, put it into the mark group and frame the marks.
+  // mark it, put it into the mark group and frame the marks. The list keeps
+  // its limit's worth of parts and reports whether it was cut; past that
+  // only marks are sought: every member that a later one covers is marked,
+  // as without a limit, and each member looks only until it is covered.
   void FindOverlaps(TOverlapList& result, TMarkGroup& markGroup);
   // A marker at every start and end point of a member of the visible layers
   // (circles excepted) that no other member's start or end point meets

@@ -139,6 +139,12 @@ void TBoxTree::Build(std::vector<Item> items) {
     levels_.push_back(std::move(below));
     levels_.push_back(std::move(above));
   }
+  for (Node& node : levels_[0])
+    for (std::uint32_t i = node.first; i < node.first + node.count; ++i) node.maxId = std::max(node.maxId, items_[i].id);
+  for (std::size_t l = 1; l < levels_.size(); ++l)
+    for (Node& node : levels_[l])
+      for (std::uint32_t i = node.first; i < node.first + node.count; ++i)
+        node.maxId = std::max(node.maxId, levels_[l - 1][i].maxId);
 }
 
 void TBoxTree::Clear() {

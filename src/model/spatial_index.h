@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "geom/geometry.h"
@@ -132,6 +133,11 @@ class TBoxTree {
   // Calls f(id) for every item whose box meets q.
   template <class F>
   void Query(const TBox& q, F&& f) const;
+  // Calls f(id) for the items with an id above `after` whose box meets q, in
+  // packing order, until f answers true; answers whether it did. Subtrees
+  // that hold no id above `after` are passed over whole.
+  template <class F>
+  bool QueryAfter(const TBox& q, std::uint32_t after, F&& f) const;
   // Calls f(id) for the items under every node that `covered` does not
   // accept; `covered(box)` is asked with each node's box as it stands
   // (mapped, and widened as queries are for the members' own rounding), so
@@ -154,10 +160,13 @@ class TBoxTree {
  private:
   static constexpr std::uint32_t kFan = 16;
   template <class Open, class Leaf>
-  void Walk(Open&& open, Leaf&& leaf) const;
+  bool Walk(Open&& open, Leaf&& leaf) const;
+  // The query in the boxes' own coordinates.
+  TBox Local(const TBox& box) const;
   struct Node {
     TFloatBox box;
     std::uint32_t first = 0, count = 0;  // children in the level below (items for level 0)
+    std::uint32_t maxId = 0;             // the largest id under the node
   };
   std::vector<Item> items_;
   std::vector<std::vector<Node>> levels_;  // levels_[0] over the items; the last is the root level
@@ -165,9 +174,7 @@ class TBoxTree {
   double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
 };
 
-template <class F>
-void TBoxTree::Query(const TBox& box, F&& f) const {
-  if (levels_.empty()) return;
+inline TBox TBoxTree::Local(const TBox& box) const {
   TBox q = box;
   if (ax_ != 1 || bx_ != 0 || ay_ != 1 || by_ != 0) {
     // The query in the boxes' own coordinates, widened for the rounding of
@@ -179,10 +186,25 @@ void TBoxTree::Query(const TBox& box, F&& f) const {
                                std::fabs(bx_ / ax_) + std::fabs(by_ / ay_));
     q = Widened(q, pad);
   }
-  Walk([&](const TFloatBox& b) { return b.Meets(q); },
+  return q;
+}
+
+template <class F>
+void TBoxTree::Query(const TBox& box, F&& f) const {
+  if (levels_.empty()) return;
+  const TBox q = Local(box);
+  Walk([&](const Node& n) { return n.box.Meets(q); },
        [&](const Item& item) {
          if (item.box.Meets(q)) f(item.id);
        });
+}
+
+template <class F>
+bool TBoxTree::QueryAfter(const TBox& box, std::uint32_t after, F&& f) const {
+  if (levels_.empty()) return false;
+  const TBox q = Local(box);
+  return Walk([&](const Node& n) { return n.maxId > after && n.box.Meets(q); },
+              [&](const Item& item) { return item.id > after && item.box.Meets(q) && f(item.id); });
 }
 
 template <class Covered, class F>
@@ -193,15 +215,17 @@ void TBoxTree::ForEachUncovered(Covered&& covered, F&& f) const {
     const double pad = 0x1p-20 * (std::fabs(m.Min.x) + std::fabs(m.Max.x) + std::fabs(m.Min.y) + std::fabs(m.Max.y));
     return Widened(m, pad);
   };
-  Walk([&](const TFloatBox& b) { return !covered(image(b)); }, [&](const Item& item) { f(item.id); });
+  Walk([&](const Node& n) { return !covered(image(n.box)); }, [&](const Item& item) { f(item.id); });
 }
 
 // Depth-first, in packing order (children are pushed in reverse); a node is
-// pushed only when `open` accepts its box, asked as its parent is opened.
-// The stack never holds more than kFan entries per level.
+// pushed only when `open` accepts it, asked as its parent is opened. A leaf
+// callback that answers a bool stops the walk by answering true (the walk
+// answers whether it was stopped). The stack never holds more than kFan
+// entries per level.
 template <class Open, class Leaf>
-void TBoxTree::Walk(Open&& open, Leaf&& leaf) const {
-  if (levels_.empty()) return;
+bool TBoxTree::Walk(Open&& open, Leaf&& leaf) const {
+  if (levels_.empty()) return false;
   struct Entry {
     std::uint32_t level, node;
   };
@@ -210,18 +234,25 @@ void TBoxTree::Walk(Open&& open, Leaf&& leaf) const {
   const std::uint32_t rootLevel = static_cast<std::uint32_t>(levels_.size() - 1);
   const std::vector<Node>& roots = levels_.back();
   for (std::uint32_t i = static_cast<std::uint32_t>(roots.size()); i-- > 0;)
-    if (open(roots[i].box)) stack[top++] = {rootLevel, i};
+    if (open(roots[i])) stack[top++] = {rootLevel, i};
   while (top > 0) {
     const Entry e = stack[--top];
     const Node& n = levels_[e.level][e.node];
     if (e.level == 0) {
-      for (std::uint32_t i = n.first; i < n.first + n.count; ++i) leaf(items_[i]);
+      for (std::uint32_t i = n.first; i < n.first + n.count; ++i) {
+        if constexpr (std::is_same_v<decltype(leaf(items_[i])), bool>) {
+          if (leaf(items_[i])) return true;
+        } else {
+          leaf(items_[i]);
+        }
+      }
       continue;
     }
     const std::vector<Node>& below = levels_[e.level - 1];
     for (std::uint32_t i = n.first + n.count; i-- > n.first;)
-      if (open(below[i].box)) stack[top++] = {e.level - 1, i};
+      if (open(below[i])) stack[top++] = {e.level - 1, i};
   }
+  return false;
 }
 
 template <class F>

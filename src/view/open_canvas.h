@@ -78,6 +78,7 @@ class TOpenCanvas;
 enum class BufferPass : int {
   Arrows,      // the direction arrows (mode 3)
   Candidates,  // the construction candidates
+  FindChecks,  // the overlap parts and gap markers of "Find"
   Count
 };
 

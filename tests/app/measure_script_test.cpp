@@ -2,12 +2,14 @@
 // read-outs, the statistics and the checks, the sketch and its hand-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/commands.h"
+#include "app/find_command.h"
 #include "app/measure_command.h"
 #include "app/script.h"
 #include "app/sketch_command.h"
@@ -108,8 +110,18 @@ TEST_F(MeasureScriptTest, FindCountsAndChecks) {
   EXPECT_NE(stats.find("{\"text\": \"Total\", \"children\": [{\"text\": \"1 Layer(s)\""), std::string::npos)
       << stats;
   const std::string checks = Answer("find process");
-  EXPECT_NE(checks.find("\"partCount\": 1"), std::string::npos) << checks;
+  EXPECT_NE(checks.find("\"partCount\": 1, \"capped\": false"), std::string::npos) << checks;
   EXPECT_NE(checks.find("\"openEnds\": {\"count\": "), std::string::npos) << checks;
+  // A third copy with room for one part: the list is cut, both covered
+  // copies are still listed.
+  ASSERT_EQ(Run(line), app::kScriptOk) << err.str();
+  runner.Workspace().Find().SetPartLimit(1);
+  const std::string cut = Answer("find process open-ends off");
+  EXPECT_NE(cut.find("\"partCount\": 1, \"capped\": true"), std::string::npos) << cut;
+  EXPECT_EQ(runner.Workspace().Document().MarkGroup().MemberCount(), 2);
+  const auto covered = cut.find("\"covered\": [");
+  ASSERT_NE(covered, std::string::npos) << cut;
+  EXPECT_EQ(std::count(cut.begin() + static_cast<std::ptrdiff_t>(covered), cut.begin() + static_cast<std::ptrdiff_t>(cut.find(']', covered)), ','), 1) << cut;
   EXPECT_NE(Answer("find process overlaps off").find("\"overlaps\": null"), std::string::npos);
   EXPECT_NE(Answer("find process open-ends off").find("\"openEnds\": null"), std::string::npos);
   EXPECT_EQ(Run("find process open-ends maybe"), app::kScriptUsage);

@@ -1,6 +1,8 @@
 // Groups, layers, the mark and edit groups, and references that must never
 // outlive their entities (run under AddressSanitizer).
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "model/refs.h"
 #include "model/spatial_index.h"
@@ -472,6 +474,36 @@ TEST_F(Group, TransformMarkedAndGroupTransforms) {
   EXPECT_NE(g->Members().At(0), a);
   EXPECT_EQ(g->Members().At(0)->Owner(), g);
   EXPECT_EQ(TMarkGroup().Clone(), nullptr);
+}
+
+// A query for the ids after a given one visits exactly those of the plain
+// query, whatever the packing put next to them, and stops when told.
+TEST(BoxTree, QueryAfterSeesOnlyLaterIdsAndStops) {
+  std::vector<TBoxTree::Item> items;
+  for (std::uint32_t id = 0; id < 3000; ++id) {
+    const float x = static_cast<float>((id * 7919u) % 101), y = static_cast<float>((id * 104729u) % 97);
+    items.push_back({{x, y, x + static_cast<float>(id % 5), y + 1}, id});
+  }
+  TBoxTree tree;
+  tree.Build(items);
+  const TBox q{{20, 20}, {40, 30}};
+  for (std::uint32_t after : {0u, 1u, 1500u, 2998u, 2999u}) {
+    SCOPED_TRACE(after);
+    std::vector<std::uint32_t> want, got;
+    tree.Query(q, [&](std::uint32_t id) {
+      if (id > after) want.push_back(id);
+    });
+    EXPECT_FALSE(tree.QueryAfter(q, after, [&](std::uint32_t id) {
+      got.push_back(id);
+      return false;
+    }));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
+    int seen = 0;
+    EXPECT_EQ(tree.QueryAfter(q, after, [&](std::uint32_t) { return ++seen == 3; }), want.size() >= 3);
+    EXPECT_EQ(seen, std::min<int>(3, static_cast<int>(want.size())));
+  }
 }
 
 }  // namespace

@@ -413,6 +413,23 @@ TEST_F(LayoutScanTest, OverlapsAndOpenEndsMatchTheQuadraticScans) {
   EXPECT_EQ(got, want);
   ASSERT_EQ(ma.MemberCount(), mb.MemberCount());
 
+  // With a limit the list is the start of the same parts, in the same
+  // order, and the marks are those of the whole scan.
+  const std::vector<TCadObj*> marked = ma.MemberList();
+  for (int limit : {1, 7, found.Count() / 2, found.Count() - 1, found.Count()}) {
+    SCOPED_TRACE(limit);
+    TOverlapList cut;
+    cut.SetLimit(limit);
+    a.FindOverlaps(cut, ma);
+    ASSERT_EQ(cut.Count(), limit);
+    EXPECT_EQ(cut.Capped(), limit < found.Count());
+    for (int i = 0; i < limit; ++i) {
+      const TCadObj& c = *cut.Part(i);
+      EXPECT_EQ((Part{typeid(c).name(), c.P1(), c.P2(), PositionIn(allA, cut.Covered(i))}), got[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(ma.MemberList(), marked);
+  }
+
   TMarkerList ends;
   a.FindOpenEnds(ends);
   std::vector<TPointD> open;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -710,6 +712,70 @@ TEST_F(LayoutTest, FindOverlapsLeavesNothingDanglingWhenTheCoveredEntityGoes) {
   EXPECT_EQ(found.Part(1)->Owner(), nullptr);
   found.Clear();
   EXPECT_TRUE(found.Empty());
+}
+
+// Past the list's limit only marks are sought: every member that a later one
+// covers is marked all the same, whichever way its copy is drawn.
+TEST_F(LayoutTest, FindOverlapsPastTheLimitStillMarksEveryCoveredMember) {
+  layout.AddLayer("", 1);
+  std::vector<TCadObj*> want;
+  auto keep = [&](TCadObj* e) { want.push_back(e); };
+  keep(Put(0, Line(0, 0, 10, 0)));
+  Put(0, Line(5, 0, 20, 0));  // shares 5–10 with it, covers nothing
+  keep(Put(0, test::ArcOf({0, 0}, 5, 0, HalfPi)));
+  keep(Put(0, Circle(3, 3, 2)));
+  keep(Put(0, Line(10, 0, 0, 0)));  // the line drawn backwards
+  Put(0, Line(0, 0, 10, 0));
+  keep(Put(0, test::ArcOf({0, 0}, -5, HalfPi, 0)));  // the arc drawn backwards: bulge negated
+  Put(0, test::ArcOf({0, 0}, 5, 0, HalfPi));
+  Put(0, Circle(3, 3, 2));
+  Put(0, Line(0, 0, 0, 10));  // alone
+  TMarkGroup unlimited;
+  TOverlapList all;
+  layout.FindOverlaps(all, unlimited);
+  ASSERT_EQ(unlimited.MemberList(), want);
+  EXPECT_FALSE(all.Capped());
+
+  for (int limit : {1, 2, all.Count() - 1, all.Count(), all.Count() + 1}) {
+    SCOPED_TRACE(limit);
+    TMarkGroup marks;
+    TOverlapList found;
+    found.SetLimit(limit);
+    layout.FindOverlaps(found, marks);
+    EXPECT_EQ(found.Count(), std::min(limit, all.Count()));
+    EXPECT_EQ(found.Capped(), limit < all.Count());
+    EXPECT_EQ(marks.MemberList(), want);
+    found.Clear();
+    EXPECT_FALSE(found.Capped());
+    EXPECT_EQ(found.Limit(), limit);
+  }
+}
+
+// 200,000 copies of one line: each copy but the last is covered by the next;
+// the list keeps its limit's worth of parts and says it was cut. Jittered
+// copies find no exact copy and still stop at their first covering one.
+TEST_F(LayoutTest, FindOverlapsOnManyCopiesOfOneLineIsCapped) {
+  constexpr int kCopies = 200'000;
+  for (const double jitter : {0.0, 1e-7}) {
+    SCOPED_TRACE(jitter);
+    TCadLayout copies;
+    copies.AddLayer("", 1);
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> shift(-jitter, jitter);
+    for (int i = 0; i < kCopies; ++i) {
+      auto j = [&] { return jitter > 0 ? shift(rng) : 0.0; };
+      const double x1 = j(), y1 = j(), x2 = 100 + j(), y2 = j();
+      copies.LayerAt(0)->InsertMember(Line(x1, y1, x2, y2));
+    }
+    TMarkGroup marks;
+    TOverlapList found;
+    copies.FindOverlaps(found, marks);
+    EXPECT_EQ(found.Count(), TOverlapList::kDefaultLimit);
+    EXPECT_TRUE(found.Capped());
+    EXPECT_EQ(marks.MemberCount(), kCopies - 1);
+    EXPECT_FALSE(copies.LayerAt(0)->Members().At(kCopies - 1)->IsMarked());
+    marks.ClearMarked();
+  }
 }
 
 TEST_F(LayoutTest, FindOpenEndsMarksEndsThatMeetNoOtherMember) {

@@ -39,14 +39,18 @@ int RunFind(const Options& opts, std::ostream& out, std::ostream& err) {
     app::TJsonWriter j(out);
     j.BeginObject();
     app::WriteFindStatisticsMembers(j, stats);
-    app::WriteFindChecksMembers(j, wantOverlaps ? &overlaps : nullptr, wantEnds ? &ends : nullptr);
+    app::WriteFindChecksMembers(j, wantOverlaps ? &overlaps : nullptr, app::MarkedIds(marked), wantEnds ? &ends : nullptr);
     j.End();
     out << "\n";
     marked.ClearMarked();
     return kExitOk;
   }
   out << gen::FindTreeText(gen::BuildFindTree(stats, gen::TFindWords{}));
-  if (wantOverlaps) out << overlaps.Count() << " overlapping parts, " << marked.MemberCount() << " entities covered\n";
+  if (wantOverlaps) {
+    out << overlaps.Count() << " overlapping parts";
+    if (overlaps.Capped()) out << " (the list was cut there)";
+    out << ", " << marked.MemberCount() << " entities covered\n";
+  }
   if (wantEnds) {
     out << ends.Count() << " open ends\n";
     for (int i = 0; i < ends.Count(); ++i) {

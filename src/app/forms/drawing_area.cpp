@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include "app/forms/artwork.h"
 #include "app/forms/layer_tabs.h"
 #include "app/forms/main_window.h"
 #include "app/measure_command.h"
@@ -63,6 +64,9 @@ void TCADChild::BuildMeasureAndSketchForms() {
     measureForm->SetReadouts(ws_->Measure().Cube().Readouts());
     measureForm->SetShown(ws_->Measure().Active());
   });
+  // The finger over a handle of the box, the window's cursor elsewhere.
+  ws_->Measure().SetOnHandleHover(
+      [this](bool over) { canvas_->setCursor(WindowCursor(over ? kCursorFinger : cursorShape_)); });
   // The sketcher's window, shown while the sketcher is; closing it closes
   // the sketcher as Reset Activity does.
   auto* sketchForm = new gen::TSketchForm(this);

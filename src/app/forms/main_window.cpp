@@ -777,7 +777,7 @@ void TCADChild::AfterLoad(const TFileOutcome& out) {
   if (out == TFileResult::Done) {
     if (out.kind != TFileKind::Snapshot) {
       Layout().UpdateExtents();
-      view::ZoomAll(canvas_->View(), Layout());
+      ZoomAllWithSketch(*ws_);
     }
     if (out.kind != TFileKind::Picture) ws_->AfterLoad();
     RedrawAll();
@@ -912,16 +912,10 @@ void TCADChild::WindowMessage(std::uint32_t message, std::int64_t wParam, std::i
 }
 
 void TCADChild::SketchReady() {
-  TCadGroup* layer = Layout().CurrentLayer();
-  const std::string name = layer ? layer->Name() : std::string();
-  const std::string& path = config_.Record().SketchFilePath;
-  ImportToActiveLayer(path, false);
-  if (TCadGroup* now = Layout().CurrentLayer(); now && now == layer) {
-    now->SetName(name);
-    tabs_->setTabText(Layout().ActiveLayer(), Q(name));
-  }
+  // The same import as the sketcher's hand-over, which calls it directly
+  // after writing the file.
+  ws_->Sketcher().ImportMailSketch();
   tabs_->update();
-  std::remove(path.c_str());
 }
 
 void TCADChild::ReloadConfiguration() {

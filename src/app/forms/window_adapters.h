@@ -19,10 +19,12 @@
 #include "app/forms/layer_tabs.h"
 #include "app/forms/main_window.h"
 #include "app/forms/window_text.h"
+#include "app/find_command.h"
 #include "app/frame_align_command.h"
 #include "app/json.h"
 #include "drafting/calc_edit.h"
 #include "drafting/forms/calc_edit_widget.h"
+#include "generators/forms/find_form.h"
 #include "generators/forms/hole_form.h"
 #include "generators/forms/polygon_form.h"
 #include "text/forms/fit_on_arc_form.h"
@@ -240,6 +242,15 @@ class TCADChild::WindowHost : public TWorkspaceHost {
     return gen::RunHoleForm(
         &w_, d, [this](std::string_view keyword) { w_.ShowHelpTopic(keyword); },
         [this](std::string_view message) { ShowError(message); });
+  }
+  // "Searcher": the "Find" window over the drawing's statistics, with the
+  // checks kept from its last showing; "&Process" runs them.
+  void RunFindDialog() override {
+    TFindCommand& find = w_.ws_->Find();
+    TFindChecks checks = find.Checks();
+    const bool process = gen::RunFindForm(&w_, find.Statistics(), checks.overlaps, checks.openEnds);
+    find.Checks() = checks;
+    if (process) find.Process(checks);
   }
   // The text tool box.
   void SwitchTextToolBox() override { w_.ShowTextToolBox(!w_.TextToolBoxShown()); }

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <filesystem>
 
 #include "app/measure_command.h"
 #include "app/sketch_command.h"
 #include "app/workspace.h"
+#include "common/mailbox_file.h"
+#include "generators/sketch.h"
 #include "drafting/draft_toolbox.h"
 #include "model/group.h"
 #include "model/layout.h"
@@ -95,6 +98,72 @@ TEST_F(MeasureWindowTest, TheSketcherButtonOpensAndClosesTheSketcher) {
   w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
   EXPECT_FALSE(w.Workspace().Sketcher().Shown());
   EXPECT_FALSE(form->isVisible());
+}
+
+// Over a handle of the box the pointer is the finger; elsewhere the
+// window's own cursor.
+TEST_F(MeasureWindowTest, TheFingerShowsOverTheBoxHandles) {
+  app::TCADChild& w = Start();
+  view::TOpenCanvas& v = w.Canvas().View();
+  v.SetWindow({0, 0, 64, 64.0 * v.ViewHeight() / v.ViewWidth()});
+  w.Action(C::Measure)->trigger();
+  const Qt::CursorShape usual = w.Canvas().cursor().shape();
+  const Vec3f corner = w.Workspace().Measure().Cube().Corners()[0];
+  auto moveTo = [&](QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), w.Canvas().mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&w.Canvas(), &e);
+  };
+  moveTo(At({corner.x, corner.y}) + QPoint(1, 1));
+  EXPECT_TRUE(w.Workspace().Measure().OverHandle());
+  EXPECT_EQ(w.Canvas().cursor().shape(), Qt::BitmapCursor);
+  moveTo(At({corner.x, corner.y}) + QPoint(20, -20));
+  EXPECT_FALSE(w.Workspace().Measure().OverHandle());
+  EXPECT_EQ(w.Canvas().cursor().shape(), usual);
+  // Measuring off leaves no finger behind.
+  moveTo(At({corner.x, corner.y}));
+  w.Action(C::Measure)->trigger();
+  EXPECT_EQ(w.Canvas().cursor().shape(), usual);
+}
+
+// Opening the sketcher disables "&Text Parameters ..." at once; Zoom All
+// after loading a drawing takes in the open sketch; the sketch file's
+// message imports it as the hand-over does.
+TEST_F(MeasureWindowTest, TheSketcherWithTheTextParametersZoomAllAndItsMessage) {
+  const std::string drawing = tmp / "small.qmd";
+  MakeDrawing(drawing, {{{0, 0}, {10, 10}}});
+  app::TCADChild& w = Start();
+  view::TOpenCanvas& v = w.Canvas().View();
+  v.SetWindow({0, 0, 64, 64.0 * v.ViewHeight() / v.ViewWidth()});
+  ASSERT_TRUE(w.Action(C::ViewTextToolBox)->isEnabled());
+  w.Workspace().ToolBox().Click(TDraftButton::SBSketcher);
+  ASSERT_TRUE(w.Workspace().Sketcher().Shown());
+  EXPECT_FALSE(w.Action(C::ViewTextToolBox)->isEnabled());
+  for (TPointD p : {TPointD{40, 20}, TPointD{60, 40}}) w.Workspace().Sketcher().Click(p);
+
+  prompts.openFiles.push_back(drawing);
+  w.RunCommand(C::FileOpen);
+  ASSERT_EQ(w.CurrentFileName(), drawing);
+  ASSERT_TRUE(w.Workspace().Sketcher().Shown());
+  EXPECT_GE(v.Window().x2, 60);
+  EXPECT_GE(v.Window().y2, 40);
+  w.Workspace().ShowSketcher(false);
+  EXPECT_TRUE(w.Action(C::ViewTextToolBox)->isEnabled());
+
+  // 0x659: "mail.skt" lands in the active layer, which keeps its name, as
+  // one step; the file goes.
+  {
+    gen::TSketch sketch(1);
+    for (TPointD p : {TPointD{0, 0}, TPointD{10, 0}, TPointD{10, 10}}) sketch.Click(p);
+    ASSERT_EQ(SaveCommonFile(w.Workspace().MailDir() + "/mail.skt", sketch.Finish().get()), 0);
+  }
+  const std::string name = w.Layout().CurrentLayer()->Name();
+  const int before = w.Layout().CurrentLayer()->MemberCount();
+  w.WindowMessage(app::kMsgSketchReady, 0, 0);
+  EXPECT_EQ(w.Layout().CurrentLayer()->MemberCount(), before + 2);
+  EXPECT_EQ(w.Layout().CurrentLayer()->Name(), name);
+  EXPECT_EQ(w.Action(C::Undo)->text().toStdString(), "&Undo (Sketcher)");
+  EXPECT_FALSE(std::filesystem::exists(w.Workspace().MailDir() + "/mail.skt"));
 }
 
 }  // namespace
