@@ -87,7 +87,8 @@ TAlterDialog::TAlterDialog(TEditDialogKind kind, const char* caption, std::vecto
 void TAlterDialog::Show() {
   displayed_.reset();
   visible_ = true;
-  LoadEdited(sourceGroup_);
+  Load(sourceGroup_);
+  Notify();
 }
 
 void TAlterDialog::Hide() {
@@ -98,6 +99,7 @@ void TAlterDialog::Hide() {
   edited_.Clear();
   if (sourceGroup_) sourceGroup_->ClearEdited();
   displayed_.reset();
+  Notify();
   if (host_) host_->DialogHidden(kind_);
 }
 
@@ -107,13 +109,23 @@ void TAlterDialog::Close() {
 }
 
 void TAlterDialog::LoadEdited(TEditGroup* group) {
+  Load(group);
+  Notify();
+}
+
+void TAlterDialog::Load(TEditGroup* group) {
   if (!group) return;
   sourceGroup_ = group;
   edited_.Clear();
-  for (TCadObj* e : group->MemberList()) ShowEntity(e);
+  for (TCadObj* e : group->MemberList()) ShowOne(e);
 }
 
 void TAlterDialog::ShowEntity(TCadObj* entity) {
+  ShowOne(entity);
+  Notify();
+}
+
+void TAlterDialog::ShowOne(TCadObj* entity) {
   if (entity && !Accepts(*entity)) return;
   if (entity) {
     edited_.Remove(entity);
@@ -163,7 +175,7 @@ bool TAlterDialog::Typed(const char* name, double& v) {
 
 void TAlterDialog::Finish(std::string_view name, const TBox& before, bool changed) {
   if (!changed) return;
-  LoadEdited(sourceGroup_);
+  Load(sourceGroup_);
   TBox region = before;
   edited_.ForEach([&](TCadObj& e) { region = MergeBoxes(region, e.GetExtents()); });
   if (host_) host_->Changed(name, region);
@@ -177,6 +189,7 @@ TAlterDialog::TPress TAlterDialog::Press(std::string_view nameOrHint) {
   if (name == "StartClick" || name == "EndClick" || name == "CenterClick") {
     pendingPick_ = name == "StartClick" ? 1 : name == "EndClick" ? 2 : 3;
     if (host_) host_->CurrentSnapMode();
+    Notify();
     return TPress::Done;
   }
   TBox before = EmptyBox;
@@ -185,6 +198,7 @@ TAlterDialog::TPress TAlterDialog::Press(std::string_view nameOrHint) {
   bool changed = false;
   for (TCadObj* e : edited_.Items()) changed = Apply(name, *e) || changed;
   Finish(b->hint, before, changed);
+  Notify();
   return TPress::Done;
 }
 
@@ -199,7 +213,8 @@ bool TAlterDialog::TakePickedPoint(double x, double y) {
   bool changed = false;
   for (TCadObj* e : edited_.Items()) changed = ApplyPick(which, {x, y}, *e) || changed;
   Finish(hint, before, changed);
-  if (!changed) LoadEdited(sourceGroup_);
+  if (!changed) Load(sourceGroup_);
+  Notify();
   return true;
 }
 

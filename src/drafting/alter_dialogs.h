@@ -5,6 +5,7 @@
 // numeric fields, and changes all of them at once by its buttons. The Qt
 // windows and the script's `alter` command only mirror these.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ class TAlterDialog {
   TEditDialogKind Kind() const { return kind_; }
   const char* Caption() const { return caption_; }
   void SetHost(TAlterHost* host) { host_ = host; }
+  // Told after everything a window shows of the dialog may have changed:
+  // shown or hidden, the buttons enabled, a pick request made or served,
+  // the entities listed again. The fields tell their own changes.
+  void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   bool Visible() const { return visible_; }
   // Shown: nothing displayed, the source group loaded again.
@@ -105,12 +110,18 @@ class TAlterDialog {
 
  private:
   void Finish(std::string_view name, const TBox& before, bool changed);
+  void Load(TEditGroup* group);
+  void ShowOne(TCadObj* entity);
+  void Notify() {
+    if (changed_) changed_();
+  }
 
   TEditDialogKind kind_;
   const char* caption_;
   std::vector<Field> fields_;
   std::vector<Button> buttons_;
   TAlterHost* host_ = nullptr;
+  std::function<void()> changed_;
   bool visible_ = false;
   int pendingPick_ = 0;
   TRefList edited_;
