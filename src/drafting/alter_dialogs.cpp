@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -87,7 +88,8 @@ TAlterDialog::TAlterDialog(TEditDialogKind kind, const char* caption, std::vecto
 void TAlterDialog::Show() {
   displayed_.reset();
   visible_ = true;
-  LoadEdited(sourceGroup_);
+  Load(sourceGroup_);
+  Notify();
 }
 
 void TAlterDialog::Hide() {
@@ -98,6 +100,7 @@ void TAlterDialog::Hide() {
   edited_.Clear();
   if (sourceGroup_) sourceGroup_->ClearEdited();
   displayed_.reset();
+  Notify();
   if (host_) host_->DialogHidden(kind_);
 }
 
@@ -107,29 +110,58 @@ void TAlterDialog::Close() {
 }
 
 void TAlterDialog::LoadEdited(TEditGroup* group) {
+  Load(group);
+  Notify();
+}
+
+void TAlterDialog::Load(TEditGroup* group) {
   if (!group) return;
   sourceGroup_ = group;
+  const std::vector<TCadObj*> members = group->MemberList();
+  // Reloaded after a press: the same entities in the same order are shown
+  // again without being listed anew.
+  std::vector<TCadObj*> accepted;
+  accepted.reserve(members.size());
+  for (TCadObj* e : members)
+    if (Accepts(*e)) accepted.push_back(e);
+  if (!accepted.empty() && accepted == edited_.Items()) {
+    for (std::size_t k = 0; k < accepted.size(); ++k) ShowValues(accepted[k], k == 0);
+    return;
+  }
   edited_.Clear();
-  for (TCadObj* e : group->MemberList()) ShowEntity(e);
+  for (TCadObj* e : members) ShowOne(e);
 }
 
 void TAlterDialog::ShowEntity(TCadObj* entity) {
+  ShowOne(entity);
+  Notify();
+}
+
+void TAlterDialog::ShowOne(TCadObj* entity) {
   if (entity && !Accepts(*entity)) return;
   if (entity) {
     edited_.Remove(entity);
     edited_.Add(entity);
   }
-  if (entity && edited_.Count() > 1) {
-    const std::vector<double> v = Values(*entity);
+  ShowValues(entity, !entity || edited_.Count() <= 1);
+}
+
+void TAlterDialog::ShowValues(TCadObj* entity, bool first) {
+  if (!first) {
+    // Only fields still showing a value can disagree.
+    bool shown = false;
+    for (const Field& f : fields_) shown = shown || !f.edit.Text().empty();
+    if (!shown) return;
+    const TValues v = Values(*entity);
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      if (!(IsEqual(v[i], fields_[i].edit.Value()))) fields_[i].edit.ClearText();
+      if (!fields_[i].edit.Text().empty() && !(IsEqual(v[i], fields_[i].edit.Value()))) fields_[i].edit.ClearText();
     return;
   }
   for (Button& b : buttons_)
     if (b.force) b.enabled = entity != nullptr;
   if (!entity) return;
   displayed_ = entity;
-  const std::vector<double> v = Values(*entity);
+  const TValues v = Values(*entity);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     // A value beyond the range is not shown: the field keeps its text.
     if (!fields_[i].edit.SetValue(v[i]) && !std::isfinite(v[i])) fields_[i].edit.ClearText();
@@ -155,7 +187,11 @@ const TAlterDialog::Button* TAlterDialog::ButtonNamed(std::string_view nameOrHin
 }
 
 bool TAlterDialog::Typed(const char* name, double& v) {
-  TCalcEdit* f = FieldNamed(name);
+  // Asked once per listed entity: the exact name first.
+  TCalcEdit* f = nullptr;
+  for (Field& field : fields_)
+    if (std::strcmp(field.name, name) == 0) f = &field.edit;
+  if (!f) f = FieldNamed(name);
   if (!f || f->Text().empty()) return false;
   v = f->Value();
   return true;
@@ -163,7 +199,7 @@ bool TAlterDialog::Typed(const char* name, double& v) {
 
 void TAlterDialog::Finish(std::string_view name, const TBox& before, bool changed) {
   if (!changed) return;
-  LoadEdited(sourceGroup_);
+  Load(sourceGroup_);
   TBox region = before;
   edited_.ForEach([&](TCadObj& e) { region = MergeBoxes(region, e.GetExtents()); });
   if (host_) host_->Changed(name, region);
@@ -177,6 +213,7 @@ TAlterDialog::TPress TAlterDialog::Press(std::string_view nameOrHint) {
   if (name == "StartClick" || name == "EndClick" || name == "CenterClick") {
     pendingPick_ = name == "StartClick" ? 1 : name == "EndClick" ? 2 : 3;
     if (host_) host_->CurrentSnapMode();
+    Notify();
     return TPress::Done;
   }
   TBox before = EmptyBox;
@@ -185,6 +222,7 @@ TAlterDialog::TPress TAlterDialog::Press(std::string_view nameOrHint) {
   bool changed = false;
   for (TCadObj* e : edited_.Items()) changed = Apply(name, *e) || changed;
   Finish(b->hint, before, changed);
+  Notify();
   return TPress::Done;
 }
 
@@ -199,7 +237,8 @@ bool TAlterDialog::TakePickedPoint(double x, double y) {
   bool changed = false;
   for (TCadObj* e : edited_.Items()) changed = ApplyPick(which, {x, y}, *e) || changed;
   Finish(hint, before, changed);
-  if (!changed) LoadEdited(sourceGroup_);
+  if (!changed) Load(sourceGroup_);
+  Notify();
   return true;
 }
 
@@ -219,7 +258,7 @@ TAlterLine::TAlterLine()
 
 bool TAlterLine::Accepts(const TCadObj& e) const { return e.ClassTag() == TClassTag::Line; }
 
-std::vector<double> TAlterLine::Values(const TCadObj& e) const {
+TAlterDialog::TValues TAlterLine::Values(const TCadObj& e) const {
   const double a = Angle(e.P1(), e.P2()) * kDeg;
   return {e.P1().x, e.P1().y, e.P2().x, e.P2().y, Distance(e.P1(), e.P2()), a};
 }
@@ -279,7 +318,7 @@ TAlterArc::TAlterArc()
 
 bool TAlterArc::Accepts(const TCadObj& e) const { return e.ClassTag() == TClassTag::Arc; }
 
-std::vector<double> TAlterArc::Values(const TCadObj& e) const {
+TAlterDialog::TValues TAlterArc::Values(const TCadObj& e) const {
   TArcShape s;
   if (!ShapeOf(e, s))
     return {e.P1().x, e.P1().y, e.P2().x, e.P2().y, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
@@ -381,7 +420,7 @@ TAlterCirc::TAlterCirc()
 
 bool TAlterCirc::Accepts(const TCadObj& e) const { return e.ClassTag() == TClassTag::Circle; }
 
-std::vector<double> TAlterCirc::Values(const TCadObj& e) const {
+TAlterDialog::TValues TAlterCirc::Values(const TCadObj& e) const {
   const double r = static_cast<const TCadCirc&>(e).Radius();
   return {e.P1().x, e.P1().y, r, TwoPi * r};
 }

@@ -4,7 +4,9 @@
 // edited (weakly: a freed entity drops out), shows their common values in
 // numeric fields, and changes all of them at once by its buttons. The Qt
 // windows and the script's `alter` command only mirror these.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +58,10 @@ class TAlterDialog {
   TEditDialogKind Kind() const { return kind_; }
   const char* Caption() const { return caption_; }
   void SetHost(TAlterHost* host) { host_ = host; }
+  // Told after everything a window shows of the dialog may have changed:
+  // shown or hidden, the buttons enabled, a pick request made or served,
+  // the entities listed again. The fields tell their own changes.
+  void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
   bool Visible() const { return visible_; }
   // Shown: nothing displayed, the source group loaded again.
@@ -93,8 +99,10 @@ class TAlterDialog {
  protected:
   TAlterDialog(TEditDialogKind kind, const char* caption, std::vector<const char*> fieldNames,
                std::vector<Button> buttons);
-  // The entity's value for each field, in field order.
-  virtual std::vector<double> Values(const TCadObj& e) const = 0;
+  // The entity's value for each field, in field order (a fixed array: the
+  // dialogs reload every listed entity after each press).
+  using TValues = std::array<double, 11>;
+  virtual TValues Values(const TCadObj& e) const = 0;
   virtual bool Accepts(const TCadObj& e) const = 0;
   // The button's change to one entity; true when it changed.
   virtual bool Apply(std::string_view button, TCadObj& e) = 0;
@@ -105,12 +113,21 @@ class TAlterDialog {
 
  private:
   void Finish(std::string_view name, const TBox& before, bool changed);
+  void Load(TEditGroup* group);
+  void ShowOne(TCadObj* entity);
+  // The entity's values into the fields: the first listed shows them, a
+  // later one empties the fields it disagrees on.
+  void ShowValues(TCadObj* entity, bool first);
+  void Notify() {
+    if (changed_) changed_();
+  }
 
   TEditDialogKind kind_;
   const char* caption_;
   std::vector<Field> fields_;
   std::vector<Button> buttons_;
   TAlterHost* host_ = nullptr;
+  std::function<void()> changed_;
   bool visible_ = false;
   int pendingPick_ = 0;
   TRefList edited_;
@@ -123,7 +140,7 @@ class TAlterLine final : public TAlterDialog {
   TAlterLine();
 
  protected:
-  std::vector<double> Values(const TCadObj& e) const override;
+  TValues Values(const TCadObj& e) const override;
   bool Accepts(const TCadObj& e) const override;
   bool Apply(std::string_view button, TCadObj& e) override;
   bool ApplyPick(int which, TPointD p, TCadObj& e) override;
@@ -134,7 +151,7 @@ class TAlterArc final : public TAlterDialog {
   TAlterArc();
 
  protected:
-  std::vector<double> Values(const TCadObj& e) const override;
+  TValues Values(const TCadObj& e) const override;
   bool Accepts(const TCadObj& e) const override;
   bool Apply(std::string_view button, TCadObj& e) override;
   bool ApplyPick(int which, TPointD p, TCadObj& e) override;
@@ -148,7 +165,7 @@ class TAlterCirc final : public TAlterDialog {
   TAlterCirc();
 
  protected:
-  std::vector<double> Values(const TCadObj& e) const override;
+  TValues Values(const TCadObj& e) const override;
   bool Accepts(const TCadObj& e) const override;
   bool Apply(std::string_view button, TCadObj& e) override;
   bool ApplyPick(int which, TPointD p, TCadObj& e) override;

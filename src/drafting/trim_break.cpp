@@ -2,8 +2,11 @@
 // run, each ending at its first crossing entity.
 #include "drafting/trim_break.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "model/arc.h"
@@ -25,11 +28,158 @@ void Visit(TCadObj& e, TVisitedList& visited) {
   visited.emplace_back(&e);
 }
 
+TCadObj* FromNearest(TCadObj* e, TPointD p, std::int32_t& which, TVisitedList& visited);
+
+// A lookup's candidate in member order: the index's order key, then the
+// rank among the entities standing where one member stood.
+struct TKeyed {
+  std::uint32_t order;
+  std::size_t rank;
+  TCadObj* entity;
+};
+void SortKeyed(std::vector<TKeyed>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const TKeyed& a, const TKeyed& b) {
+    return a.order != b.order ? a.order < b.order : a.rank < b.rank;
+  });
+}
+bool Meets(const TBox& a, const TBox& b) {
+  return a.Min.x <= b.Max.x && b.Min.x <= a.Max.x && a.Min.y <= b.Max.y && b.Min.y <= a.Max.y;
+}
+
+// What the walk changes waits beside the layers until it has ended, then
+// goes in with one ReplaceMembers pass per layer: deleting or inserting a
+// member in the middle of a layer renumbers the layer, which at every step
+// of a walk would cost more than the walk. Meanwhile the walk sees the
+// drawing as if each change were made: a deleted member is marked visited
+// (so FindNearest passes over it) and left out of every lookup, and the
+// pieces waiting to go in are looked at beside the index's hits, in the
+// member order they will have.
+class TChanges {
+ public:
+  explicit TChanges(TCadLayout& layout) : layout_(layout) {}
+
+  bool Dead(const TCadObj* e) const { return dead_.contains(e); }
+  // The group an entity belongs to or will belong to.
+  TCadGroup* GroupOf(const TCadObj& e) const {
+    if (const Place* at = PlaceOf(&e); at && at->member != &e) return at->group;
+    return e.OwningGroup();
+  }
+  // The piece waits to stand after `after` (a member or a waiting piece).
+  TCadObj* Insert(std::unique_ptr<TCadObj> piece, TCadObj& after, TCadGroup& group) {
+    Place& at = PlaceFor(after, group);
+    auto it = std::find(at.standing.begin(), at.standing.end(), &after);
+    TCadObj* p = piece.get();
+    at.standing.insert(it == at.standing.end() ? it : it + 1, p);
+    at.pieces.push_back(std::move(piece));
+    where_[p] = PlaceIndex(at);
+    return p;
+  }
+  // A waiting piece is freed at once; a member is left for the end.
+  void Delete(TCadObj* e, TVisitedList& visited) {
+    if (Place* at = PlaceOf(e)) {
+      std::erase(at->standing, e);
+      if (at->member != e) {
+        where_.erase(e);
+        for (auto& piece : at->pieces)
+          if (piece.get() == e) piece.reset();
+        return;
+      }
+    }
+    dead_.insert(e);
+    if (!e->IsVisited()) Visit(*e, visited);
+  }
+  // The waiting pieces of layer `i`, with the order key of the member they
+  // follow and their rank among its place's entities.
+  template <class F>
+  void ForEachWaiting(int i, F&& f) {
+    const TCadGroup* layer = layout_.LayerAt(i);
+    for (Place& at : places_) {
+      if (at.group != layer) continue;
+      for (std::size_t k = 0; k < at.standing.size(); ++k)
+        if (at.standing[k] != at.member) f(*at.standing[k], OrderOf(i, *at.member), k);
+    }
+  }
+  bool AnyWaiting() const { return !places_.empty(); }
+  // Everything into the layers: one ReplaceMembers per layer touched.
+  void Apply();
+
+ private:
+  struct Place {
+    TCadObj* member;
+    TCadGroup* group;
+    std::vector<TCadObj*> standing;  // where the member stood, in order (itself until deleted)
+    std::vector<std::unique_ptr<TCadObj>> pieces;
+  };
+  Place* PlaceOf(const TCadObj* e) {
+    auto it = where_.find(e);
+    return it == where_.end() ? nullptr : &places_[it->second];
+  }
+  const Place* PlaceOf(const TCadObj* e) const {
+    auto it = where_.find(e);
+    return it == where_.end() ? nullptr : &places_[it->second];
+  }
+  std::size_t PlaceIndex(const Place& at) const { return static_cast<std::size_t>(&at - places_.data()); }
+  Place& PlaceFor(TCadObj& after, TCadGroup& group) {
+    if (Place* at = PlaceOf(&after)) return *at;
+    places_.push_back({&after, &group, {&after}, {}});
+    where_[&after] = places_.size() - 1;
+    return places_.back();
+  }
+  // The member's order key in the layer's index.
+  std::uint32_t OrderOf(int i, const TCadObj& member) {
+    hits_.clear();
+    layout_.QueryLayer(i, member.GetExtents(), hits_);
+    for (const TLayerIndex::Hit& h : hits_)
+      if (h.entity == &member) return h.order;
+    return 0xFFFFFFFFu;
+  }
+
+  TCadLayout& layout_;
+  std::vector<Place> places_;
+  std::unordered_map<const TCadObj*, std::size_t> where_;
+  std::unordered_set<const TCadObj*> dead_;
+  std::vector<TLayerIndex::Hit> hits_;
+};
+
+void TChanges::Apply() {
+  // Each layer's batch is made before any member is freed.
+  std::vector<std::pair<TCadGroup*, std::vector<TMemberReplacement>>> batches;
+  auto batchOf = [&](TCadGroup* g) -> std::vector<TMemberReplacement>& {
+    for (auto& [group, batch] : batches)
+      if (group == g) return batch;
+    return batches.emplace_back(g, std::vector<TMemberReplacement>{}).second;
+  };
+  for (Place& at : places_) {
+    if (!dead_.contains(at.member)) {
+      // The member stays: its pieces go in one by one after it (the walk
+      // always deletes the member it breaks, so this is never reached).
+      const TCadObj* after = at.member;
+      for (TCadObj* e : at.standing)
+        for (auto& piece : at.pieces)
+          if (piece && piece.get() == e) after = at.group->InsertMember(std::move(piece), after);
+      continue;
+    }
+    TMemberReplacement r;
+    r.item = at.member;
+    for (TCadObj* e : at.standing)
+      for (auto& piece : at.pieces)
+        if (piece && piece.get() == e) r.pieces.push_back(std::move(piece));
+    batchOf(at.group).push_back(std::move(r));
+  }
+  for (const TCadObj* e : dead_)
+    if (!where_.contains(e))
+      if (TCadGroup* g = e->OwningGroup()) batchOf(g).push_back({e, {}});
+  bool changed = false;
+  for (auto& [group, batch] : batches) changed = group->ReplaceMembers(batch) > 0 || changed;
+  if (changed) layout_.UpdateExtents();
+}
+
 // The walk's state: the drawing, what it changed, what it marked.
 struct TWalk {
   TCadLayout& layout;
   TTrimBreakResult& result;
   TVisitedList& visited;
+  TChanges& changes;
 
   void Grow(const TBox& b) {
     result.region = MergeBoxes(result.region, b);
@@ -37,9 +187,10 @@ struct TWalk {
   }
   void Delete(TCadObj* e) {
     Grow(e->GetExtents());
-    std::unique_ptr<TCadObj> gone = layout.RemoveEntity(e);
+    changes.Delete(e, visited);
   }
-  // The shapes of the visible layers whose boxes meet the box.
+  // The shapes of the visible layers whose boxes meet the box, in member
+  // order, the waiting pieces among them.
   std::vector<TCadObj*> Near(const TBox& box) {
     std::vector<TCadObj*> out;
     std::vector<TLayerIndex::Hit> hits;
@@ -47,8 +198,14 @@ struct TWalk {
       if (!layout.LayerAt(i)->IsVisible()) continue;
       hits.clear();
       layout.QueryLayer(i, box, hits);
+      std::vector<TKeyed> keyed;
       for (const TLayerIndex::Hit& h : hits)
-        if (h.entity && IsShape(*h.entity)) out.push_back(h.entity);
+        if (h.entity && IsShape(*h.entity) && !changes.Dead(h.entity)) keyed.push_back({h.order, 0, h.entity});
+      changes.ForEachWaiting(i, [&](TCadObj& e, std::uint32_t order, std::size_t rank) {
+        if (Meets(e.GetExtents(), box)) keyed.push_back({order, rank, &e});
+      });
+      SortKeyed(keyed);
+      for (const TKeyed& k : keyed) out.push_back(k.entity);
     }
     return out;
   }
@@ -63,6 +220,7 @@ struct TWalk {
     }
     return false;
   }
+  TCadObj* Connected(TPointD p, std::int32_t& which);
   void Run(TCadObj* start, std::int32_t which, TPointD from);
 };
 
@@ -96,14 +254,13 @@ void TWalk::Run(TCadObj* start, std::int32_t which, TPointD from) {
       // point goes, and the walk ends here.
       TExList<TCadObj> pieces;
       e->SplitBy(*cutter, pieces);
-      TCadGroup* group = e->OwningGroup();
-      const TCadObj* after = e;
+      TCadGroup* group = changes.GroupOf(*e);
+      TCadObj* after = e;
       while (!pieces.Empty()) {
         std::unique_ptr<TCadObj> p = pieces.Extract(0);
-        if (p->IsOn(cur, Tol5) || !group) continue;
+        if (p->IsOn(cur, Tol5) || !group || p->IsCharacter()) continue;
         Grow(p->GetExtents());
-        after = group->InsertMember(std::move(p), after);
-        if (!after) after = e;
+        after = changes.Insert(std::move(p), *after, *group);
       }
       Delete(e);
       return;
@@ -114,12 +271,49 @@ void TWalk::Run(TCadObj* start, std::int32_t which, TPointD from) {
     Delete(e);
     if (crossed) return;
     std::int32_t next = 0;
-    TCadObj* c = FindConnected(layout, farEnd, next, visited);
+    TCadObj* c = Connected(farEnd, next);
     if (!c) return;
     piece = c;
     which = next;
     cur = farEnd;
   }
+}
+
+// The nearest entity within Tol4 of the point that the walk has not
+// visited, as FindNearest finds it (in layer and member order, an entity
+// closer than 1e-11 ending the search), the waiting pieces among them.
+TCadObj* TWalk::Connected(TPointD p, std::int32_t& which) {
+  if (!changes.AnyWaiting()) return FindConnected(layout, p, which, visited);
+  constexpr double kStop = 1e-11, kSlack = 1e-9;
+  const double radius = Tol4 + 1e-5;
+  const double m = radius * (1 + kSlack) + kSlack * (std::fabs(p.x) + std::fabs(p.y));
+  const TBox q{{p.x - m, p.y - m}, {p.x + m, p.y + m}};
+  double best = FarValue;
+  TCadObj* candidate = nullptr;
+  std::vector<TLayerIndex::Hit> hits;
+  for (int i = 0; i < layout.LayerCount(); ++i) {
+    if (!layout.LayerAt(i)->IsVisible()) continue;
+    hits.clear();
+    layout.QueryLayer(i, q, hits);
+    std::vector<TKeyed> keyed;
+    for (const TLayerIndex::Hit& h : hits) keyed.push_back({h.order, 0, h.entity});
+    changes.ForEachWaiting(i, [&](TCadObj& e, std::uint32_t order, std::size_t rank) {
+      keyed.push_back({order, rank, &e});
+    });
+    SortKeyed(keyed);
+    bool stop = false;
+    for (const TKeyed& k : keyed) {
+      if (k.entity->IsVisited()) continue;
+      const double d = k.entity->DistanceTo(p);
+      if (d < best && d < radius) best = d, candidate = k.entity;
+      if (d < kStop) {
+        stop = true;
+        break;
+      }
+    }
+    if (stop) break;
+  }
+  return FromNearest(candidate, p, which, visited);
 }
 
 // The press point brought onto the entity: the foot on its outline, or the
@@ -134,8 +328,13 @@ TPointD OntoEntity(const TCadObj& e, TPointD p) {
 }  // namespace
 
 TCadObj* FindConnected(TCadLayout& layout, TPointD p, std::int32_t& which, TVisitedList& visited) {
+  return FromNearest(layout.FindNearest(nullptr, Tol4, p), p, which, visited);
+}
+
+namespace {
+
+TCadObj* FromNearest(TCadObj* e, TPointD p, std::int32_t& which, TVisitedList& visited) {
   which = 0;
-  TCadObj* e = layout.FindNearest(nullptr, Tol4, p);
   if (!e || !IsShape(*e)) return nullptr;
   Visit(*e, visited);
   double d1 = Distance(p, e->P1()), d2 = Distance(p, e->P2());
@@ -147,11 +346,36 @@ TCadObj* FindConnected(TCadLayout& layout, TPointD p, std::int32_t& which, TVisi
   return e;
 }
 
-TTrimBreakResult TrimBreak(TCadLayout& layout, TCadObj& entity, TPointD press) {
+}  // namespace
+
+struct TTrimBreak::State {
+  explicit State(TCadLayout& l) : layout(l), changes(l) {}
+  TCadLayout& layout;
   TTrimBreakResult result;
-  if (!IsShape(entity)) return result;
   TVisitedList visited;
-  TWalk walk{layout, result, visited};
+  TChanges changes;
+  bool applied = false;
+};
+
+TTrimBreak::TTrimBreak(TCadLayout& layout) : s_(std::make_unique<State>(layout)) {}
+
+TTrimBreak::~TTrimBreak() { Apply(); }
+
+void TTrimBreak::Apply() {
+  if (s_->applied) return;
+  s_->applied = true;
+  s_->changes.Apply();
+  for (TEntityRef<TCadObj>& v : s_->visited)
+    if (v) v->ClearVisited();
+}
+
+TTrimBreakResult TTrimBreak::Walk(TCadObj& entity, TPointD press) {
+  TCadLayout& layout = s_->layout;
+  TTrimBreakResult& result = s_->result;
+  if (!IsShape(entity) || s_->applied) return result;
+  TVisitedList& visited = s_->visited;
+  TChanges& changes = s_->changes;
+  TWalk walk{layout, result, visited, changes};
   const TPointD p = OntoEntity(entity, press);
   TCadGroup* group = entity.OwningGroup();
   // The entity may be gone once a walk has run.
@@ -166,8 +390,8 @@ TTrimBreakResult TrimBreak(TCadLayout& layout, TCadObj& entity, TPointD press) {
     const TPointD q{2 * c.x - p.x, 2 * c.y - p.y};
     auto ccw = std::make_unique<TCadArc>(entity.Layer(), nullptr, entity.Flags(), p, q, 1.0);
     auto cw = std::make_unique<TCadArc>(entity.Layer(), nullptr, entity.Flags(), p, q, -1.0);
-    a = group->InsertMember(std::move(ccw), &entity);
-    b = group->InsertMember(std::move(cw), a.get());
+    a = changes.Insert(std::move(ccw), entity, *group);
+    b = changes.Insert(std::move(cw), *a.get(), *group);
     whichB = 1;
     walk.Delete(&entity);
   } else if (SamePoint(p, entity.P1(), Tol5) || SamePoint(p, entity.P2(), Tol5)) {
@@ -180,20 +404,27 @@ TTrimBreakResult TrimBreak(TCadLayout& layout, TCadObj& entity, TPointD press) {
     b = &entity;
     if (rest) {
       walk.Grow(rest->GetExtents());
-      a = group->InsertMember(std::move(rest), &entity);
+      a = changes.Insert(std::move(rest), entity, *group);
     }
   }
   if (a) Visit(*a.get(), visited);
   if (b) Visit(*b.get(), visited);
   if (a) walk.Run(a.get(), whichA, p);
   if (b) {
-    walk.Run(b.get(), whichB, p);
+    // (A start the other walk deleted would be gone: none is, as both
+    // starts are visited before either walk runs.)
+    if (!changes.Dead(b.get())) walk.Run(b.get(), whichB, p);
   } else if (!circle) {
     std::int32_t which = 0;
-    if (TCadObj* c = FindConnected(layout, p, which, visited)) walk.Run(c, which, p);
+    if (TCadObj* c = walk.Connected(p, which)) walk.Run(c, which, p);
   }
-  for (TEntityRef<TCadObj>& v : visited)
-    if (v) v->ClearVisited();
+  return result;
+}
+
+TTrimBreakResult TrimBreak(TCadLayout& layout, TCadObj& entity, TPointD press) {
+  TTrimBreak run(layout);
+  const TTrimBreakResult result = run.Walk(entity, press);
+  run.Apply();
   return result;
 }
 

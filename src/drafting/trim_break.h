@@ -3,6 +3,7 @@
 // picked entity is removed, from the picked point up to the first entity
 // that crosses the run on each side.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geom/geometry.h"
@@ -25,6 +26,27 @@ TCadObj* FindConnected(TCadLayout& layout, TPointD p, std::int32_t& which, TVisi
 struct TTrimBreakResult {
   bool changed = false;
   TBox region = EmptyBox;  // what was removed or inserted
+};
+
+// Trim between in its two stages. The walk leaves the layers' member lists
+// as they were (only the picked entity may be broken in place) and keeps
+// what it deletes and inserts waiting; Apply puts that into the layers in
+// one ReplaceMembers pass per layer touched (the destructor does, when
+// nobody did) and clears the visited marks. A walk sees the drawing as if
+// every change were made already.
+class TTrimBreak {
+ public:
+  explicit TTrimBreak(TCadLayout& layout);
+  ~TTrimBreak();
+  TTrimBreak(const TTrimBreak&) = delete;
+  TTrimBreak& operator=(const TTrimBreak&) = delete;
+  // One walk per run: trim between on `entity` at `p`, as TrimBreak.
+  TTrimBreakResult Walk(TCadObj& entity, TPointD p);
+  void Apply();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
 };
 
 // Runs trim between on `entity` at `p` (the press point; it is brought onto

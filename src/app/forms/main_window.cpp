@@ -44,6 +44,7 @@
 #include "text/forms/fit_on_arc_form.h"
 #include "text/forms/text_toolbox_form.h"
 #include "text/tools/text_toolbox.h"
+#include "drafting/forms/alter_forms.h"
 #include "drafting/forms/draft_toolbox_form.h"
 #include "exchange/engines.h"
 #include "fonts/forms/type_face_form.h"
@@ -111,6 +112,9 @@ TCADChild::TCADChild(Configuration& config, QWidget* parent)
   ws_->ApplyConfiguration(config_.Record());
   ws_->SetMailDir(config_.Record().MailDir);
   BuildMeasureAndSketchForms();
+  // The entity edit dialogs' windows follow the workspace's dialogs.
+  for (TEditDialogKind k : {TEditDialogKind::Line, TEditDialogKind::Arc, TEditDialogKind::Circle})
+    new TAlterForm(ws_->AlterDialog(k), this);
   busyDocument_ = std::make_unique<BusyDocument>(*this);
   fileMessages_ = std::make_unique<FileMessages>(*this);
   fileDialogs_ = std::make_unique<FileDialogs>(*this);
@@ -209,6 +213,8 @@ TCADChild::~TCADChild() {
   textBoxForm_ = nullptr;
   // The font editor's window, before the editor it shows.
   delete std::exchange(fontEditorForm_, nullptr);
+  // And the edit dialogs' windows, to the workspace's dialogs.
+  qDeleteAll(findChildren<TAlterForm*>(Qt::FindDirectChildrenOnly));
   canvas_->View().SetOverlay(view::Overlay::TextCursor, {});
   canvas_->View().SetOverlay(view::Overlay::CaptionAndLayout, {});
   canvas_->View().SetOverlay(view::Overlay::StatusPanel, {});
