@@ -78,6 +78,7 @@ class TOpenCanvas;
 enum class BufferPass : int {
   Arrows,      // the direction arrows (mode 3)
   Candidates,  // the construction candidates
+  Toolpath,    // the toolpath's preview (rapids dotted, cuts shaded by depth)
   Count
 };
 

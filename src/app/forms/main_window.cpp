@@ -566,10 +566,11 @@ void TCADChild::UpdateCommands() {
   f.features = kShellFeatures | FeatureBit(TFeature::DraftTools) | FeatureBit(TFeature::Marking) |
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
-               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure);
+               FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure) | FeatureBit(TFeature::Toolpath);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
+  f.visibleGeometry = VisibleGeometry();
   f.layerCount = Layout().LayerCount();
   TCadGroup* current = Layout().CurrentLayer();
   f.activeLayerVisible = current && current->IsVisible();
@@ -697,6 +698,7 @@ void TCADChild::RegisterWindowCommands() {
   // The commands with settings run their cores once, in the workspace; the
   // window's dialogs are their settings sources.
   RegisterSettingsSources();
+  BuildToolpath();
 }
 
 void TCADChild::RecordAction(std::string_view name) {
