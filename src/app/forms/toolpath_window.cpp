@@ -9,9 +9,11 @@
 
 #include <QObject>
 
+#include "app/command_settings.h"
 #include "app/forms/main_window.h"
 #include "app/forms/window_prompts.h"
 #include "app/toolpath_commands.h"
+#include "app/workspace.h"
 #include "cam/forms/toolpath_form.h"
 #include "cam/gcode_reader.h"
 #include "cam/summary.h"
@@ -19,6 +21,7 @@
 #include "common/common_objects.h"
 #include "model/layout.h"
 #include "platform/codepage.h"
+#include "text/character.h"
 #include "text/text_layout.h"
 #include "view/forms/open_canvas_widget.h"
 
@@ -84,11 +87,11 @@ std::unique_ptr<cam::TGcodeProgram> PreviewOf(const cam::TProgram& program, cons
 }  // namespace
 
 bool TCADChild::VisibleGeometry() const {
-  const TCadLayout& layout = ws_->Layout();
+  TCadLayout& layout = ws_->Layout();
   std::vector<bool> visible(static_cast<std::size_t>(layout.LayerCount()));
   bool any = false;
   for (int i = 0; i < layout.LayerCount(); ++i) {
-    const TCadGroup* layer = layout.LayerAt(i);
+    TCadGroup* layer = layout.LayerAt(i);
     visible[static_cast<std::size_t>(i)] = layer->IsVisible();
     any = any || (layer->IsVisible() && layer->MemberCount() > 0);
   }

@@ -116,8 +116,8 @@ TEST_F(ToolpathWindowTest, SaveWritesTheProgramAndRefusalsAreTold) {
   w.RunCommand(C::Toolpath);
   cam::TToolpathForm* form = Form();
   ASSERT_NE(form, nullptr);
-  for (auto [key, value] : {std::pair{"op", "engrave"}, {"depth", "0.5"}, {"feed", "600"}, {"plunge", "200"},
-                            {"spindle", "12000"}, {"safe-z", "5"}, {"units", "mm"}})
+  for (auto [key, value] : {std::pair{"op", "engrave"}, {"diameter", "1"}, {"depth", "0.5"}, {"feed", "600"},
+                            {"plunge", "200"}, {"spindle", "12000"}, {"safe-z", "5"}, {"units", "mm"}})
     Set(*form, key, value);
   const std::string out = tmp / "cut.nc";
   form->SaveTo(out);
