@@ -15,6 +15,7 @@
 
 #include "cam/estimate.h"
 #include "cam/gcode_reader.h"
+#include "cam/path.h"
 #include "cam/program.h"
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
@@ -48,9 +49,15 @@ void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& 
   if (!ReadGcode(p.text, back).ok()) Broken("the program does not read back", p.text);
   const double safe = *s.safeZ, slack = 2e-4 * std::max(1.0, safe);
   const double deepest = std::min(s.DeepestAllowed(), s.op == TCamOp::VCarve ? s.tool.ConeHeight() : 1e300);
-  qm::Vec3f mn, mx;
-  g.GetExtent(mn, mx);
-  const double grow = s.tool.CuttingRadius(deepest) + s.tolerance + 1e-3 * std::max(1.0, double(mx.x - mn.x));
+  // The geometry's own extent (a file's stored extents may be anything).
+  qm::TPointD mn{1e300, 1e300}, mx{-1e300, -1e300};
+  for (const TCutPath& path : PathsOfGalaxy(g, s.tolerance)) {
+    qm::TPointD a, b;
+    path.Extent(a, b);
+    mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
+    mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
+  }
+  const double grow = s.tool.CuttingRadius(deepest) + s.tolerance + 1e-3 * std::max(1.0, mx.x - mn.x);
   TPoint3 pos{0, 0, safe};
   bool first = true;
   for (const TMove& m : back.moves) {
@@ -67,7 +74,7 @@ void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& 
       };
       inside(m.end.x, m.end.y);
       if (m.kind != TMoveKind::Linear) {
-        TPointD ext[4];
+        qm::TPointD ext[4];
         const int n = ArcExtremes({pos.x, pos.y}, {m.end.x, m.end.y}, m.centre, m.kind == TMoveKind::ArcCcw, ext);
         for (int k = 0; k < n; ++k) inside(ext[k].x, ext[k].y);
       }
