@@ -142,6 +142,9 @@ constexpr std::array<TCommand, kCommandCount> kTable{{
      E::Always, K::None, 0, ""},
     {C::SystemTornak, M::System, "SystemTornakItem", "&Tornak", "", "SBTornak", 3, "", F::Shell, false,
      E::Always, K::None, kSeparatorAfter, ""},
+    // Toolpaths have no tool button: stored toolbars keep their 50 tags.
+    {C::Toolpath, M::System, "ToolpathItem", "Tool&path ...", "Alt+P", "", 0, "", F::Toolpath, false,
+     E::MarkedOrVisible, K::None, kSeparatorAfter | kHasSettings, "toolpath"},
     {C::CustomizeToolbars, M::System, "CustomizeToolbars", "&Customize Toolbars ...", "", "", 0, "", F::Shell,
      false,
      E::Always, K::None, 0, ""},
@@ -352,6 +355,7 @@ bool Enabled(TEnableRule rule, const TCommandFacts& f, std::size_t row) {
     case E::TextMarked: return f.textMarked;
     case E::TextCurrentChar: return f.textCurrentChar;
     case E::TextCurrentLine: return f.textCurrentLine;
+    case E::MarkedOrVisible: return f.marked || f.visibleGeometry;
   }
   return false;
 }

@@ -36,7 +36,7 @@ enum class TCommandId : std::uint8_t {
   // Transform
   Combine, Translate, Rotate, Scale, Mirror, Stretch, Parallel, Ridge, Shadow,
   // System
-  SystemSorvel, SystemImgel, SystemTornak, CustomizeToolbars, SystemOptions,
+  SystemSorvel, SystemImgel, SystemTornak, Toolpath, CustomizeToolbars, SystemOptions,
   // Help
   HelpContents, HelpSearch, HelpHowToUse, HelpAbout,
   // The layer tab strip's pop-up menu
@@ -69,13 +69,14 @@ enum class TFeature : std::uint8_t {
   Stretch,     // the stretch envelope
   TextWizards, // the text tool box's extended keyboard
   Stacks,      // the stack wizard
+  Toolpath,    // toolpaths and G-code from the marked geometry or the layers
 };
 using TFeatureSet = std::uint32_t;
 constexpr TFeatureSet FeatureBit(TFeature f) { return TFeatureSet{1} << static_cast<unsigned>(f); }
 // What works once the main window exists: the window itself and the view's
 // background picture.
 inline constexpr TFeatureSet kShellFeatures = FeatureBit(TFeature::Shell) | FeatureBit(TFeature::Picture);
-inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::Stacks) << 1) - 1;
+inline constexpr TFeatureSet kAllFeatures = (FeatureBit(TFeature::Toolpath) << 1) - 1;
 
 // When a command is enabled, besides its feature and the window not closing.
 enum class TEnableRule : std::uint8_t {
@@ -96,6 +97,7 @@ enum class TEnableRule : std::uint8_t {
   TextMarked,         // text is marked
   TextCurrentChar,    // the text has a current character
   TextCurrentLine,    // the text has a current line
+  MarkedOrVisible,    // marked, or a visible layer holds entities or text
 };
 // What shows a checkable command checked; None: the command is not checkable.
 enum class TCheckRule : std::uint8_t {
@@ -200,6 +202,7 @@ struct TCommandFacts {
   bool textMarked = false;         // text is marked
   bool textCurrentChar = false;    // the text has a current character
   bool textCurrentLine = false;    // the text has a current line
+  bool visibleGeometry = false;    // a visible layer holds entities or text
 };
 
 struct TCommandState {

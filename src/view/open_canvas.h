@@ -79,6 +79,7 @@ enum class BufferPass : int {
   Arrows,      // the direction arrows (mode 3)
   Candidates,  // the construction candidates
   FindChecks,  // the overlap parts and gap markers of "Find"
+  Toolpath,    // the toolpath's preview (rapids dotted, cuts shaded by depth)
   Count
 };
 

@@ -115,6 +115,7 @@ TCommandFacts Favourable() {
   TCommandFacts f;
   f.features = kAllFeatures;
   f.marked = true;
+  f.visibleGeometry = true;
   f.drawingEmpty = false;
   f.layerCount = 2;
   f.canUndo = f.canRedo = true;
@@ -161,6 +162,10 @@ TEST(CommandStates, RulesOfTheDrawingAndTheWindow) {
       {"nothing marked", [](TCommandFacts& f) { f.marked = false; },
        {C::Cut, C::Copy, C::UnmarkAll, C::Translate, C::Rotate, C::Scale, C::Mirror, C::Stretch, C::Parallel,
         C::Ridge, C::Shadow, C::Combine}},
+      // Toolpaths take the marking, or else what the visible layers hold.
+      {"nothing marked, nothing visible", [](TCommandFacts& f) { f.marked = f.visibleGeometry = false; },
+       {C::Cut, C::Copy, C::UnmarkAll, C::Translate, C::Rotate, C::Scale, C::Mirror, C::Stretch, C::Parallel,
+        C::Ridge, C::Shadow, C::Combine, C::Toolpath}},
       {"text open", [](TCommandFacts& f) { f.textOpen = true; },
        {C::Stretch, C::Parallel, C::Ridge, C::Shadow, C::Combine, C::ViewFontEditor}},
       {"empty drawing", [](TCommandFacts& f) { f.drawingEmpty = true; }, {C::FileSaveAs}},

@@ -580,10 +580,12 @@ void TCADChild::UpdateCommands() {
                FeatureBit(TFeature::Grid) | FeatureBit(TFeature::Exchange) | FeatureBit(TFeature::Transforms) |
                FeatureBit(TFeature::Stretch) | FeatureBit(TFeature::Processing) | FeatureBit(TFeature::Text) |
                FeatureBit(TFeature::Printing) | FeatureBit(TFeature::Measure) | FeatureBit(TFeature::FontEditor) |
-               FeatureBit(TFeature::TextWizards) | FeatureBit(TFeature::Stacks);
+               FeatureBit(TFeature::TextWizards) | FeatureBit(TFeature::Stacks) |
+               FeatureBit(TFeature::Toolpath);
   f.closing = closing_;
   f.marked = Document().MarkingShown();
   f.drawingEmpty = Document().IsEmpty();
+  f.visibleGeometry = VisibleGeometry();
   f.layerCount = Layout().LayerCount();
   TCadGroup* current = Layout().CurrentLayer();
   f.activeLayerVisible = current && current->IsVisible();
@@ -714,6 +716,7 @@ void TCADChild::RegisterWindowCommands() {
   // window's dialogs are their settings sources.
   RegisterSettingsSources();
   RegisterStackWizardSource();
+  BuildToolpath();
 }
 
 void TCADChild::RecordAction(std::string_view name) {

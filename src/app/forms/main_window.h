@@ -58,6 +58,7 @@ namespace qm::app {
 
 class TLayerTabBar;
 class TToolbars;
+class TToolpathWindow;
 
 // The window messages the main window accepts.
 inline constexpr std::uint32_t kMsgFontEditorShown = 0x5F5, kMsgFontEditorLetter = 0x5F6,
@@ -253,6 +254,11 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   // sources.
   void RegisterSettingsSources();
   void RegisterStackWizardSource();  // the stack wizard's pages
+  // "Tool&path ...": its dialog, the dialog as the command's settings
+  // source, and the preview drawn into the view (toolpath_window.cpp).
+  void BuildToolpath();
+  // Whether a visible layer holds entities or text.
+  bool VisibleGeometry() const;
   // Where the text tool box first opens: in the view, clear of the drafting
   // tool box (a position kept from an earlier run wins).
   void PlaceTextToolBox();
@@ -322,6 +328,8 @@ class TCADChild : public QMainWindow, public ScaleVisibilitySink {
   std::array<view::TScreenScaleWidget*, 4> scales_{};
   // The printer of the run: the setup dialog's choices reach the next print.
   std::unique_ptr<QPrinter> printer_;
+  // The toolpath dialog and its preview (a child of the window).
+  TToolpathWindow* toolpath_ = nullptr;
   int frameAlignKind_ = 3;  // "Frame Alignment"'s choice, kept for the run ("&Center" at first)
 };
 
