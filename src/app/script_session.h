@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "app/script_verbs.h"
 #include "app/workspace.h"
+#include "cam/settings.h"
 #include "exchange/engines.h"
 #include "generators/transform.h"
 #include "text/stack/stack_wizard.h"
@@ -82,6 +83,8 @@ struct TScriptRunner::Session : TWorkspaceHost {
   std::optional<THoleAnswer> holeAnswer;
   // The stack wizard's settings, kept for the run.
   text::TStackWizardKept stackKept;
+  // The `toolpath` words' settings, kept for the run.
+  cam::TToolpathSettings toolpathKept;
   // The font editor, made by the first "fonteditor".
   std::unique_ptr<TScriptFontEditor> fontEditor;
 };

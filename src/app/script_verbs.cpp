@@ -114,6 +114,7 @@ constexpr TVerb kVerbs[] = {
     {"sketch",         "...",                       "",                                          "", VerbSketch},
     {"stack",          "...",                       "",                                          "", VerbStack},
     {"fonteditor",     "...",                       "",                                          "", VerbFontEditor},
+    {"toolpath",       "...",                       "",                                          "", VerbToolpath},
 };
 
 // The ruler's pages: bounds within ±1e6.

@@ -168,6 +168,9 @@ TStop VerbSketch(TVerbTarget&, const TScriptArgs&);
 // script_verbs_stack.cpp: the stack wizard.
 TStop VerbStack(TVerbTarget&, const TScriptArgs&);
 
+// script_verbs_toolpath.cpp: toolpaths and G-code.
+TStop VerbToolpath(TVerbTarget&, const TScriptArgs&);
+
 // text_commands.cpp: the text.
 TStop VerbTextBox(TVerbTarget&, const TScriptArgs&);
 TStop VerbFont(TVerbTarget&, const TScriptArgs&);

@@ -1,5 +1,6 @@
 #include "cam/engrave.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,16 @@ TCamResult Engrave(const TCommonGalaxy& galaxy, const TToolpathSettings& s, TToo
     }
   }
   b.Retract();
+  // The returns to the start of open chains cut one way count in both
+  // travels, whatever the order.
+  if (s.direction != TCutDirection::Any) {
+    double returns = 0;
+    for (const TCutPath& p : paths)
+      if (!p.closed)
+        returns += static_cast<double>(depths.size() - 1) * std::hypot(p.End().x - p.start.x, p.End().y - p.start.y);
+    path.stats.travel += returns;
+    path.stats.travelDrawingOrder += returns;
+  }
   path.stats.chains = static_cast<std::int32_t>(paths.size());
   path.stats.passes = static_cast<std::int32_t>(paths.size() * depths.size());
   out = std::move(path);

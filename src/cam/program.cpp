@@ -5,8 +5,10 @@
 #include "cam/engrave.h"
 #include "cam/gcode_reader.h"
 #include "cam/gcode_writer.h"
+#include "cam/pocket.h"
 #include "cam/profile.h"
 #include "cam/regions.h"
+#include "cam/vcarve.h"
 #include "common/common_objects.h"
 
 namespace qm::cam {
@@ -20,11 +22,10 @@ TCamResult MakeToolpath(const TCommonGalaxy& galaxy, const TToolpathSettings& s,
   switch (s.op) {
     case TCamOp::Engrave: return Engrave(galaxy, s, out);
     case TCamOp::Profile: return Profile(galaxy, s, out);
-    case TCamOp::Pocket:
-    case TCamOp::VCarve: break;
+    case TCamOp::Pocket: return MakePocket(galaxy, s, out);
+    case TCamOp::VCarve: return MakeVCarve(galaxy, s, out);
   }
-  return TCamResult::Fail(TCamStatus::BadSettings,
-                          "The " + std::string(OpName(s.op)) + " operation is not available in this build");
+  return TCamResult::Fail(TCamStatus::BadSettings, "Unknown operation");
 }
 
 TCamResult MakeProgram(TCommonGalaxy& galaxy, double mmPerDrawingUnit, const TToolpathSettings& s, TProgram& out) {

@@ -1,6 +1,7 @@
 #include "cam/settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -170,6 +171,117 @@ std::string_view OriginName(TOrigin o) { return o == TOrigin::LowerLeft ? "lower
 bool ParseOrigin(std::string_view word, TOrigin& o) {
   static constexpr TOrigin kAll[] = {TOrigin::Drawing, TOrigin::LowerLeft};
   return ParseWord(word, o, kAll, OriginName);
+}
+
+namespace {
+
+// A plain decimal number (what the verb and the script read).
+bool Number(std::string_view text, double& v) {
+  if (text.empty()) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && p == text.data() + text.size();
+}
+
+std::string Text(double v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& ToolpathOptionKeys() {
+  static const std::vector<std::string_view> kKeys = {
+      "op",   "tool",    "diameter", "angle", "tip",   "depth",   "max-depth", "stepdown", "stepover",
+      "side", "direction", "tabs",   "tab-width", "tab-height", "feed", "plunge", "spindle", "dwell",
+      "safe-z", "rapid", "units",    "dialect", "arcs", "order", "origin", "tolerance"};
+  return kKeys;
+}
+
+bool SetToolpathOption(TToolpathSettings& s, std::string_view key, std::string_view value, std::string& error) {
+  auto words = [&](bool ok, const char* list) {
+    if (!ok) error = std::string(key) + " takes " + list;
+    return ok;
+  };
+  if (key == "op") return words(ParseOp(value, s.op), "engrave, profile, pocket or vcarve");
+  if (key == "tool") return words(ParseToolKind(value, s.tool.kind), "flat, ball or vbit");
+  if (key == "side") return words(ParseSide(value, s.side), "inside, outside or on");
+  if (key == "direction") return words(ParseDirection(value, s.direction), "climb, conventional, keep, reverse or any");
+  if (key == "units") return words(ParseUnits(value, s.units), "mm or in");
+  if (key == "dialect") return words(ParseDialect(value, s.dialect), "grbl or linuxcnc");
+  if (key == "order") return words(ParseOrder(value, s.order), "optimize or drawing");
+  if (key == "origin") return words(ParseOrigin(value, s.origin), "drawing or lower-left");
+  if (key == "arcs") {
+    if (value != "on" && value != "off") return words(false, "on or off");
+    s.arcs = value == "on";
+    return true;
+  }
+  double v = 0;
+  const bool known = std::find(ToolpathOptionKeys().begin(), ToolpathOptionKeys().end(), key) != ToolpathOptionKeys().end();
+  if (!known) {
+    error = "unknown toolpath option " + std::string(key);
+    return false;
+  }
+  if (!Number(value, v)) {
+    error = std::string(key) + " wants a number, not \"" + std::string(value) + "\"";
+    return false;
+  }
+  if (key == "diameter") s.tool.diameter = v;
+  else if (key == "angle") s.tool.angle = v;
+  else if (key == "tip") s.tool.tip = v;
+  else if (key == "depth") s.depth = v;
+  else if (key == "max-depth") s.maxDepth = v;
+  else if (key == "stepdown") s.stepdown = v;
+  else if (key == "stepover") s.stepover = v;
+  else if (key == "tab-width") s.tabWidth = v;
+  else if (key == "tab-height") s.tabHeight = v;
+  else if (key == "feed") s.feed = v;
+  else if (key == "plunge") s.plunge = v;
+  else if (key == "spindle") s.spindle = v;
+  else if (key == "dwell") s.dwell = v;
+  else if (key == "safe-z") s.safeZ = v;
+  else if (key == "rapid") s.rapid = v;
+  else if (key == "tolerance") s.tolerance = v;
+  else if (key == "tabs") {
+    if (v != std::floor(v) || v < 0 || v > 1000) {
+      error = "tabs wants a whole number from 0 to 1000";
+      return false;
+    }
+    s.tabs = static_cast<std::int32_t>(v);
+  }
+  return true;
+}
+
+std::string ToolpathOptionValue(const TToolpathSettings& s, std::string_view key) {
+  auto opt = [](const std::optional<double>& v) { return v ? Text(*v) : std::string(); };
+  if (key == "op") return std::string(OpName(s.op));
+  if (key == "tool") return std::string(ToolKindName(s.tool.kind));
+  if (key == "side") return std::string(SideName(s.side));
+  if (key == "direction") return std::string(DirectionName(s.direction));
+  if (key == "units") return std::string(UnitsName(s.units));
+  if (key == "dialect") return std::string(DialectName(s.dialect));
+  if (key == "order") return std::string(OrderName(s.order));
+  if (key == "origin") return std::string(OriginName(s.origin));
+  if (key == "arcs") return s.arcs ? "on" : "off";
+  if (key == "diameter") return Text(s.tool.diameter);
+  if (key == "angle") return Text(s.tool.angle);
+  if (key == "tip") return Text(s.tool.tip);
+  if (key == "depth") return Text(s.depth);
+  if (key == "max-depth") return opt(s.maxDepth);
+  if (key == "stepdown") return opt(s.stepdown);
+  if (key == "stepover") return opt(s.stepover);
+  if (key == "tabs") return std::to_string(s.tabs);
+  if (key == "tab-width") return Text(s.tabWidth);
+  if (key == "tab-height") return Text(s.tabHeight);
+  if (key == "feed") return opt(s.feed);
+  if (key == "plunge") return opt(s.plunge);
+  if (key == "spindle") return opt(s.spindle);
+  if (key == "dwell") return Text(s.dwell);
+  if (key == "safe-z") return opt(s.safeZ);
+  if (key == "rapid") return opt(s.rapid);
+  if (key == "tolerance") return Text(s.tolerance);
+  return {};
 }
 
 }  // namespace qm::cam

@@ -79,6 +79,18 @@ struct TToolpathSettings {
   TCamResult Check() const;
 };
 
+// Sets the field of an option word (the verb's option without "--", the
+// script's key): op, tool, diameter, angle, tip, depth, max-depth,
+// stepdown, stepover, side, direction, tabs, tab-width, tab-height, feed,
+// plunge, spindle, dwell, safe-z, rapid, units, dialect, arcs, order,
+// origin, tolerance. False with a message for an unknown key or a value
+// that is not a word or number of the key (ranges are Check's).
+bool SetToolpathOption(TToolpathSettings& s, std::string_view key, std::string_view value, std::string& error);
+// Every option word SetToolpathOption takes, in the order above.
+const std::vector<std::string_view>& ToolpathOptionKeys();
+// The value of a key as SetToolpathOption reads it ("" when unset).
+std::string ToolpathOptionValue(const TToolpathSettings& s, std::string_view key);
+
 // Option words (the verb's values, the script's and the dialog's).
 std::string_view OpName(TCamOp op);
 bool ParseOp(std::string_view word, TCamOp& op);

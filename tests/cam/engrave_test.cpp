@@ -58,6 +58,8 @@ TEST(CamEngrave, OpenChainsAlternateOnlyWithAny) {
   EXPECT_NEAR(mk.cutLength, 30, 1e-9);
   EXPECT_NEAR(ma.cutLength, 30, 1e-9);
   EXPECT_NEAR(mk.travel, 20, 1e-9);  // two returns
+  EXPECT_NEAR(kept.stats.travel, 20, 1e-9);
+  EXPECT_NEAR(kept.stats.travelDrawingOrder, 20, 1e-9);
   EXPECT_NEAR(ma.travel, 0, 1e-9);
   EXPECT_EQ(ma.rapid, 3);
   EXPECT_EQ(mk.rapid, 3 + 2 * 2);

@@ -27,6 +27,9 @@
 #include "view/forms/raster_image.h"
 #include "view/grid.h"
 #include "view/open_canvas.h"
+#include "cam/gcode_reader.h"
+#include "cam/toolpath_draw.h"
+#include "platform/atomic_file.h"
 #include "view/screen_color.h"
 #include "view/screen_scale.h"
 
@@ -38,8 +41,9 @@ namespace {
 
 class LayersContent : public view::TViewContent {
  public:
-  LayersContent(const TCadLayout& layout, text::TTextLayout& text, bool fill)
-      : layout_(layout), text_(text), fill_(fill) {}
+  LayersContent(const TCadLayout& layout, text::TTextLayout& text, bool fill, const cam::TGcodeProgram* toolpath = nullptr,
+                double toolpathScale = 1)
+      : layout_(layout), text_(text), fill_(fill), toolpath_(toolpath), toolpathScale_(toolpathScale) {}
   void DrawInto(TCanvas& canvas) override {
     for (int i = 0; i < layout_.LayerCount(); ++i) {
       layout_.LayerAt(i)->SetLayer(static_cast<std::int16_t>(i));
@@ -47,12 +51,16 @@ class LayersContent : public view::TViewContent {
     }
     // The text over the layers, as the view draws it.
     text_.Draw(canvas, 1, fill_ ? 1 : 0);
+    // A program over both.
+    if (toolpath_) cam::DrawToolpath(canvas, *toolpath_, toolpathScale_);
   }
 
  private:
   const TCadLayout& layout_;
   text::TTextLayout& text_;
   bool fill_;
+  const cam::TGcodeProgram* toolpath_;
+  double toolpathScale_;
 };
 
 constexpr int kThick = view::TScreenScale::kThickness;
@@ -321,13 +329,30 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
   LimitMemory(a.maxMemory, err);
   TLoadedDrawing d;
   if (!LoadForVerb("render", opts.positional[0], d, err)) return kExitFailure;
+  // A G-code program of this program's subset, drawn over the drawing.
+  std::optional<cam::TGcodeProgram> toolpath;
+  if (opts.values.count("toolpath")) {
+    std::string bytes;
+    const std::string file = opts.Value("toolpath");
+    if (const int e = platform::ReadWholeFile(file, bytes); e != 0) {
+      err << "quillmar-cli render: cannot read " << file << ": " << std::strerror(e) << "\n";
+      return kExitFailure;
+    }
+    toolpath.emplace();
+    if (const cam::TCamResult r = cam::ReadGcode(bytes, *toolpath); !r.ok()) {
+      err << "quillmar-cli render: " << file << ": " << r.message << "\n";
+      return kExitFailure;
+    }
+  }
   const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);
   // The layers go into a layout, whose settings their entities read.
   TCadLayout layout;
   layout.SetSettings(&config.model);
   for (auto& layer : d.layers) layout.AdoptLayer(std::move(layer));
   view::TOpenCanvas canvas;
-  LayersContent content(layout, *text.text, opts.Has("fill"));
+  // Program units (mm or in) into drawing units.
+  const double toolpathScale = toolpath ? (toolpath->inches ? 25.4 : 1) / config.model.unitFactor : 1;
+  LayersContent content(layout, *text.text, opts.Has("fill"), toolpath ? &*toolpath : nullptr, toolpathScale);
   canvas.SetContent(&content);
   view::SetScreenColor(canvas, a.background.value_or(config.Record().ScreenColorIndex));
   const TScaleSides sides = a.scales.value_or(TScaleSides{});
@@ -346,7 +371,15 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
                           {std::max(box.Max.x, textBox.Max.x), std::max(box.Max.y, textBox.Max.y)}}
                    : textBox;
     }
-    if (layers || text.text->CharacterCount() > 0) {
+    TPointD tmin, tmax;
+    const bool path = toolpath && cam::ToolpathExtents(*toolpath, toolpathScale, tmin, tmax);
+    if (path) {
+      const bool any = layers || text.text->CharacterCount() > 0;
+      box = any ? TBox{{std::min(box.Min.x, tmin.x), std::min(box.Min.y, tmin.y)},
+                       {std::max(box.Max.x, tmax.x), std::max(box.Max.y, tmax.y)}}
+                : TBox{tmin, tmax};
+    }
+    if (layers || text.text->CharacterCount() > 0 || path) {
       canvas.SetContentExtents(box.Min, box.Max);
       canvas.FitToExtents(1.2);
     }

@@ -56,7 +56,8 @@ std::vector<Verb> DrawingVerbs() {
       {"render",
        "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
        "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] "
-       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--config-dir DIR] [--fonts-dir DIR]",
+       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--toolpath FILE.nc] [--config-dir DIR] "
+       "[--fonts-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
        "800x600) saved as PNG, with the grid and the scales as the window shows them. The drawing keeps its "
        "proportions; the rest of the picture is background. Exit status 0 done, 1 failed or timed out (no "
@@ -77,7 +78,9 @@ std::vector<Verb> DrawingVerbs() {
          "ScreenColorIndex); layers of its colour draw in the next one"},
         {"timeout", true, "give up after S seconds of reading and drawing, with exit status 1 (default: none)"},
         {"max-memory", true, "give up, with exit status 1, when the run would need more than MIB mebibytes of "
-                         "address space (default: no limit)"}},
+                         "address space (default: no limit)"},
+        {"toolpath", true, "draw a G-code program of quillmar-cli gcode over the drawing (rapids dotted, cuts "
+                           "shaded by depth); the window includes its extents"}},
        RunRender, TVerbFiles::Drawings},
       {"print",
        "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "
@@ -96,6 +99,48 @@ std::vector<Verb> DrawingVerbs() {
         {"json", false, "print the page, the printable area, the window and the counts as JSON"}, kConfigDir,
         kFontsDir},
        RunPrint, TVerbFiles::Drawings},
+      {"gcode",
+       "gcode FILE --op engrave|profile|pocket|vcarve --out FILE.nc --feed F --plunge F --spindle RPM --safe-z Z "
+       "[--tool flat|ball|vbit] [--diameter D] [--angle DEG] [--tip W] [--depth D] [--max-depth D] [--stepdown D] "
+       "[--stepover F] [--side inside|outside|on] [--direction climb|conventional|keep|reverse|any] [--tabs N] "
+       "[--tab-width W] [--tab-height H] [--dwell S] [--rapid F] [--units mm|in] [--dialect grbl|linuxcnc] "
+       "[--arcs on|off] [--order optimize|drawing] [--origin drawing|lower-left] [--tolerance T] [--layer NAME]... "
+       "[--json] [--config-dir DIR] [--fonts-dir DIR]",
+       "Write a toolpath of the visible layers' geometry (or of --layer) as a G-code program: engraving on the "
+       "lines, profiles on, inside or outside the closed contours, pockets and V-carving. Lengths are in the "
+       "output units (default the drawing's), Z = 0 is the material's top. Exit status 0 written, 1 refused "
+       "from the geometry (a tool that does not fit, nothing to cut, too much work) or an unwritable file, "
+       "2 bad arguments; either way no file is written.",
+       {{"op", true, "the operation: engrave (default), profile, pocket or vcarve"},
+        {"out", true, "the program to write"},
+        {"tool", true, "flat (default), ball or vbit"},
+        {"diameter", true, "the tool's diameter (a V-bit's: where its shank begins; none: no limit)"},
+        {"angle", true, "the V-bit's included angle in degrees (default 90)"},
+        {"tip", true, "the V-bit's flat tip width (default 0)"},
+        {"depth", true, "the cut's depth (default 0.5)"},
+        {"max-depth", true, "no move goes deeper; V-carving clamps to it"},
+        {"stepdown", true, "the depth of each pass (default: the whole depth at once)"},
+        {"stepover", true, "the step between rings as a fraction of the diameter, in (0, 1]"},
+        {"side", true, "profile: on (default), inside or outside"},
+        {"direction", true, "climb (default), conventional, keep, reverse or any"},
+        {"tabs", true, "profile: tabs on each outer contour"},
+        {"tab-width", true, "the material each tab leaves (default 5)"},
+        {"tab-height", true, "the tabs' height above the bottom (default 1)"},
+        {"feed", true, "the cutting feed (units per minute; required)"},
+        {"plunge", true, "the plunge feed (required)"},
+        {"spindle", true, "the spindle speed in rpm (required)"},
+        {"dwell", true, "seconds to wait after starting the spindle"},
+        {"safe-z", true, "the height of rapid moves above the material (required)"},
+        {"rapid", true, "the rapid rate the time estimate assumes (default 2500 mm/min)"},
+        {"units", true, "mm or in (default: the drawing's)"},
+        {"dialect", true, "grbl (default) or linuxcnc"},
+        {"arcs", true, "on (default): arcs as G2/G3; off: as lines"},
+        {"order", true, "optimize (default) or drawing"},
+        {"origin", true, "drawing (default) or lower-left: the geometry's lower-left corner at X0 Y0"},
+        {"tolerance", true, "how far lines may be from curves (default 0.01)"},
+        {"layer", true, "a layer to take (may repeat; default the visible layers)"},
+        {"json", false, "print the summary as JSON"}, kConfigDir, kFontsDir},
+       RunGcode, TVerbFiles::Drawings},
   };
 }
 

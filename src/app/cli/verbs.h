@@ -19,6 +19,7 @@ int RunVek(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFonts(const Options& opts, std::ostream& out, std::ostream& err);
 int RunGlyph(const Options& opts, std::ostream& out, std::ostream& err);
 int RunFontEdit(const Options& opts, std::ostream& out, std::ostream& err);
+int RunGcode(const Options& opts, std::ostream& out, std::ostream& err);
 
 // The PDF writer of the print verb, for scripts.
 app::TScriptPdfPrinter PdfPrinter();
