@@ -121,32 +121,48 @@ std::vector<TOrderStep> NearestNeighbour(const TTour& tour, TPointD from) {
   return steps;
 }
 
+// 2-opt on one stage's chains, an open path closed into a cycle by a
+// dummy chain at no distance from any other: a segment reversal may then
+// reverse the shorter side of the cycle (the other side gives the same
+// path read backwards, of the same travel).
 class TTwoOpt {
  public:
-  TTwoOpt(const TTour& tour, std::vector<TOrderStep>& t, std::int64_t budget)
+  TTwoOpt(const TTour& tour, std::vector<TOrderStep>& t, std::int64_t& budget)
       : tour_(tour), t_(t), budget_(budget), pos_(tour.items.size()) {
-    for (std::size_t k = 0; k < t_.size(); ++k) pos_[static_cast<std::size_t>(t_[k].item)] = k;
+    t_.push_back({-1, false, 0});  // the dummy
+    for (std::size_t k = 0; k + 1 < t_.size(); ++k) pos_[static_cast<std::size_t>(t_[k].item)] = k;
   }
   void Run();
 
  private:
-  TPointD E(std::size_t k) const { return tour_.Entry(t_[k]); }
-  TPointD X(std::size_t k) const { return tour_.Exit(t_[k]); }
-  std::int32_t Stage(std::size_t k) const { return tour_.items[static_cast<std::size_t>(t_[k].item)].stage; }
-  // Reversing t[i+1..j] (i < j): the gain in travel.
-  double Gain(std::size_t i, std::size_t j) const {
-    const std::size_t n = t_.size();
-    double g = Dist(X(i), E(i + 1)) - Dist(X(i), X(j));
-    if (j + 1 < n) g += Dist(X(j), E(j + 1)) - Dist(E(i + 1), E(j + 1));
-    return g;
+  std::size_t N() const { return t_.size(); }
+  bool Dummy(std::size_t k) const { return t_[k].item < 0; }
+  // Between the exit (or entry) of one and the entry (or exit) of another;
+  // 0 when either is the dummy.
+  double D(std::size_t a, bool aExit, std::size_t b, bool bExit) const {
+    if (Dummy(a) || Dummy(b)) return 0;
+    return Dist(aExit ? tour_.Exit(t_[a]) : tour_.Entry(t_[a]), bExit ? tour_.Exit(t_[b]) : tour_.Entry(t_[b]));
   }
-  void Reverse(std::size_t i, std::size_t j);
+  // Reversing b = a+1 .. c (cyclic), d = c+1: the gain in travel.
+  double Gain(std::size_t a, std::size_t c) const {
+    const std::size_t b = (a + 1) % N(), d = (c + 1) % N();
+    return D(a, true, b, false) + D(c, true, d, false) - D(a, true, c, true) - D(b, false, d, false);
+  }
+  void Reverse(std::size_t a, std::size_t c);
   bool TryItem(std::size_t item);
   void BuildNeighbours();
+  void Touch(std::size_t k) {
+    if (Dummy(k)) return;
+    const auto item = static_cast<std::size_t>(t_[k].item);
+    if (!queued_[item]) {
+      queued_[item] = 1;
+      queue_.push_back(item);
+    }
+  }
 
   const TTour& tour_;
   std::vector<TOrderStep>& t_;
-  std::int64_t budget_;
+  std::int64_t& budget_;
   std::vector<std::size_t> pos_;
   std::vector<std::array<std::int32_t, kNeighbours>> near_;
   std::deque<std::size_t> queue_;
@@ -155,21 +171,22 @@ class TTwoOpt {
 
 void TTwoOpt::BuildNeighbours() {
   std::vector<Entry> entries;
-  for (std::size_t k = 0; k < t_.size(); ++k) {
+  for (std::size_t k = 0; k + 1 < N(); ++k) {
     const auto item = static_cast<std::size_t>(t_[k].item);
-    entries.emplace_back(B(E(k)), Key(item, 0));
-    if (!tour_.items[item].closed) entries.emplace_back(B(X(k)), Key(item, 1));
+    entries.emplace_back(B(tour_.Entry(t_[k])), Key(item, 0));
+    if (!tour_.items[item].closed) entries.emplace_back(B(tour_.Exit(t_[k])), Key(item, 1));
   }
   Tree tree(entries);
   near_.assign(tour_.items.size(), {});
   std::vector<Entry> found;
-  for (std::size_t k = 0; k < t_.size(); ++k) {
+  for (std::size_t k = 0; k + 1 < N(); ++k) {
     const auto item = static_cast<std::size_t>(t_[k].item);
     auto& list = near_[item];
     list.fill(-1);
     found.clear();
-    tree.query(bgi::nearest(B(X(k)), kNeighbours + 2), std::back_inserter(found));
-    if (!tour_.items[item].closed) tree.query(bgi::nearest(B(E(k)), kNeighbours + 2), std::back_inserter(found));
+    tree.query(bgi::nearest(B(tour_.Exit(t_[k])), kNeighbours + 2), std::back_inserter(found));
+    if (!tour_.items[item].closed)
+      tree.query(bgi::nearest(B(tour_.Entry(t_[k])), kNeighbours + 2), std::back_inserter(found));
     int n = 0;
     for (const Entry& e : found) {
       const auto other = static_cast<std::int32_t>(e.second >> 32);
@@ -180,25 +197,26 @@ void TTwoOpt::BuildNeighbours() {
   }
 }
 
-void TTwoOpt::Reverse(std::size_t i, std::size_t j) {
-  std::reverse(t_.begin() + static_cast<std::ptrdiff_t>(i + 1), t_.begin() + static_cast<std::ptrdiff_t>(j + 1));
-  for (std::size_t k = i + 1; k <= j; ++k) {
-    t_[k].reversed = !t_[k].reversed;
-    pos_[static_cast<std::size_t>(t_[k].item)] = k;
+void TTwoOpt::Reverse(std::size_t a, std::size_t c) {
+  std::size_t b = (a + 1) % N(), d = (c + 1) % N();
+  std::size_t len = (c + N() - b) % N() + 1;
+  if (2 * len > N()) {  // the other side: d .. a
+    b = d;
+    c = a;
+    len = N() - len;
   }
-  budget_ -= static_cast<std::int64_t>(j - i);
-  for (std::size_t k : {i, i + 1, j, j + 1})
-    if (k < t_.size()) {
-      const auto item = static_cast<std::size_t>(t_[k].item);
-      if (!queued_[item]) {
-        queued_[item] = 1;
-        queue_.push_back(item);
-      }
-    }
+  for (std::size_t k = 0; k < len / 2; ++k) std::swap(t_[(b + k) % N()], t_[(c + N() - k) % N()]);
+  for (std::size_t k = 0; k < len; ++k) {
+    TOrderStep& s = t_[(b + k) % N()];
+    if (s.item < 0) continue;
+    s.reversed = !s.reversed;
+    pos_[static_cast<std::size_t>(s.item)] = (b + k) % N();
+  }
+  budget_ -= static_cast<std::int64_t>(len);
+  for (std::size_t k : {(b + N() - 1) % N(), b, c, (c + 1) % N()}) Touch(k);
 }
 
 bool TTwoOpt::TryItem(std::size_t item) {
-  const std::size_t n = t_.size();
   const std::size_t k = pos_[item];
   for (int end = 0; end < 2; ++end) {
     // end 0: a new edge between exits (x_k, x_p); end 1: between entries (e_k, e_p).
@@ -206,14 +224,15 @@ bool TTwoOpt::TryItem(std::size_t item) {
       if (other < 0) break;
       --budget_;
       const std::size_t p = pos_[static_cast<std::size_t>(other)];
-      std::size_t i = std::min(k, p), j = std::max(k, p);
-      if (end == 1) {
-        if (i == 0) continue;
-        --i, --j;
+      const std::size_t a = end == 0 ? k : (k + N() - 1) % N();
+      const std::size_t c = end == 0 ? p : (p + N() - 1) % N();
+      if (a == c) continue;
+      if (Gain(a, c) > 1e-9) {
+        Reverse(a, c);
+        return true;
       }
-      if (i >= j || j >= n || Stage(i + 1) != Stage(j)) continue;
-      if (Gain(i, j) > 1e-9) {
-        Reverse(i, j);
+      if (Gain(c, a) > 1e-9) {
+        Reverse(c, a);
         return true;
       }
     }
@@ -222,19 +241,22 @@ bool TTwoOpt::TryItem(std::size_t item) {
 }
 
 void TTwoOpt::Run() {
-  if (t_.size() < 3) return;
-  BuildNeighbours();
-  queued_.assign(tour_.items.size(), 1);
-  for (const TOrderStep& s : t_) queue_.push_back(static_cast<std::size_t>(s.item));
-  while (!queue_.empty() && budget_ > 0) {
-    const std::size_t item = queue_.front();
-    queue_.pop_front();
-    queued_[item] = 0;
-    if (TryItem(item) && !queued_[item]) {
-      queued_[item] = 1;
-      queue_.push_back(item);
+  if (N() >= 4) {
+    BuildNeighbours();
+    queued_.assign(tour_.items.size(), 0);
+    for (std::size_t k = 0; k + 1 < N(); ++k) Touch(k);
+    while (!queue_.empty() && budget_ > 0) {
+      const std::size_t item = queue_.front();
+      queue_.pop_front();
+      queued_[item] = 0;
+      if (TryItem(item)) Touch(pos_[item]);
     }
   }
+  // The path starts after the dummy.
+  const auto dummy = static_cast<std::size_t>(
+      std::find_if(t_.begin(), t_.end(), [](const TOrderStep& s) { return s.item < 0; }) - t_.begin());
+  std::rotate(t_.begin(), t_.begin() + static_cast<std::ptrdiff_t>(dummy + 1), t_.end());
+  t_.pop_back();
 }
 
 // Closed chains start again at the vertex that shortens their two links.
@@ -278,8 +300,20 @@ TOrderResult OrderChains(const std::vector<TOrderItem>& items, TPointD from, boo
   std::vector<TOrderStep> steps = NearestNeighbour(tour, from);
   const bool flippable = std::all_of(items.begin(), items.end(), [](const TOrderItem& i) { return i.closed || i.reversible; });
   if (flippable) {
-    if (budget < 0) budget = 60 * static_cast<std::int64_t>(items.size()) + 10000;
-    TTwoOpt(tour, steps, budget).Run();
+    if (budget < 0) budget = 2000 * static_cast<std::int64_t>(items.size()) + 10000;
+    // Each stage on its own (its chains stay together, in stage order).
+    std::vector<TOrderStep> all;
+    for (std::size_t a = 0; a < steps.size();) {
+      std::size_t b = a;
+      const std::int32_t stage = items[static_cast<std::size_t>(steps[a].item)].stage;
+      while (b < steps.size() && items[static_cast<std::size_t>(steps[b].item)].stage == stage) ++b;
+      std::vector<TOrderStep> part(steps.begin() + static_cast<std::ptrdiff_t>(a), steps.begin() + static_cast<std::ptrdiff_t>(b));
+      TTwoOpt(tour, part, budget).Run();
+      all.insert(all.end(), part.begin(), part.end());
+      a = b;
+    }
+    // Kept only when it is shorter than the nearest-neighbour order.
+    if (tour.Travel(all) < tour.Travel(steps)) steps = std::move(all);
   }
   RepickStarts(tour, steps);
   const double travel = tour.Travel(steps);
