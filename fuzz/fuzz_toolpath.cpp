@@ -67,7 +67,7 @@ void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& 
       };
       inside(m.end.x, m.end.y);
       if (m.kind != TMoveKind::Linear) {
-        TPointD ext[4];
+        qm::TPointD ext[4];
         const int n = ArcExtremes({pos.x, pos.y}, {m.end.x, m.end.y}, m.centre, m.kind == TMoveKind::ArcCcw, ext);
         for (int k = 0; k < n; ++k) inside(ext[k].x, ext[k].y);
       }
