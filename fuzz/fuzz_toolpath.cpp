@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "cam/estimate.h"
 #include "cam/gcode_reader.h"
@@ -42,6 +43,28 @@ struct TReader {
   std::abort();
 }
 
+// The extent of every entity of every chain, nested ones included: a
+// file's stored extents (galaxy, group, chain) are bytes like any other and
+// cover only the top-level chains once recomputed.
+void CutExtent(const qm::TCommonGalaxy& g, qm::Vec3f& mn, qm::Vec3f& mx) {
+  mn = qm::kEmptyMin;
+  mx = qm::kEmptyMax;
+  std::vector<const qm::TCommonChain*> stack;
+  for (const auto& group : g.Groups()) stack.push_back(&group->Root());
+  while (!stack.empty()) {
+    const qm::TCommonChain* c = stack.back();
+    stack.pop_back();
+    for (const auto& e : c->Entities()) {
+      if (!qm::IsEntityKind(e->Kind)) continue;
+      qm::Vec3f a, b;
+      e->GetExtent(a, b);
+      mn = {std::min(mn.x, a.x), std::min(mn.y, a.y), std::min(mn.z, a.z)};
+      mx = {std::max(mx.x, b.x), std::max(mx.y, b.y), std::max(mx.z, b.z)};
+    }
+    for (const auto& kid : c->Children()) stack.push_back(kid.get());
+  }
+}
+
 void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& s, qm::TCommonGalaxy& g) {
   using namespace qm::cam;
   TGcodeProgram back;
@@ -49,7 +72,7 @@ void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& 
   const double safe = *s.safeZ, slack = 2e-4 * std::max(1.0, safe);
   const double deepest = std::min(s.DeepestAllowed(), s.op == TCamOp::VCarve ? s.tool.ConeHeight() : 1e300);
   qm::Vec3f mn, mx;
-  g.GetExtent(mn, mx);
+  CutExtent(g, mn, mx);
   const double grow = s.tool.CuttingRadius(deepest) + s.tolerance + 1e-3 * std::max(1.0, double(mx.x - mn.x));
   TPoint3 pos{0, 0, safe};
   bool first = true;
