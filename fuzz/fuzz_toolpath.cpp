@@ -134,6 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.safeZ = r.Between(0, 20);
   s.tolerance = r.Between(0.001, 0.5);
   s.maxMoves = 100'000;
+  // Now and then one value not finite: refused before any work.
+  const auto poison = r.Take<std::uint8_t>();
+  const bool poisoned = poison >= 0xf0;
+  if (poisoned) {
+    const double bad = poison & 1 ? std::nan("") : (poison & 2 ? -1.0 : 1.0) * HUGE_VAL;
+    double* fields[] = {&s.tool.diameter, &s.depth, &s.tolerance, &s.dwell,
+                        &*s.feed, &*s.plunge, &*s.spindle, &*s.safeZ};
+    *fields[(poison >> 1) % std::size(fields)] = bad;
+  }
   const qm::TCommonReadResult in = qm::ReadCommonGeometry(
       std::string_view(reinterpret_cast<const char*>(data + kSettingsBytes), size - kSettingsBytes), true);
   if (!in.galaxy || in.galaxy->CountEntities() > 2000) return 0;
@@ -144,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.message.empty()) std::abort();
     return 0;
   }
+  if (poisoned) Broken("a value not finite was taken", program.text);
   CheckProgram(program, s, *in.galaxy);
   return 0;
 }
