@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "cam/estimate.h"
 #include "cam/gcode_reader.h"
-#include "cam/path.h"
 #include "cam/program.h"
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
@@ -43,21 +43,37 @@ struct TReader {
   std::abort();
 }
 
+// The extent of every entity of every chain, nested ones included: a
+// file's stored extents (galaxy, group, chain) are bytes like any other and
+// cover only the top-level chains once recomputed.
+void CutExtent(const qm::TCommonGalaxy& g, qm::Vec3f& mn, qm::Vec3f& mx) {
+  mn = qm::kEmptyMin;
+  mx = qm::kEmptyMax;
+  std::vector<const qm::TCommonChain*> stack;
+  for (const auto& group : g.Groups()) stack.push_back(&group->Root());
+  while (!stack.empty()) {
+    const qm::TCommonChain* c = stack.back();
+    stack.pop_back();
+    for (const auto& e : c->Entities()) {
+      if (!qm::IsEntityKind(e->Kind)) continue;
+      qm::Vec3f a, b;
+      e->GetExtent(a, b);
+      mn = {std::min(mn.x, a.x), std::min(mn.y, a.y), std::min(mn.z, a.z)};
+      mx = {std::max(mx.x, b.x), std::max(mx.y, b.y), std::max(mx.z, b.z)};
+    }
+    for (const auto& kid : c->Children()) stack.push_back(kid.get());
+  }
+}
+
 void CheckProgram(const qm::cam::TProgram& p, const qm::cam::TToolpathSettings& s, qm::TCommonGalaxy& g) {
   using namespace qm::cam;
   TGcodeProgram back;
   if (!ReadGcode(p.text, back).ok()) Broken("the program does not read back", p.text);
   const double safe = *s.safeZ, slack = 2e-4 * std::max(1.0, safe);
   const double deepest = std::min(s.DeepestAllowed(), s.op == TCamOp::VCarve ? s.tool.ConeHeight() : 1e300);
-  // The geometry's own extent (a file's stored extents may be anything).
-  qm::TPointD mn{1e300, 1e300}, mx{-1e300, -1e300};
-  for (const TCutPath& path : PathsOfGalaxy(g, s.tolerance)) {
-    qm::TPointD a, b;
-    path.Extent(a, b);
-    mn = {std::min(mn.x, a.x), std::min(mn.y, a.y)};
-    mx = {std::max(mx.x, b.x), std::max(mx.y, b.y)};
-  }
-  const double grow = s.tool.CuttingRadius(deepest) + s.tolerance + 1e-3 * std::max(1.0, mx.x - mn.x);
+  qm::Vec3f mn, mx;
+  CutExtent(g, mn, mx);
+  const double grow = s.tool.CuttingRadius(deepest) + s.tolerance + 1e-3 * std::max(1.0, double(mx.x - mn.x));
   TPoint3 pos{0, 0, safe};
   bool first = true;
   for (const TMove& m : back.moves) {
@@ -118,6 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.safeZ = r.Between(0, 20);
   s.tolerance = r.Between(0.001, 0.5);
   s.maxMoves = 100'000;
+  // Now and then one value not finite: refused before any work.
+  const auto poison = r.Take<std::uint8_t>();
+  const bool poisoned = poison >= 0xf0;
+  if (poisoned) {
+    const double bad = poison & 1 ? std::nan("") : (poison & 2 ? -1.0 : 1.0) * HUGE_VAL;
+    double* fields[] = {&s.tool.diameter, &s.depth, &s.tolerance, &s.dwell,
+                        &*s.feed, &*s.plunge, &*s.spindle, &*s.safeZ};
+    *fields[(poison >> 1) % std::size(fields)] = bad;
+  }
   const qm::TCommonReadResult in = qm::ReadCommonGeometry(
       std::string_view(reinterpret_cast<const char*>(data + kSettingsBytes), size - kSettingsBytes), true);
   if (!in.galaxy || in.galaxy->CountEntities() > 2000) return 0;
@@ -128,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.message.empty()) std::abort();
     return 0;
   }
+  if (poisoned) Broken("a value not finite was taken", program.text);
   CheckProgram(program, s, *in.galaxy);
   return 0;
 }
