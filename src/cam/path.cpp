@@ -158,6 +158,11 @@ TCutPath PathOfChain(const TCommonChain& chain, double tolerance) {
   };
   for (const auto& ent : chain.Entities()) {
     if (!IsEntityKind(ent->Kind)) continue;
+    // A chain not joined up (a file's gap) goes straight across to the next
+    // entity's start: an arc or curve drawn from anywhere else would swing
+    // round the wrong centre, far from the geometry.
+    if (!first && ent->ClassKind() != kCommonPoint && ent->ClassKind() != kCommonCircle && Finite(ent->P1.XY()))
+      AddLine(p, ent->P1.XY());
     switch (ent->ClassKind()) {
       case kCommonCircle: {
         const auto& c = static_cast<const TCommonCircle&>(*ent);

@@ -111,6 +111,22 @@ std::vector<TRun> OrderRuns(std::vector<TRun> runs, TPointD from, bool optimize,
   return out;
 }
 
+// Whether every axis point lies within the region's rings' extent (grown by
+// t). An outline closed only by the flattening can let the diagram escape
+// through the gap; cutting there would leave the material's bounds.
+bool AxisInsideRings(const exchange::TAxisRegion& region, double t) {
+  TPointD lo{kInf, kInf}, hi{-kInf, -kInf};
+  for (const auto& ring : region.rings)
+    for (const TPointD& q : ring) {
+      lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+      hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+    }
+  for (const auto& chain : region.chains)
+    for (const TAxisPoint& a : chain)
+      if (!(a.p.x >= lo.x - t && a.p.x <= hi.x + t && a.p.y >= lo.y - t && a.p.y <= hi.y + t)) return false;
+  return true;
+}
+
 TCamResult Refusal(std::int32_t status) {
   switch (status) {
     case exchange::kEngineNothing:
@@ -175,6 +191,10 @@ TCamResult MakeVCarve(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
   std::int32_t chainIndex = 0;
   double ordered = 0, drawingOrder = 0;  // the orders' travel, for the drawing order's figure
   for (const exchange::TAxisRegion& region : axis.regions) {
+    if (!AxisInsideRings(region, t)) {
+      return TCamResult::Fail(TCamStatus::BadGeometry,
+                              "The medial axis leaves its region: an outline is not closed cleanly");
+    }
     double rmax = 0;
     for (const auto& chain : region.chains) {
       MeasureChain(chain, c, path.stats);

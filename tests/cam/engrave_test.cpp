@@ -105,5 +105,19 @@ TEST(CamEngrave, OrderReportsBothTravels) {
   EXPECT_EQ(p.stats.travel, p.stats.travelDrawingOrder);
 }
 
+// A chain with a gap (as a damaged file may hold) crosses straight to the
+// arc's start: the arc keeps its own centre and radius and the cut stays
+// within the entities' extent.
+TEST(CamEngrave, AGapInAChainIsCrossedAndTheArcKeepsItsCircle) {
+  auto chain = std::make_unique<TCommonChain>(0, 0, 0, nullptr);
+  chain->AddEntity(std::make_unique<TCommonLine>(ToF(TPointD{0, 0}), 0, ToF(TPointD{10, 0})));
+  chain->AddEntity(std::make_unique<TCommonArc>(ToF(TPointD{10, 5}), 0, 1.0f, ToF(TPointD{10, 15})));
+  const TToolpathSettings s = Engraving();
+  TToolpath p;
+  ASSERT_TRUE(Engrave(*Galaxy(std::move(chain)), s, p).ok());
+  const TProgramMeasures m = MeasureProgram(ExpectSafe(Program(p, s), 3, 1, {0, 0, 15, 15}), 2500);
+  EXPECT_NEAR(m.cutLength, 3 * (10 + 5 + 5 * 3.14159265358979), 1e-2);
+}
+
 }  // namespace
 }  // namespace qm::cam
