@@ -1,7 +1,7 @@
 // Script text on a small marked drawing: every command, the frame and the
 // transformations among them, must answer a status, never crash or hang.
-// Files are neither read nor written (open, save and stack load lines are
-// skipped), and a transformation may make at most 10,000 entities, as many
+// Files are neither read nor written (open, save, stack load and toolpath
+// make FILE lines are skipped), and a transformation may make at most 10,000 entities, as many
 // as the stack wizard's serial numbers and its explode's characters. The configuration and
 // the font catalogue are made once and shared by every input's session, so
 // the fonts and the installed faces are read once.
@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (words.size() > 1 && words[0] == "stack" && words[1] == "load") continue;
     // The font editor's open and save read and write files too.
     if (words.size() > 1 && words[0] == "fonteditor" && (words[1] == "open" || words[1] == "save")) continue;
+    // `toolpath make FILE` writes the program; `toolpath make` alone still runs.
+    if (words.size() > 2 && words[0] == "toolpath" && words[1] == "make") continue;
     if (runner.RunLine(l, ++line) != qm::app::kScriptOk) break;
   }
   return 0;
