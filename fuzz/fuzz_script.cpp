@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runner.SetCopyLimit(10'000);
   // The overlap check keeps at most 1,000 parts.
   runner.Workspace().Find().SetPartLimit(1'000);
+  // As many moves as fuzz_toolpath allows one program.
+  runner.SetToolpathMoveLimit(100'000);
   int line = 0;
   for (const char* l : kPrelude) runner.RunLine(l, ++line);
   const std::string_view text(reinterpret_cast<const char*>(data), size);

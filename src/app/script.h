@@ -114,6 +114,8 @@ class TScriptRunner {
   // The most entities one transformation may make (the fuzzer lowers it);
   // it bounds the stack wizard's serial numbers and copies' characters too.
   void SetCopyLimit(std::int64_t limit);
+  // The most moves one `toolpath make` may make (the fuzzer lowers it).
+  void SetToolpathMoveLimit(std::int64_t limit);
   // A modal verb's dialog (app/script_verbs.h): it takes the following
   // lines until `ok` or `cancel`; a script that ends with it open stops
   // with status 2.
