@@ -151,6 +151,24 @@ TCamResult MakePocket(const TCommonGalaxy& galaxy, const TToolpathSettings& sett
   if (levels > static_cast<double>(kMaxPasses))
     return TCamResult::Fail(TCamStatus::TooMuchWork, "Too many passes: the stepdown is too small for the depth");
 
+  // The rings a region can hold are bounded by half its narrower side: a
+  // stepover too fine for the pocket is refused before any ring is made.
+  const double step = settings.StepoverOr() * settings.tool.diameter;
+  double passes = 0;
+  for (const ClipperLib::Paths& region : geometry.regions) {
+    if (region.empty()) continue;
+    ClipperLib::cInt x0 = region[0].empty() ? 0 : region[0][0].X, x1 = x0, y0 = 0, y1 = 0;
+    y0 = y1 = region[0].empty() ? 0 : region[0][0].Y;
+    for (const auto& ring : region)
+      for (const auto& q : ring) {
+        x0 = std::min(x0, q.X), x1 = std::max(x1, q.X), y0 = std::min(y0, q.Y), y1 = std::max(y1, q.Y);
+      }
+    const double half = static_cast<double>(std::min(x1 - x0, y1 - y0)) / 2 / geometry.bridge.Scale();
+    passes += levels * (std::ceil(std::max(0.0, half) / step) + 1);
+  }
+  if (passes > static_cast<double>(kMaxPasses))
+    return TCamResult::Fail(TCamStatus::TooMuchWork, "Too many passes: the stepover is too small for the pocket");
+
   TToolpath path;
   TToolpathBuilder builder(path, *settings.safeZ, *settings.feed, *settings.plunge);
   bool anyCut = false;

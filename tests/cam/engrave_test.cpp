@@ -112,9 +112,15 @@ TEST(CamEngrave, AGapInAChainIsCrossedAndTheArcKeepsItsCircle) {
   auto chain = std::make_unique<TCommonChain>(0, 0, 0, nullptr);
   chain->AddEntity(std::make_unique<TCommonLine>(ToF(TPointD{0, 0}), 0, ToF(TPointD{10, 0})));
   chain->AddEntity(std::make_unique<TCommonArc>(ToF(TPointD{10, 5}), 0, 1.0f, ToF(TPointD{10, 15})));
+  // Not joined as the other fixtures' chains are: a joined chain has no gap.
+  TCommonGalaxy g(0, 6.0f);
+  auto group = std::make_unique<TCommonGroup>("Layer 1", 0, 3);
+  group->AddChain(std::move(chain), false);
+  g.AddGroup(std::move(group));
+  g.RecalcExtent(false, false);
   const TToolpathSettings s = Engraving();
   TToolpath p;
-  ASSERT_TRUE(Engrave(*Galaxy(std::move(chain)), s, p).ok());
+  ASSERT_TRUE(Engrave(g, s, p).ok());
   const TProgramMeasures m = MeasureProgram(ExpectSafe(Program(p, s), 3, 1, {0, 0, 15, 15}), 2500);
   EXPECT_NEAR(m.cutLength, 3 * (10 + 5 + 5 * 3.14159265358979), 1e-2);
 }

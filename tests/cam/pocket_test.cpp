@@ -183,6 +183,15 @@ TEST(Pocket, ATooWideToolIsRefused) {
   line->AddEntity(std::make_unique<TCommonLine>(ToF(TPointD{0, 0}), 0, ToF(TPointD{10, 0})));
   open.group->AddChain(std::move(line), false);
   EXPECT_EQ(MakePocket(*open.galaxy, Flat(3), path).status, TCamStatus::NothingToCut);
+
+  // A stepover far too fine for the pocket is refused before any ring is
+  // made (it would take minutes and gigabytes otherwise).
+  TPocketFigure wide;
+  wide.Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+  TToolpathSettings fine = Flat(0.01);
+  fine.stepover = 0.01;
+  EXPECT_EQ(MakePocket(*wide.galaxy, fine, path).status, TCamStatus::TooMuchWork);
+  EXPECT_TRUE(path.moves.empty());
 }
 
 }  // namespace

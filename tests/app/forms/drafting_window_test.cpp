@@ -221,8 +221,8 @@ TEST_F(DraftingWindowTest, TheGridDialogSetsTheIsometricGridAndCancelKeepsTheSet
 }
 
 // The tool boxes' buttons take their rows' states: the drafting text
-// button is off while the font editor is shown (a rule of the window the
-// tool box does not know), the anchor and the text tool box's alignments
+// button is off while the font editor is shown (the window tells its tool
+// box too), the anchor and the text tool box's alignments
 // and stack wizard follow what is marked.
 TEST_F(DraftingWindowTest, TheToolBoxesButtonsFollowTheirRows) {
   app::TCADChild& w = Start();
@@ -231,7 +231,7 @@ TEST_F(DraftingWindowTest, TheToolBoxesButtonsFollowTheirRows) {
   EXPECT_TRUE(write->isEnabled());
   w.WindowMessage(app::kMsgFontEditorShown, 1, 0);
   EXPECT_FALSE(write->isEnabled());
-  EXPECT_TRUE(w.DraftToolBox().IsEnabled(TDraftButton::btnText));
+  EXPECT_FALSE(w.DraftToolBox().IsEnabled(TDraftButton::btnText));
   w.WindowMessage(app::kMsgFontEditorShown, 0, 0);
   EXPECT_TRUE(write->isEnabled());
 
@@ -267,7 +267,7 @@ TEST_F(DraftingWindowTest, TheToolBoxesButtonsFollowTheirRows) {
   w.UpdateCommands();
   EXPECT_TRUE(button("SBAlignLeft"));
   EXPECT_TRUE(button("SBExplode"));
-  EXPECT_FALSE(button("SBCharmap"));  // the extended keyboard is not offered
+  EXPECT_TRUE(button("SBCharmap"));  // the extended keyboard types at the current line
   w.TextToolBoxForm()->close();
   t.SetFonts(own);
 }
