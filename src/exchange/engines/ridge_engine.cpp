@@ -74,24 +74,42 @@ struct TEdgePath {
   std::vector<TPointD> pts;       // from v0 to v1, integer units
 };
 
+// The frame of the parabola between a point site and a segment site: u
+// along the segment from s.a, n across it towards the focus, the focus at
+// distance f from the segment's line and at parameter tf along it. A point
+// at parameter t lies ((t − tf)² + f²)/(2f) from the line. False for a
+// segment of no length.
+struct TParabolaFrame {
+  TPointD u, n;
+  double f = 0, tf = 0;
+};
+
+bool ParabolaFrame(TPointD focus, const TSeg& s, TParabolaFrame& frame) {
+  const TPointD d = Sub(s.b, s.a);
+  const double len = std::hypot(d.x, d.y);
+  if (!(len > 0)) return false;
+  frame.u = {d.x / len, d.y / len};
+  frame.n = {-frame.u.y, frame.u.x};
+  const TPointD fa = Sub(focus, s.a);
+  frame.f = fa.x * frame.n.x + fa.y * frame.n.y;
+  if (frame.f < 0) {
+    frame.n = {-frame.n.x, -frame.n.y};
+    frame.f = -frame.f;
+  }
+  frame.tf = fa.x * frame.u.x + fa.y * frame.u.y;
+  return true;
+}
+
 // The parabola between a point site and a segment site, sampled from p0 to
 // p1 within `tol`.
 void SampleParabola(TPointD focus, const TSeg& s, TPointD p0, TPointD p1, double tol, std::vector<TPointD>& out) {
-  const TPointD d = Sub(s.b, s.a);
-  const double len = std::hypot(d.x, d.y);
-  if (!(len > 0)) {
+  TParabolaFrame frame;
+  if (!ParabolaFrame(focus, s, frame)) {
     out.push_back(p1);
     return;
   }
-  const TPointD u{d.x / len, d.y / len};
-  TPointD n{-u.y, u.x};
-  const TPointD fa = Sub(focus, s.a);
-  double fd = fa.x * n.x + fa.y * n.y;
-  if (fd < 0) {
-    n = {-n.x, -n.y};
-    fd = -fd;
-  }
-  const double ft = fa.x * u.x + fa.y * u.y;
+  const TPointD u = frame.u, n = frame.n;
+  const double fd = frame.f, ft = frame.tf;
   auto at = [&](double t) {
     const double y = fd > 0 ? ((t - ft) * (t - ft) + fd * fd) / (2 * fd) : 0;
     return TPointD{s.a.x + u.x * t + n.x * y, s.a.y + u.y * t + n.y * y};
@@ -468,21 +486,13 @@ struct TAxisEdge {
 // The samples count against the bridge's limit before they are made.
 std::int32_t SampleAxisParabola(TPointD focus, const TSeg& s, TAxisPoint a0, TAxisPoint a1, double tol,
                                 TBridge& bridge, std::vector<TAxisPoint>& out) {
-  const TPointD d = Sub(s.b, s.a);
-  const double len = std::hypot(d.x, d.y);
-  if (!(len > 0)) {
+  TParabolaFrame frame;
+  if (!ParabolaFrame(focus, s, frame)) {
     out.push_back(a1);
     return kEngineOk;
   }
-  const TPointD u{d.x / len, d.y / len};
-  TPointD n{-u.y, u.x};
-  const TPointD fa = Sub(focus, s.a);
-  double f = fa.x * n.x + fa.y * n.y;
-  if (f < 0) {
-    n = {-n.x, -n.y};
-    f = -f;
-  }
-  const double tf = fa.x * u.x + fa.y * u.y;
+  const TPointD u = frame.u, n = frame.n;
+  const double f = frame.f, tf = frame.tf;
   auto param = [&](TPointD p) { return (p.x - s.a.x) * u.x + (p.y - s.a.y) * u.y; };
   const double t0 = param(a0.p), t1 = param(a1.p);
   const double step = 2 * std::sqrt(f * tol);
