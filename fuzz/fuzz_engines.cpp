@@ -10,24 +10,12 @@
 #include <string_view>
 
 #include "common/mailbox_file.h"
+#include "fuzz_reader.h"
 #include "exchange/engines/engine_cores.h"
 
 namespace {
 
-struct TReader {
-  const std::uint8_t* p;
-  std::size_t n;
-  template <class T>
-  T Take() {
-    T v{};
-    if (n >= sizeof v) {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v;
-      n -= sizeof v;
-    }
-    return v;
-  }
-};
+using qm::fuzz::TReader;
 
 void Check(const qm::exchange::TEngineOutput& out) {
   using namespace qm::exchange;

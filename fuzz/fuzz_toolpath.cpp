@@ -19,24 +19,11 @@
 #include "cam/program.h"
 #include "common/common_objects.h"
 #include "common/mailbox_file.h"
+#include "fuzz_reader.h"
 
 namespace {
 
-struct TReader {
-  const std::uint8_t* p;
-  std::size_t n;
-  template <class T>
-  T Take() {
-    T v{};
-    if (n >= sizeof v) {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v;
-      n -= sizeof v;
-    }
-    return v;
-  }
-  double Between(double lo, double hi) { return lo + (hi - lo) * (Take<std::uint16_t>() / 65535.0); }
-};
+using qm::fuzz::TReader;
 
 [[noreturn]] void Broken(const char* rule, const std::string& program) {
   std::fprintf(stderr, "toolpath breaks a rule: %s\n%s", rule, program.c_str());
