@@ -12,6 +12,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "common/common_objects.h"
+#include "outline_distance.h"
 
 namespace qm::cam {
 namespace {
@@ -27,27 +28,21 @@ ClipperLib::Path ToPath(const std::vector<TPointD>& pts) {
 struct TPocketFigure {
   std::unique_ptr<TCommonGalaxy> galaxy = std::make_unique<TCommonGalaxy>(0, 6.0f);
   TCommonGroup* group = &galaxy->AppendGroup(std::make_unique<TCommonGroup>("A", 0, 3));
-  std::vector<std::pair<TPointD, TPointD>> walls;
+  ::qm::test::TOutline walls;
   ClipperLib::Paths region;  // in test integers, even-odd
 
   TPocketFigure& Polygon(const std::vector<TPointD>& v) {
     auto c = std::make_unique<TCommonChain>(0, 0, 0, nullptr);
     for (std::size_t i = 0; i < v.size(); ++i) {
       c->AddEntity(std::make_unique<TCommonLine>(ToF(v[i]), 0, ToF(v[(i + 1) % v.size()])));
-      walls.push_back({v[i], v[(i + 1) % v.size()]});
+      walls.segs.push_back({v[i], v[(i + 1) % v.size()]});
     }
     group->AddChain(std::move(c), false);
     region.push_back(ToPath(v));
     return *this;
   }
   double WallDistance(TPointD p) const {
-    double best = 1e300;
-    for (const auto& [a, b] : walls) {
-      const double dx = b.x - a.x, dy = b.y - a.y;
-      const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-      best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
-    }
-    return best;
+    return walls.Distance(p);
   }
 };
 
