@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 namespace qm::test {
 
@@ -22,5 +25,29 @@ class QtEnvironment : public ::testing::Environment {
 };
 
 inline const auto* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs `act` on the modal dialog that is up when the event loop next runs
+// (a command shows it before the loop turns).
+inline void WhenDialogShown(std::function<void(QWidget&)> act) {
+  QTimer::singleShot(0, [act] {
+    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
+  });
+}
+
+// Runs `act` on the next modal dialog that comes up, once: it watches until
+// one is visible, for dialogs shown after some work.
+inline void WhenShown(std::function<void(QWidget&)> act) {
+  auto* t = new QTimer;
+  t->setInterval(5);
+  QObject::connect(t, &QTimer::timeout, [t, act] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d || !d->isVisible() || d->property("qmActed").toBool()) return;
+    d->setProperty("qmActed", true);
+    t->stop();
+    t->deleteLater();
+    act(*d);
+  });
+  t->start();
+}
 
 }  // namespace qm::test

@@ -76,11 +76,7 @@ int DarkPixels(QWidget& w) {
   return n;
 }
 
-void WhenShown(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
-  });
-}
+using ::qm::test::WhenDialogShown;
 
 TEST(OpenFontForm, ShowsTheControllersStateAndFillsItFromTheControls) {
   TOpenFontMemory kept;
@@ -164,7 +160,7 @@ TEST(OpenFontForm, OkHandsBackTheChoiceAndCancelNothing) {
   TOpenFontMemory kept;
   TFontList list = Catalogue();
   std::vector<std::string> help;
-  WhenShown([&](QWidget& d) {
+  WhenDialogShown([&](QWidget& d) {
     Child<QListWidget>(d, "FontListBox1")->setCurrentRow(1);
     Child<QComboBox>(d, "StyleCB")->setCurrentIndex(6);
     Child<QAbstractButton>(d, "HelpBtn")->click();  // stays open
@@ -181,7 +177,7 @@ TEST(OpenFontForm, OkHandsBackTheChoiceAndCancelNothing) {
   EXPECT_EQ(help, (std::vector<std::string>{"qmh_OpenFontForm"}));
   EXPECT_EQ(kept.weightItem, 6);  // remembered
 
-  WhenShown([&](QWidget& d) {
+  WhenDialogShown([&](QWidget& d) {
     Child<QComboBox>(d, "StyleCB")->setCurrentIndex(8);
     Child<QListWidget>(d, "FontListBox1")->setCurrentRow(2);
     Child<QAbstractButton>(d, "CancelBtn")->click();

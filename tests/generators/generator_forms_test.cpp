@@ -18,12 +18,7 @@
 namespace qm::gen {
 namespace {
 
-// Runs `act` on the modal dialog once it is up.
-void WhenShown(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
-  });
-}
+using ::qm::test::WhenDialogShown;
 
 QAbstractButton* Button(QWidget& dialog, const char* name) {
   auto* b = dialog.findChild<QAbstractButton*>(name);
@@ -47,7 +42,7 @@ TEST(PolygonForm, OpensWithTheKeptValuesAndTheNGonPageTakesTheCentre) {
   TPolygonDialog d(kept);
   std::vector<bool> enabled, checked9;
   double width = 0;
-  WhenShown([&](QWidget& dialog) {
+  WhenDialogShown([&](QWidget& dialog) {
     width = Shown(dialog, "RectWidthCalc");
     auto* tabs = dialog.findChild<QTabWidget*>("PageControl");
     const auto note = [&] {
@@ -78,7 +73,7 @@ TEST(PolygonForm, OkRefusesARadiusThatDoesNotFit) {
   std::vector<std::string> refusals;
   bool openAfterRefusal = false;
   double radiusAfterRefusal = 0;
-  WhenShown([&](QWidget& dialog) {
+  WhenDialogShown([&](QWidget& dialog) {
     Enter(dialog, "ObRadCalc", 11);
     Button(dialog, "OKBtn")->click();
     openAfterRefusal = dialog.isVisible();
@@ -106,15 +101,15 @@ TEST(GeneratorForms, HelpCancelAndPointAt) {
     Enter(dialog, dialog.objectName() == "HoleLibForm" ? "CECtrX" : "AXCalc", 77);
     Button(dialog, "CancelBtn")->click();
   };
-  WhenShown(helpThenCancel);
+  WhenDialogShown(helpThenCancel);
   EXPECT_EQ(RunPolygonForm(nullptr, polygon, help), kDialogCancel);
   EXPECT_TRUE(open);
-  WhenShown(helpThenCancel);
+  WhenDialogShown(helpThenCancel);
   EXPECT_EQ(RunHoleForm(nullptr, hole, help), kDialogCancel);
   EXPECT_EQ(asked, (std::vector<std::string>{"qmh_PolygonForm", "qmh_HoleLibForm"}));
   EXPECT_EQ(polygon.fields.x, 0);  // the model is a copy; Cancel leaves the kept values alone
   // "D-Hole", "&Point At": the page and the fields, the centre still to be picked.
-  WhenShown([&](QWidget& dialog) {
+  WhenDialogShown([&](QWidget& dialog) {
     dialog.findChild<QTabWidget*>("PageControl")->setCurrentIndex(1);
     Enter(dialog, "CENum", 6);
     Button(dialog, "AbsoluteClick")->click();

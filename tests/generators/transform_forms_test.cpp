@@ -26,12 +26,7 @@ TMarkerRect Frame() {
   return f;
 }
 
-// Runs `act` on the modal dialog once it is up.
-void WhenShown(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
-  });
-}
+using ::qm::test::WhenDialogShown;
 
 void Click(QWidget& dialog, const char* name) {
   auto* b = dialog.findChild<QAbstractButton*>(name);
@@ -92,7 +87,7 @@ TEST(MightyNine, ScaleFixedPointButtonsFillTheFields) {
     kept.cx = -1;
     kept.cy = -2;
     TScaleDialog d(kept, frame);
-    WhenShown([&](QWidget& dialog) {
+    WhenDialogShown([&](QWidget& dialog) {
       Click(dialog, c.button);
       Click(dialog, "AbsoluteClick");  // any close but Cancel keeps the fields
     });
@@ -108,7 +103,7 @@ TEST(MightyNine, MirrorPanelsRefuseTheSamePointTwice) {
   const TMarkerRect frame = Frame();
   TMirrorDialog d(TMirrorSettings{}, frame);  // B108 and B204
   std::vector<bool> ok;
-  WhenShown([&](QWidget& dialog) {
+  WhenDialogShown([&](QWidget& dialog) {
     auto* b = dialog.findChild<QPushButton*>("btnOK");
     ok.push_back(b->isEnabled());
     Click(dialog, "B104");
@@ -150,7 +145,7 @@ TEST(TransformForms, HelpAsksForTheTopicOfItsDialog) {
   for (const Case& c : cases) {
     asked.clear();
     bool openAfterHelp = false;
-    WhenShown([&](QWidget& dialog) {
+    WhenDialogShown([&](QWidget& dialog) {
       Click(dialog, "HelpButton");
       openAfterHelp = dialog.isVisible();
       dialog.close();

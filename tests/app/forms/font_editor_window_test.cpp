@@ -27,21 +27,6 @@ namespace {
 
 using C = app::TCommandId;
 
-// Runs `act` on the next modal dialog that comes up, once.
-void WhenShown(std::function<void(QWidget&)> act) {
-  auto* t = new QTimer;
-  t->setInterval(5);
-  QObject::connect(t, &QTimer::timeout, [t, act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (!d || !d->isVisible() || d->property("qmActed").toBool()) return;
-    d->setProperty("qmActed", true);
-    t->stop();
-    t->deleteLater();
-    act(*d);
-  });
-  t->start();
-}
-
 class FontEditorWindowTest : public DraftingWindowTest {
  protected:
   void SetUp() override {

@@ -30,21 +30,6 @@
 namespace qm::test {
 namespace {
 
-// Runs `act` on the next modal dialog that comes up, once.
-void WhenShown(std::function<void(QWidget&)> act) {
-  auto* t = new QTimer;
-  t->setInterval(5);
-  QObject::connect(t, &QTimer::timeout, [t, act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (!d || !d->isVisible() || d->property("qmActed").toBool()) return;
-    d->setProperty("qmActed", true);
-    t->stop();
-    t->deleteLater();
-    act(*d);
-  });
-  t->start();
-}
-
 void Click(QWidget& d, const char* name) {
   auto* b = d.findChild<QAbstractButton*>(name);
   ASSERT_NE(b, nullptr) << name;

@@ -167,13 +167,6 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<app::TCADChild> window;
 };
 
-// Runs `act` on the modal dialog once the command has shown it.
-inline void WhenDialogShown(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
-  });
-}
-
 inline void ClickIn(QWidget& d, const char* name) {
   auto* b = d.findChild<QAbstractButton*>(name);
   ASSERT_NE(b, nullptr) << name;

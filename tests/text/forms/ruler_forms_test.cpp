@@ -23,20 +23,7 @@
 namespace qm::text {
 namespace {
 
-// Runs `act` on the next modal page that comes up, once.
-void WhenShown(std::function<void(QWidget&)> act) {
-  auto* t = new QTimer;
-  t->setInterval(5);
-  QObject::connect(t, &QTimer::timeout, [t, act] {
-    QWidget* d = QApplication::activeModalWidget();
-    if (!d || !d->isVisible() || d->property("qmActed").toBool()) return;
-    d->setProperty("qmActed", true);
-    t->stop();
-    t->deleteLater();
-    act(*d);
-  });
-  t->start();
-}
+using ::qm::test::WhenShown;
 
 template <class T>
 T* Child(QWidget& page, const std::string& name) {

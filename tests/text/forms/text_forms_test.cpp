@@ -230,12 +230,7 @@ TEST_F(TextToolBoxFormTest, PositionKeptInTheRegistry) {
   form.hide();
 }
 
-// Runs `act` on the modal dialog once it is up.
-void WhenShown(std::function<void(QWidget&)> act) {
-  QTimer::singleShot(0, [act] {
-    if (QWidget* d = QApplication::activeModalWidget()) act(*d);
-  });
-}
+using ::qm::test::WhenDialogShown;
 
 TEST(FitOnArcForm, KeepsTheValuesOnlyWhenNotCancelled) {
   struct Case {
@@ -248,7 +243,7 @@ TEST(FitOnArcForm, KeepsTheValuesOnlyWhenNotCancelled) {
                         {"AbsoluteClick", DialogResult(TToolState::PickEllipseCentre), true}};
   for (const Case& c : cases) {
     TEllipseSettings s;
-    WhenShown([&](QWidget& d) {
+    WhenDialogShown([&](QWidget& d) {
       EXPECT_EQ(d.windowTitle().toStdString(), "Position On Ellipse");
       // The defaults show: Bottom, Out, width 10.
       EXPECT_TRUE(d.findChild<QAbstractButton*>("B2")->isChecked());
@@ -279,7 +274,7 @@ TEST(FitOnArcForm, KeepsTheValuesOnlyWhenNotCancelled) {
   TEllipseSettings s;
   s.anchor = 0;
   s.angleDeg = 60;
-  WhenShown([&](QWidget& d) {
+  WhenDialogShown([&](QWidget& d) {
     EXPECT_TRUE(d.findChild<QAbstractButton*>("B10")->isChecked());
     EXPECT_EQ(d.findChild<TCalcEditWidget*>("CEAngle")->text().toStdString(), "60");
     d.findChild<QAbstractButton*>("OKBtn")->click();
