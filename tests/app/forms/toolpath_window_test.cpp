@@ -7,8 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sstream>
+
+#include "app/cli/verbs.h"
+#include "app/script.h"
 #include "cam/forms/toolpath_form.h"
+#include "model/layout.h"
 #include "model/line.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "view/raster.h"
 #include "window_fixture.h"
@@ -144,6 +150,50 @@ TEST_F(ToolpathWindowTest, SaveWritesTheProgramAndRefusalsAreTold) {
   form->findChild<QPushButton*>("ToolpathPreview")->click();
   ASSERT_EQ(prompts.told.size(), 2u);
   EXPECT_EQ(prompts.told[1].rfind("Feed: ", 0), 0u) << prompts.told[1];
+}
+
+// The dialog, the `toolpath` script words and `quillmar-cli gcode` write
+// the same bytes for the same settings, the drawing saved between them.
+TEST_F(ToolpathWindowTest, DialogScriptAndVerbWriteTheSameBytes) {
+  app::TCADChild& w = Start();
+  MarkedRectangle();
+  const std::string drawing = tmp / "plate.qmd";
+  ASSERT_EQ(w.Document().Save(drawing, app::TFileKind::Native), 0);
+  const std::string layer = platform::AnyTextToUtf8(w.Layout().CurrentLayer()->Name());
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"op", "profile"}, {"side", "outside"}, {"tool", "flat"},   {"diameter", "3"},  {"depth", "1.5"},
+      {"stepdown", "0.5"}, {"feed", "600"},  {"plunge", "200"},  {"spindle", "12000"}, {"safe-z", "5"},
+      {"units", "mm"},    {"dialect", "linuxcnc"}, {"origin", "lower-left"}};
+
+  w.RunCommand(C::Toolpath);
+  cam::TToolpathForm* form = Form();
+  ASSERT_NE(form, nullptr);
+  for (const auto& [key, value] : settings) Set(*form, key.c_str(), value.c_str());
+  const std::string dialog = tmp / "dialog.nc";
+  form->SaveTo(dialog);
+  ASSERT_TRUE(prompts.told.empty()) << prompts.told.front();
+
+  std::string words;
+  for (const auto& [key, value] : settings) words += " " + key + " " + value;
+  const std::string script = tmp / "script.nc";
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err);
+  std::istringstream lines("open " + drawing + "\ntoolpath" + words + " layers \"" + layer + "\"\ntoolpath make " +
+                           script + "\n");
+  ASSERT_EQ(runner.Run(lines, "t.qms"), 0) << err.str();
+
+  cli::Options opts;
+  opts.positional = {drawing};
+  for (const auto& [key, value] : settings) opts.values[key] = value;
+  opts.values["out"] = tmp / "verb.nc";
+  opts.lists["layer"] = {layer};
+  std::ostringstream o, e;
+  ASSERT_EQ(cli::RunGcode(opts, o, e), cli::kExitOk) << e.str();
+
+  const std::string bytes = ReadFile(dialog);
+  EXPECT_NE(bytes.find("G64 P"), std::string::npos);
+  EXPECT_EQ(ReadFile(script), bytes);
+  EXPECT_EQ(ReadFile(tmp / "verb.nc"), bytes);
 }
 
 }  // namespace
