@@ -43,44 +43,12 @@ class TToolpathWindow : public QObject {
 
 namespace {
 
-// Where a program lies in the drawing: drawing = (program + shift) / scale,
-// `scale` program units per drawing unit, `shift` the origin moved by
-// "lower-left" (in program units).
-struct TPlacement {
-  double scale = 1;
-  double shiftX = 0, shiftY = 0;
-};
-
-// The program of the settings, and where it lies in the drawing.
-cam::TCamResult MakeWithPlacement(TWorkspace& ws, const cam::TToolpathSettings& s, cam::TProgram& out,
-                                  TPlacement& at) {
-  if (cam::TCamResult r = s.Check(); !r.ok()) return r;
-  std::unique_ptr<TCommonGalaxy> galaxy;
-  if (cam::TCamResult r = ToolpathGalaxy(ws, s, galaxy); !r.ok()) return r;
-  const double unit = ws.Document().Settings().unitFactor;
-  at = {};
-  at.scale = unit / (cam::OutputInches(s, unit) ? 25.4 : 1);
-  if (s.origin == cam::TOrigin::LowerLeft && galaxy->GroupTotal() > 0) {
-    galaxy->RecalcExtent(false, false);
-    Vec3f min, max;
-    galaxy->GetExtent(min, max);
-    at.shiftX = static_cast<double>(min.x) * at.scale;
-    at.shiftY = static_cast<double>(min.y) * at.scale;
-  }
-  return cam::MakeProgram(*galaxy, unit, s, out);
-}
-
 // The program as the view draws it: read back from its text, its origin
 // moved back to the drawing's.
-std::unique_ptr<cam::TGcodeProgram> PreviewOf(const cam::TProgram& program, const TPlacement& at) {
+std::unique_ptr<cam::TGcodeProgram> PreviewOf(const cam::TProgram& program) {
   auto back = std::make_unique<cam::TGcodeProgram>();
   if (!cam::ReadGcode(program.text, *back).ok()) return nullptr;
-  for (cam::TMove& m : back->moves) {
-    m.end.x += at.shiftX;
-    m.end.y += at.shiftY;
-    m.centre.x += at.shiftX;
-    m.centre.y += at.shiftY;
-  }
+  cam::PlaceInDrawing(*back, program.placement);
   return back;
 }
 
@@ -112,19 +80,17 @@ void TCADChild::BuildToolpath() {
   auto preview = [this, &t](const cam::TToolpathSettings& s, std::string& summary) {
     t.kept = s;
     cam::TProgram program;
-    TPlacement at;
-    if (cam::TCamResult r = MakeWithPlacement(*ws_, s, program, at); !r.ok()) return r;
+    if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     summary = cam::SummaryLine(program.summary);
-    t.preview = PreviewOf(program, at);
-    t.drawingPerProgram = 1 / at.scale;
+    t.preview = PreviewOf(program);
+    t.drawingPerProgram = 1 / program.placement.scale;
     canvas_->View().Redisplay();
     return cam::TCamResult{};
   };
   auto save = [this, &t](const cam::TToolpathSettings& s, const std::string& path, std::string& summary) {
     t.kept = s;
     cam::TProgram program;
-    TPlacement at;
-    if (cam::TCamResult r = MakeWithPlacement(*ws_, s, program, at); !r.ok()) return r;
+    if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     if (cam::TCamResult r = SaveToolpathProgram(program, path); !r.ok()) return r;
     summary = cam::SummaryLine(program.summary);
     return cam::TCamResult{};

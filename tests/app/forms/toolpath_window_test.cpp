@@ -105,6 +105,20 @@ TEST_F(ToolpathWindowTest, ProfileOutsidePreviewIsDrawnAroundTheRectangle) {
   EXPECT_EQ(inside, 0);
   EXPECT_GT(outside, 100);
   EXPECT_EQ(CutPixels(before, {{8, 8}, {32, 22}}).second, 0) << "every cut within the tool's radius of the outline";
+  // A lower-left origin moves the program, not where the preview draws its
+  // cuts (the approach starts at the program's origin, elsewhere).
+  auto cuts = [this] {
+    std::vector<bool> blue;
+    for (std::uint32_t p : Buffer()) {
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      blue.push_back(b >= r + 60 && b >= g + 40);
+    }
+    return blue;
+  };
+  const std::vector<bool> drawn = cuts();
+  Set(*form, "origin", "lower-left");
+  form->findChild<QPushButton*>("ToolpathPreview")->click();
+  EXPECT_TRUE(cuts() == drawn) << "the preview's cuts moved with the origin";
   EXPECT_EQ(w.Layout().EntityCount(), 4);
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Line)");  // no step of its own
 
