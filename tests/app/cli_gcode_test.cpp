@@ -9,6 +9,7 @@
 
 #include "app/cli/verbs.h"
 #include "app/script.h"
+#include "app/workspace.h"
 #include "cam/gcode_reader.h"
 #include "test_support.h"
 
@@ -142,6 +143,7 @@ TEST(ScriptToolpath, MakeShowAndRefusals) {
                             "echo not reached\n");
   EXPECT_EQ(runner.Run(script, "t.qms"), 2);
   EXPECT_EQ(ReadFile(dir / "script.nc"), ReadFile(dir / "verb.nc"));
+  EXPECT_EQ(runner.Workspace().Kept().toolpath.tool.diameter, 80);  // the workspace keeps the last good words
   const std::string o = out.str(), e = err.str();
   EXPECT_NE(o.find("{\"op\": \"profile\", \"tool\": \"flat\", \"diameter\": 3, "), std::string::npos) << o;
   EXPECT_NE(o.find("\"layers\": [\"msg,py,cut\"]}"), std::string::npos) << o;

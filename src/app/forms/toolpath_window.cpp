@@ -34,7 +34,6 @@ class TToolpathWindow : public QObject {
   explicit TToolpathWindow(QObject* parent) : QObject(parent) {}
 
   cam::TToolpathForm* form = nullptr;
-  cam::TToolpathSettings kept;
   // The last program previewed as read back, in drawing placement (its
   // origin moved back), and the drawing units per program unit.
   std::unique_ptr<cam::TGcodeProgram> preview;
@@ -78,7 +77,7 @@ void TCADChild::BuildToolpath() {
   toolpath_ = new TToolpathWindow(this);
   TToolpathWindow& t = *toolpath_;
   auto preview = [this, &t](const cam::TToolpathSettings& s, std::string& summary) {
-    t.kept = s;
+    ws_->Kept().toolpath = s;
     cam::TProgram program;
     if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     summary = cam::SummaryLine(program.summary);
@@ -87,8 +86,8 @@ void TCADChild::BuildToolpath() {
     canvas_->View().Redisplay();
     return cam::TCamResult{};
   };
-  auto save = [this, &t](const cam::TToolpathSettings& s, const std::string& path, std::string& summary) {
-    t.kept = s;
+  auto save = [this](const cam::TToolpathSettings& s, const std::string& path, std::string& summary) {
+    ws_->Kept().toolpath = s;
     cam::TProgram program;
     if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     if (cam::TCamResult r = SaveToolpathProgram(program, path); !r.ok()) return r;
@@ -114,7 +113,7 @@ void TCADChild::BuildToolpath() {
       names.push_back(platform::AnyTextToUtf8(Layout().LayerAt(i)->Name()));
       if (Layout().LayerAt(i)->IsVisible()) visible.push_back(names.back());
     }
-    if (!t.form->isVisible()) t.form->Load(t.kept, names, visible);
+    if (!t.form->isVisible()) t.form->Load(ws_->Kept().toolpath, names, visible);
     t.form->show();
     t.form->raise();
     t.form->activateWindow();
@@ -122,13 +121,13 @@ void TCADChild::BuildToolpath() {
   // Whoever asks the command's settings gets the dialog's fields (the kept
   // ones while it is closed).
   ws_->RegisterSettingsSource(C::Toolpath,
-                              SettingsSource<cam::TToolpathSettings>([&t](cam::TToolpathSettings& s) {
+                              SettingsSource<cam::TToolpathSettings>([this, &t](cam::TToolpathSettings& s) {
                                 if (!t.form->isVisible()) {
-                                  s = t.kept;
+                                  s = ws_->Kept().toolpath;
                                   return TSettingsAnswer::Ready();
                                 }
                                 if (cam::TCamResult r = t.form->Read(s); !r.ok()) return TSettingsAnswer::Cancel();
-                                t.kept = s;
+                                ws_->Kept().toolpath = s;
                                 return TSettingsAnswer::Ready();
                               }));
 }

@@ -150,6 +150,7 @@ TEST_F(ToolpathWindowTest, SaveWritesTheProgramAndRefusalsAreTold) {
   ASSERT_EQ(w.Workspace().AskSettings(C::Toolpath, asked).reply, app::TSettingsReply::Ready);
   EXPECT_EQ(asked.op, cam::TCamOp::Engrave);
   EXPECT_EQ(asked.feed, 600.0);
+  EXPECT_EQ(w.Workspace().Kept().toolpath.feed, 600.0);  // kept with the workspace's dialogs
 
   // A 40 mm tool does not fit inside the 20 × 10 outline: told, nothing
   // written.
