@@ -114,7 +114,7 @@ void TScriptRunner::SetPdfPrinter(TScriptPdfPrinter printer) { s_->pdfPrinter = 
 
 void TScriptRunner::SetCopyLimit(std::int64_t limit) { s_->limits.maxNewEntities = limit; }
 
-void TScriptRunner::SetToolpathMoveLimit(std::int64_t limit) { s_->toolpathKept.maxMoves = limit; }
+void TScriptRunner::SetToolpathMoveLimit(std::int64_t limit) { s_->ws->Kept().toolpath.maxMoves = limit; }
 
 void TScriptRunner::OpenDialog(std::unique_ptr<TScriptDialog> dialog) {
   s_->dialog = std::move(dialog);

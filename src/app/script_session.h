@@ -80,8 +80,6 @@ struct TScriptRunner::Session : TWorkspaceHost {
   // The answer of the line that presses Polygons or Holes.
   std::optional<TPolygonAnswer> polygonAnswer;
   std::optional<THoleAnswer> holeAnswer;
-  // The `toolpath` words' settings, kept for the run.
-  cam::TToolpathSettings toolpathKept;
   // The font editor, made by the first "fonteditor".
   std::unique_ptr<TScriptFontEditor> fontEditor;
 };

@@ -69,7 +69,7 @@ TStop SetFields(cam::TToolpathSettings& kept, const std::vector<std::string>& w)
 TStop VerbToolpath(TVerbTarget& t, const TScriptArgs& a) {
   const std::vector<std::string>& w = a.Words();
   if (!t.session) return Bad("toolpath runs in scripts");
-  cam::TToolpathSettings& kept = t.session->toolpathKept;
+  cam::TToolpathSettings& kept = t.ws.Kept().toolpath;
   if (w.size() < 2) return Bad(kUsage);
   if (w[1] == "show" || w[1] == "clear") {
     if (w.size() != 2) return Bad("toolpath " + w[1] + " takes no arguments");

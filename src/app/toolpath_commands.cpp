@@ -90,6 +90,12 @@ cam::TCamResult MakeToolpathProgram(TWorkspace& ws, const cam::TToolpathSettings
   return cam::MakeProgram(*galaxy, ws.Document().Settings().unitFactor, s, out);
 }
 
+cam::TCamResult ToolpathPlacement(TWorkspace& ws, const cam::TToolpathSettings& s, cam::TPlacement& at) {
+  std::unique_ptr<TCommonGalaxy> galaxy;
+  if (cam::TCamResult r = ToolpathGalaxy(ws, s, galaxy); !r.ok()) return r;
+  return cam::PlaceGalaxy(*galaxy, ws.Document().Settings().unitFactor, s, at);
+}
+
 cam::TCamResult SaveToolpathProgram(cam::TProgram& program, const std::string& path) {
   if (const int e = platform::WriteFileAtomically(path, program.text); e != 0)
     return cam::TCamResult::Fail(cam::TCamStatus::WriteFailed, "Cannot write " + path + ": " + std::strerror(e));

@@ -27,6 +27,11 @@ cam::TCamResult ToolpathGalaxy(TWorkspace& ws, const cam::TToolpathSettings& s,
 // The galaxy, then the program (cam/program.h).
 cam::TCamResult MakeToolpathProgram(TWorkspace& ws, const cam::TToolpathSettings& s, cam::TProgram& out);
 
+// Where a program of these settings lies in the drawing, from the same
+// geometry, without making it: `render --toolpath` of a program made with
+// a lower-left origin moves it back as the window's preview does.
+cam::TCamResult ToolpathPlacement(TWorkspace& ws, const cam::TToolpathSettings& s, cam::TPlacement& at);
+
 // Writes the program whole or not at all; the summary takes the file's
 // name and size. WriteFailed with "Cannot write FILE: reason".
 cam::TCamResult SaveToolpathProgram(cam::TProgram& program, const std::string& path);

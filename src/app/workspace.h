@@ -21,6 +21,7 @@
 #include "app/command_settings.h"
 #include "app/commands.h"
 #include "app/document.h"
+#include "cam/settings.h"
 #include "drafting/alter_dialogs.h"
 #include "drafting/draft_toolbox.h"
 #include "drafting/drafting_controller.h"
@@ -62,13 +63,15 @@ class TWorkspace;
 
 // What the dialogs remember between uses for the life of the workspace:
 // the transformations' pages, "Polygon Definition", "Hole Library", the
-// font chooser's controls and the stack wizard's.
+// font chooser's controls, the stack wizard's and the toolpath's (the
+// dialog's fields, or the `toolpath` script words').
 struct TKeptSettings {
   gen::TKeptTransformSettings transform = gen::DefaultTransformSettings(1);
   gen::TPolygonSettings polygon = gen::DefaultPolygonSettings(1);
   gen::THoleSettings hole = gen::DefaultHoleSettings(1);
   fonts::TOpenFontMemory openFont;
   text::TStackWizardKept stack;
+  cam::TToolpathSettings toolpath;
 };
 class TStretchTool;
 class TGeneratorDialogs;

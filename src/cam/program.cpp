@@ -28,14 +28,20 @@ TCamResult MakeToolpath(const TCommonGalaxy& galaxy, const TToolpathSettings& s,
   return TCamResult::Fail(TCamStatus::BadSettings, "Unknown operation");
 }
 
+TCamResult PlaceGalaxy(TCommonGalaxy& galaxy, double mmPerDrawingUnit, const TToolpathSettings& s, TPlacement& at) {
+  const double scale = mmPerDrawingUnit / (OutputInches(s, mmPerDrawingUnit) ? 25.4 : 1);
+  if (!(scale > 0) || !std::isfinite(scale))
+    return TCamResult::Fail(TCamStatus::BadSettings, "The drawing's unit is not a length");
+  at.scale = scale;
+  at.shift = ToOutputUnits(galaxy, scale, s.origin);
+  return {};
+}
+
 TCamResult MakeProgram(TCommonGalaxy& galaxy, double mmPerDrawingUnit, const TToolpathSettings& s, TProgram& out) {
   if (TCamResult r = s.Check(); !r.ok()) return r;
   const bool inches = OutputInches(s, mmPerDrawingUnit);
-  const double scale = mmPerDrawingUnit / (inches ? 25.4 : 1);
-  if (!(scale > 0) || !std::isfinite(scale))
-    return TCamResult::Fail(TCamStatus::BadSettings, "The drawing's unit is not a length");
-  ToOutputUnits(galaxy, scale, s.origin);
   TProgram p;
+  if (TCamResult r = PlaceGalaxy(galaxy, mmPerDrawingUnit, s, p.placement); !r.ok()) return r;
   if (TCamResult r = MakeToolpath(galaxy, s, p.path); !r.ok()) return r;
   if (TCamResult r = WriteGcode(p.path, GcodeOptionsOf(s, inches), p.text); !r.ok()) return r;
   TGcodeProgram back;

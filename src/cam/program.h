@@ -17,15 +17,29 @@ class TCommonGalaxy;
 
 namespace qm::cam {
 
+// Where a program lies in the drawing: drawing = (program + shift) / scale,
+// `scale` program units per drawing unit, `shift` what a lower-left origin
+// took away (in program units).
+struct TPlacement {
+  double scale = 1;
+  TPointD shift{0, 0};
+};
+
 struct TProgram {
   TToolpath path;
   std::string text;
   TToolpathSummary summary;
+  TPlacement placement;
 };
 
 // Whether the program is in inches: the settings' units, or for "drawing"
 // the drawing's (`mmPerDrawingUnit` 25.4).
 bool OutputInches(const TToolpathSettings& s, double mmPerDrawingUnit);
+
+// Scales `galaxy` (in drawing units) into the settings' output units and
+// moves its origin as MakeProgram does; `at` says where the program lies.
+// BadSettings for a drawing unit that is not a length.
+TCamResult PlaceGalaxy(TCommonGalaxy& galaxy, double mmPerDrawingUnit, const TToolpathSettings& s, TPlacement& at);
 
 // The operation the settings name, on a galaxy in the output units.
 TCamResult MakeToolpath(const TCommonGalaxy& galaxy, const TToolpathSettings& s, TToolpath& out);

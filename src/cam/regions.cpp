@@ -8,15 +8,16 @@
 
 namespace qm::cam {
 
-void ToOutputUnits(TCommonGalaxy& galaxy, double scale, TOrigin origin) {
+TPointD ToOutputUnits(TCommonGalaxy& galaxy, double scale, TOrigin origin) {
   if (scale != 1) galaxy.Scale(scale);
   galaxy.RecalcExtent(false, false);
-  if (origin == TOrigin::LowerLeft && galaxy.GroupTotal() > 0) {
-    Vec3f min, max;
-    galaxy.GetExtent(min, max);
-    galaxy.Translate(-static_cast<double>(min.x), -static_cast<double>(min.y), 0);
-    galaxy.RecalcExtent(false, false);
-  }
+  if (origin != TOrigin::LowerLeft || galaxy.GroupTotal() == 0) return {0, 0};
+  Vec3f min, max;
+  galaxy.GetExtent(min, max);
+  const TPointD corner{static_cast<double>(min.x), static_cast<double>(min.y)};
+  galaxy.Translate(-corner.x, -corner.y, 0);
+  galaxy.RecalcExtent(false, false);
+  return corner;
 }
 
 ClipperLib::Paths RegionOf(const exchange::TBridge& bridge, const std::vector<exchange::TFlatPath>& closed) {

@@ -34,8 +34,9 @@ struct TCamGeometry {
 
 // Scales a galaxy from drawing units into the output units (`scale` output
 // units per drawing unit) and, for TOrigin::LowerLeft, moves its extent's
-// lower-left corner to (0, 0).
-void ToOutputUnits(TCommonGalaxy& galaxy, double scale, TOrigin origin);
+// lower-left corner to (0, 0). Returns that corner (in output units), the
+// shift the program's coordinates need to lie on the drawing again.
+TPointD ToOutputUnits(TCommonGalaxy& galaxy, double scale, TOrigin origin);
 
 // Flattens every group within the chord error tolerance/4 and builds the
 // regions. `addedDistance`: how far the operation reaches beyond the

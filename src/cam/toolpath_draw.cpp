@@ -42,6 +42,15 @@ void Chords(const TPoint3& from, const TMove& m, double pixel, F&& f) {
 
 }  // namespace
 
+void PlaceInDrawing(TGcodeProgram& program, const TPlacement& at) {
+  for (TMove& m : program.moves) {
+    m.end.x += at.shift.x;
+    m.end.y += at.shift.y;
+    m.centre.x += at.shift.x;
+    m.centre.y += at.shift.y;
+  }
+}
+
 void DrawToolpath(TCanvas& canvas, const TGcodeProgram& program, double scale) {
   if (program.moves.empty() || !(scale > 0)) return;
   double deepest = 0;

@@ -2,11 +2,14 @@
 // its summary, and the refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "app/cli/verbs.h"
 #include "app/script.h"
+#include "app/workspace.h"
 #include "cam/gcode_reader.h"
 #include "test_support.h"
 
@@ -140,6 +143,7 @@ TEST(ScriptToolpath, MakeShowAndRefusals) {
                             "echo not reached\n");
   EXPECT_EQ(runner.Run(script, "t.qms"), 2);
   EXPECT_EQ(ReadFile(dir / "script.nc"), ReadFile(dir / "verb.nc"));
+  EXPECT_EQ(runner.Workspace().Kept().toolpath.tool.diameter, 80);  // the workspace keeps the last good words
   const std::string o = out.str(), e = err.str();
   EXPECT_NE(o.find("{\"op\": \"profile\", \"tool\": \"flat\", \"diameter\": 3, "), std::string::npos) << o;
   EXPECT_NE(o.find("\"layers\": [\"msg,py,cut\"]}"), std::string::npos) << o;
@@ -180,6 +184,71 @@ TEST(CliGcode, RenderDrawsTheToolpath) {
   test::WriteFile(dir / "bad.nc", "G0 Z5\nN10 G1 X1\n");
   EXPECT_EQ(render(dir / "bad.nc", with, err), cli::kExitFailure);
   EXPECT_NE(err.find("line 2: unknown word 'N'"), std::string::npos) << err;
+}
+
+// A program made with a lower-left origin is drawn where its geometry is
+// when render is told so (the layers it was made from), as the window's
+// preview draws it; told nothing, it lies at the origin.
+TEST(CliGcode, RenderMovesALowerLeftProgramBack) {
+  TempDir dir;
+  const std::string plate = dir / "far.qmd";
+  {
+    std::ostringstream out, err;
+    app::TScriptRunner runner(out, err);
+    std::istringstream script("layer far\npolygon rectangle width 50 height 30 anchor lower-left x 200 y 100 ok\n"
+                              "save " + plate + "\n");
+    ASSERT_EQ(runner.Run(script, "far"), 0) << err.str();
+  }
+  auto values = Machine(dir / "drawing.nc");
+  values.insert({{"op", "profile"}, {"side", "outside"}, {"diameter", "10"}, {"units", "mm"}});
+  ASSERT_EQ(Gcode(plate, values, false).status, cli::kExitOk);
+  values["out"] = dir / "corner.nc";
+  values["origin"] = "lower-left";
+  ASSERT_EQ(Gcode(plate, values, false).status, cli::kExitOk);
+  ASSERT_NE(ReadFile(dir / "corner.nc"), ReadFile(dir / "drawing.nc"));
+  auto render = [&](const std::string& toolpath, const std::map<std::string, std::string>& extra, std::string& out) {
+    cli::Options opts;
+    opts.positional = {plate};
+    opts.values = {{"png", dir / "p.png"}, {"toolpath", toolpath}};
+    for (const auto& [k, v] : extra) {
+      opts.values[k] = v;
+      if (k == "toolpath-layer") opts.lists[k] = {v};
+    }
+    opts.flags = {"json"};
+    std::ostringstream o, e;
+    const int rc = cli::RunRender(opts, o, e);
+    out = o.str() + e.str();
+    return rc;
+  };
+  std::string drawing, moved, layer, unmoved;
+  ASSERT_EQ(render(dir / "drawing.nc", {}, drawing), cli::kExitOk) << drawing;
+  ASSERT_EQ(render(dir / "corner.nc", {{"toolpath-origin", "lower-left"}}, moved), cli::kExitOk) << moved;
+  ASSERT_EQ(render(dir / "corner.nc", {{"toolpath-origin", "lower-left"}, {"toolpath-layer", "far"}}, layer),
+            cli::kExitOk) << layer;
+  ASSERT_EQ(render(dir / "corner.nc", {}, unmoved), cli::kExitOk) << unmoved;
+  // The window: the path 5 around the plate (200, 100)–(250, 130), and the
+  // program's origin, where the approach starts.
+  auto window = [](const std::string& json) {
+    std::array<double, 4> w{};
+    const std::size_t at = json.find("\"window\":[");
+    EXPECT_NE(at, std::string::npos) << json;
+    if (at != std::string::npos)
+      std::sscanf(json.c_str() + at + 10, "%lf,%lf,%lf,%lf", &w[0], &w[1], &w[2], &w[3]);
+    return w;
+  };
+  for (const std::string* json : {&moved, &layer}) {
+    const auto w = window(*json);
+    EXPECT_NEAR((w[0] + w[2]) / 2, 225, 0.01) << *json;
+    EXPECT_NEAR((w[1] + w[3]) / 2, 115, 0.01) << *json;
+    EXPECT_LT(w[0], 195);
+    EXPECT_GT(w[2], 255);
+    EXPECT_GT(w[0], 150);  // the origin is the plate's corner
+  }
+  EXPECT_LT(window(drawing)[0], 0);   // the drawing's origin
+  EXPECT_LT(window(unmoved)[0], 0);   // the path about the origin
+  EXPECT_EQ(render(dir / "corner.nc", {{"toolpath-origin", "top"}}, moved), cli::kExitUsage);
+  EXPECT_EQ(render(dir / "corner.nc", {{"toolpath-origin", "lower-left"}, {"toolpath-layer", "none"}}, moved),
+            cli::kExitUsage);
 }
 
 }  // namespace

@@ -13,13 +13,20 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "app/cli/drawing_summary.h"
 #include "view/page_options.h"
 #include "app/cli/text_summary.h"
 #include "app/cli/verbs.h"
+#include "app/file_commands.h"
 #include "app/json.h"
+#include "app/script.h"
+#include "app/toolpath_commands.h"
+#include "app/workspace.h"
+#include "platform/codepage.h"
+#include "model/group.h"
 #include "model/layout.h"
 #include "platform/number_text.h"
 #include "view/forms/frame_label_text.h"
@@ -314,6 +321,45 @@ bool GridDrawn(const view::TGridSettings& g, const view::TWindowRect& w) {
   return false;
 }
 
+// A program made with a lower-left origin moved back onto the geometry it
+// was made from (the layers named, or the visible ones), as the window's
+// preview places it. The exit status, with a message on `err` unless 0.
+int PlaceToolpath(const Options& opts, const TVerbConfiguration& config, cam::TGcodeProgram& program,
+                   std::ostream& err) {
+  cam::TToolpathSettings s;
+  const std::string origin = opts.Has("toolpath-origin") ? opts.Value("toolpath-origin") : "drawing";
+  if (!cam::ParseOrigin(origin, s.origin)) {
+    err << "quillmar-cli render: --toolpath-origin takes drawing or lower-left\n";
+    return kExitUsage;
+  }
+  if (s.origin == cam::TOrigin::Drawing) return kExitOk;
+  if (opts.Has("fonts-dir")) config.Record().FontsDir = opts.Value("fonts-dir");
+  std::ostringstream quiet;
+  app::TScriptRunner runner(quiet, err, {}, &config.Record());
+  app::TWorkspace& ws = runner.Workspace();
+  ws.ApplyConfiguration(config.Record());
+  const std::string in = opts.positional[0];
+  if (ws.Document().Load(in, app::LoadKindOf(in)) != 0) {
+    err << "quillmar-cli render: " << in << ": the file cannot be read\n";
+    return kExitFailure;
+  }
+  s.units = program.inches ? cam::TOutputUnits::In : cam::TOutputUnits::Mm;
+  s.marked = false;
+  s.layers = opts.All("toolpath-layer");
+  if (s.layers.empty()) {
+    TCadLayout& layout = ws.Document().Layout();
+    for (int i = 0; i < layout.LayerCount(); ++i)
+      if (layout.LayerAt(i)->IsVisible()) s.layers.push_back(platform::AnyTextToUtf8(layout.LayerAt(i)->Name()));
+  }
+  cam::TPlacement at;
+  if (const cam::TCamResult r = app::ToolpathPlacement(ws, s, at); !r.ok()) {
+    err << "quillmar-cli render: " << r.message << "\n";
+    return cam::ExitStatusOf(r.status);
+  }
+  cam::PlaceInDrawing(program, at);
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
@@ -343,6 +389,7 @@ int RunRender(const Options& opts, std::ostream& out, std::ostream& err) {
       err << "quillmar-cli render: " << file << ": " << r.message << "\n";
       return kExitFailure;
     }
+    if (const int status = PlaceToolpath(opts, config, *toolpath, err); status != kExitOk) return status;
   }
   const TVerbText text = LoadVerbText("render", opts.positional[0], opts, config.Record(), config.model, d, err);
   // The layers go into a layout, whose settings their entities read.

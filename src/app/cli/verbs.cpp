@@ -56,7 +56,8 @@ std::vector<Verb> DrawingVerbs() {
       {"render",
        "render FILE --png OUT [--size WxH] [--fill] [--view X1,Y1,X2,Y2] [--scales SIDES] [--grid SX[,SY]] "
        "[--grid-origin X,Y] [--grid-iso] [--grid-crosses] [--grid-color N] [--json] "
-       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--toolpath FILE.nc] [--config-dir DIR] "
+       "[--background white|black|INDEX] [--timeout S] [--max-memory MIB] [--toolpath FILE.nc [--toolpath-origin drawing|lower-left] [--toolpath-layer NAME]...] "
+       "[--config-dir DIR] "
        "[--fonts-dir DIR]",
        "Draw the whole drawing as the view does (Zoom All, or the --view window) into a WxH picture (default "
        "800x600) saved as PNG, with the grid and the scales as the window shows them. The drawing keeps its "
@@ -80,7 +81,11 @@ std::vector<Verb> DrawingVerbs() {
         {"max-memory", true, "give up, with exit status 1, when the run would need more than MIB mebibytes of "
                          "address space (default: no limit)"},
         {"toolpath", true, "draw a G-code program of quillmar-cli gcode over the drawing (rapids dotted, cuts "
-                           "shaded by depth); the window includes its extents"}},
+                           "shaded by depth); the window includes its extents"},
+        {"toolpath-origin", true, "lower-left for a program made with --origin lower-left: it is moved back onto "
+                                  "the geometry it was made from (default drawing)"},
+        {"toolpath-layer", true, "with --toolpath-origin lower-left: a layer the program was made from (may "
+                                 "repeat; default the visible layers)"}},
        RunRender, TVerbFiles::Drawings},
       {"print",
        "print FILE --pdf OUT [--page A4|A3|A5|Letter|Legal|WxH] [--orientation portrait|landscape] [--margins M|L,B,R,T] "

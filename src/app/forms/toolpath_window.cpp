@@ -34,7 +34,6 @@ class TToolpathWindow : public QObject {
   explicit TToolpathWindow(QObject* parent) : QObject(parent) {}
 
   cam::TToolpathForm* form = nullptr;
-  cam::TToolpathSettings kept;
   // The last program previewed as read back, in drawing placement (its
   // origin moved back), and the drawing units per program unit.
   std::unique_ptr<cam::TGcodeProgram> preview;
@@ -43,44 +42,12 @@ class TToolpathWindow : public QObject {
 
 namespace {
 
-// Where a program lies in the drawing: drawing = (program + shift) / scale,
-// `scale` program units per drawing unit, `shift` the origin moved by
-// "lower-left" (in program units).
-struct TPlacement {
-  double scale = 1;
-  double shiftX = 0, shiftY = 0;
-};
-
-// The program of the settings, and where it lies in the drawing.
-cam::TCamResult MakeWithPlacement(TWorkspace& ws, const cam::TToolpathSettings& s, cam::TProgram& out,
-                                  TPlacement& at) {
-  if (cam::TCamResult r = s.Check(); !r.ok()) return r;
-  std::unique_ptr<TCommonGalaxy> galaxy;
-  if (cam::TCamResult r = ToolpathGalaxy(ws, s, galaxy); !r.ok()) return r;
-  const double unit = ws.Document().Settings().unitFactor;
-  at = {};
-  at.scale = unit / (cam::OutputInches(s, unit) ? 25.4 : 1);
-  if (s.origin == cam::TOrigin::LowerLeft && galaxy->GroupTotal() > 0) {
-    galaxy->RecalcExtent(false, false);
-    Vec3f min, max;
-    galaxy->GetExtent(min, max);
-    at.shiftX = static_cast<double>(min.x) * at.scale;
-    at.shiftY = static_cast<double>(min.y) * at.scale;
-  }
-  return cam::MakeProgram(*galaxy, unit, s, out);
-}
-
 // The program as the view draws it: read back from its text, its origin
 // moved back to the drawing's.
-std::unique_ptr<cam::TGcodeProgram> PreviewOf(const cam::TProgram& program, const TPlacement& at) {
+std::unique_ptr<cam::TGcodeProgram> PreviewOf(const cam::TProgram& program) {
   auto back = std::make_unique<cam::TGcodeProgram>();
   if (!cam::ReadGcode(program.text, *back).ok()) return nullptr;
-  for (cam::TMove& m : back->moves) {
-    m.end.x += at.shiftX;
-    m.end.y += at.shiftY;
-    m.centre.x += at.shiftX;
-    m.centre.y += at.shiftY;
-  }
+  cam::PlaceInDrawing(*back, program.placement);
   return back;
 }
 
@@ -110,21 +77,19 @@ void TCADChild::BuildToolpath() {
   toolpath_ = new TToolpathWindow(this);
   TToolpathWindow& t = *toolpath_;
   auto preview = [this, &t](const cam::TToolpathSettings& s, std::string& summary) {
-    t.kept = s;
+    ws_->Kept().toolpath = s;
     cam::TProgram program;
-    TPlacement at;
-    if (cam::TCamResult r = MakeWithPlacement(*ws_, s, program, at); !r.ok()) return r;
+    if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     summary = cam::SummaryLine(program.summary);
-    t.preview = PreviewOf(program, at);
-    t.drawingPerProgram = 1 / at.scale;
+    t.preview = PreviewOf(program);
+    t.drawingPerProgram = 1 / program.placement.scale;
     canvas_->View().Redisplay();
     return cam::TCamResult{};
   };
-  auto save = [this, &t](const cam::TToolpathSettings& s, const std::string& path, std::string& summary) {
-    t.kept = s;
+  auto save = [this](const cam::TToolpathSettings& s, const std::string& path, std::string& summary) {
+    ws_->Kept().toolpath = s;
     cam::TProgram program;
-    TPlacement at;
-    if (cam::TCamResult r = MakeWithPlacement(*ws_, s, program, at); !r.ok()) return r;
+    if (cam::TCamResult r = MakeToolpathProgram(*ws_, s, program); !r.ok()) return r;
     if (cam::TCamResult r = SaveToolpathProgram(program, path); !r.ok()) return r;
     summary = cam::SummaryLine(program.summary);
     return cam::TCamResult{};
@@ -148,7 +113,7 @@ void TCADChild::BuildToolpath() {
       names.push_back(platform::AnyTextToUtf8(Layout().LayerAt(i)->Name()));
       if (Layout().LayerAt(i)->IsVisible()) visible.push_back(names.back());
     }
-    if (!t.form->isVisible()) t.form->Load(t.kept, names, visible);
+    if (!t.form->isVisible()) t.form->Load(ws_->Kept().toolpath, names, visible);
     t.form->show();
     t.form->raise();
     t.form->activateWindow();
@@ -156,13 +121,13 @@ void TCADChild::BuildToolpath() {
   // Whoever asks the command's settings gets the dialog's fields (the kept
   // ones while it is closed).
   ws_->RegisterSettingsSource(C::Toolpath,
-                              SettingsSource<cam::TToolpathSettings>([&t](cam::TToolpathSettings& s) {
+                              SettingsSource<cam::TToolpathSettings>([this, &t](cam::TToolpathSettings& s) {
                                 if (!t.form->isVisible()) {
-                                  s = t.kept;
+                                  s = ws_->Kept().toolpath;
                                   return TSettingsAnswer::Ready();
                                 }
                                 if (cam::TCamResult r = t.form->Read(s); !r.ok()) return TSettingsAnswer::Cancel();
-                                t.kept = s;
+                                ws_->Kept().toolpath = s;
                                 return TSettingsAnswer::Ready();
                               }));
 }

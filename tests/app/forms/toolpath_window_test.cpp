@@ -7,8 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <sstream>
+
+#include "app/cli/verbs.h"
+#include "app/script.h"
 #include "cam/forms/toolpath_form.h"
+#include "model/layout.h"
 #include "model/line.h"
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "view/raster.h"
 #include "window_fixture.h"
@@ -99,6 +105,20 @@ TEST_F(ToolpathWindowTest, ProfileOutsidePreviewIsDrawnAroundTheRectangle) {
   EXPECT_EQ(inside, 0);
   EXPECT_GT(outside, 100);
   EXPECT_EQ(CutPixels(before, {{8, 8}, {32, 22}}).second, 0) << "every cut within the tool's radius of the outline";
+  // A lower-left origin moves the program, not where the preview draws its
+  // cuts (the approach starts at the program's origin, elsewhere).
+  auto cuts = [this] {
+    std::vector<bool> blue;
+    for (std::uint32_t p : Buffer()) {
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      blue.push_back(b >= r + 60 && b >= g + 40);
+    }
+    return blue;
+  };
+  const std::vector<bool> drawn = cuts();
+  Set(*form, "origin", "lower-left");
+  form->findChild<QPushButton*>("ToolpathPreview")->click();
+  EXPECT_TRUE(cuts() == drawn) << "the preview's cuts moved with the origin";
   EXPECT_EQ(w.Layout().EntityCount(), 4);
   EXPECT_EQ(Text(w.Action(C::Undo)->text()), "&Undo (Line)");  // no step of its own
 
@@ -130,6 +150,7 @@ TEST_F(ToolpathWindowTest, SaveWritesTheProgramAndRefusalsAreTold) {
   ASSERT_EQ(w.Workspace().AskSettings(C::Toolpath, asked).reply, app::TSettingsReply::Ready);
   EXPECT_EQ(asked.op, cam::TCamOp::Engrave);
   EXPECT_EQ(asked.feed, 600.0);
+  EXPECT_EQ(w.Workspace().Kept().toolpath.feed, 600.0);  // kept with the workspace's dialogs
 
   // A 40 mm tool does not fit inside the 20 × 10 outline: told, nothing
   // written.
@@ -144,6 +165,50 @@ TEST_F(ToolpathWindowTest, SaveWritesTheProgramAndRefusalsAreTold) {
   form->findChild<QPushButton*>("ToolpathPreview")->click();
   ASSERT_EQ(prompts.told.size(), 2u);
   EXPECT_EQ(prompts.told[1].rfind("Feed: ", 0), 0u) << prompts.told[1];
+}
+
+// The dialog, the `toolpath` script words and `quillmar-cli gcode` write
+// the same bytes for the same settings, the drawing saved between them.
+TEST_F(ToolpathWindowTest, DialogScriptAndVerbWriteTheSameBytes) {
+  app::TCADChild& w = Start();
+  MarkedRectangle();
+  const std::string drawing = tmp / "plate.qmd";
+  ASSERT_EQ(w.Document().Save(drawing, app::TFileKind::Native), 0);
+  const std::string layer = platform::AnyTextToUtf8(w.Layout().CurrentLayer()->Name());
+  const std::vector<std::pair<std::string, std::string>> settings = {
+      {"op", "profile"}, {"side", "outside"}, {"tool", "flat"},   {"diameter", "3"},  {"depth", "1.5"},
+      {"stepdown", "0.5"}, {"feed", "600"},  {"plunge", "200"},  {"spindle", "12000"}, {"safe-z", "5"},
+      {"units", "mm"},    {"dialect", "linuxcnc"}, {"origin", "lower-left"}};
+
+  w.RunCommand(C::Toolpath);
+  cam::TToolpathForm* form = Form();
+  ASSERT_NE(form, nullptr);
+  for (const auto& [key, value] : settings) Set(*form, key.c_str(), value.c_str());
+  const std::string dialog = tmp / "dialog.nc";
+  form->SaveTo(dialog);
+  ASSERT_TRUE(prompts.told.empty()) << prompts.told.front();
+
+  std::string words;
+  for (const auto& [key, value] : settings) words += " " + key + " " + value;
+  const std::string script = tmp / "script.nc";
+  std::ostringstream out, err;
+  app::TScriptRunner runner(out, err);
+  std::istringstream lines("open " + drawing + "\ntoolpath" + words + " layers \"" + layer + "\"\ntoolpath make " +
+                           script + "\n");
+  ASSERT_EQ(runner.Run(lines, "t.qms"), 0) << err.str();
+
+  cli::Options opts;
+  opts.positional = {drawing};
+  for (const auto& [key, value] : settings) opts.values[key] = value;
+  opts.values["out"] = tmp / "verb.nc";
+  opts.lists["layer"] = {layer};
+  std::ostringstream o, e;
+  ASSERT_EQ(cli::RunGcode(opts, o, e), cli::kExitOk) << e.str();
+
+  const std::string bytes = ReadFile(dialog);
+  EXPECT_NE(bytes.find("G64 P"), std::string::npos);
+  EXPECT_EQ(ReadFile(script), bytes);
+  EXPECT_EQ(ReadFile(tmp / "verb.nc"), bytes);
 }
 
 }  // namespace
